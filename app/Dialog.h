@@ -1,0 +1,31 @@
+// What the flows ask of the password dialog's window. app/win32 implements it with the real
+// window; tests use a recording fake.
+#pragma once
+
+#include <string>
+
+namespace selko {
+
+class Dialog {
+ public:
+  virtual ~Dialog() = default;
+  // The password box's text in the system's ANSI code page.
+  virtual std::string PasswordText() = 0;
+  // A modal error box owned by the dialog, caption "Selko", error icon, one OK button.
+  virtual void ShowError(const std::string& text) = 0;
+  virtual void FocusPassword() = 0;
+  virtual void Hide() = 0;
+  // Closes the dialog, and so the application.
+  virtual void Close() = 0;
+  // Ends the application once the running handler has returned.
+  virtual void Terminate() = 0;
+  // Handles the window messages that are waiting.
+  virtual void ProcessMessages() = 0;
+  // Opens `document` with the shell's default verb, owned by the dialog, and waits for the
+  // process that the shell started. False when the shell gave no process to wait for.
+  virtual bool OpenWithShellAndWait(const std::string& document) = 0;
+  // Replaces the name of the font that the dialog and its controls use.
+  virtual void SetFontName(const std::string& name) = 0;
+};
+
+}  // namespace selko

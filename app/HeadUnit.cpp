@@ -1,0 +1,89 @@
+#include "app/HeadUnit.h"
+
+#include "app/CommandLine.h"
+#include "app/Texts.h"
+#include "cipher/PasswordCodec.h"
+#include "formats/Container.h"
+#include "formats/NameRules.h"
+#include "registry/WriteFileDesc.h"
+
+namespace selko {
+
+TPasswordForm::TPasswordForm(Platform platform, Dialog& dialog, const TPasswordKey& passwordKey)
+    : platform_(platform), dialog_(dialog), passwordKey_(passwordKey) {}
+
+void TPasswordForm::FormCreate() {
+  {
+    TWriteFileDesc record(platform_, RootKey::LocalMachine, "SOFTWARE\\Zuv",
+                          platform_.system.ExecutablePath());
+    record.WriteToRegistry();
+  }
+  // Vista and later carry a font made for the screen.
+  if (platform_.system.WindowsMajorVersion() > 5) dialog_.SetFontName(texts::kFontMicrosoftYaHei);
+}
+
+void TPasswordForm::FormShow() {
+  const std::string directory = ModuleDirectory(platform_.system.ExecutablePath());
+  // Released documents of earlier runs; entries that cannot be deleted stay.
+  for (const std::string& name : platform_.files.FindFiles(directory, "TmpZuvFile.*"))
+    platform_.files.DeleteFile(directory + name);
+
+  const std::string argument = FirstArgument(platform_.system.CommandLine());
+  if (argument.empty()) return;
+  if (platform_.files.FileExists(argument)) {
+    documentPath_ = argument;
+  } else {
+    dialog_.Terminate();
+  }
+}
+
+void TPasswordForm::OKButtonClick() {
+  if (!documentPath_.empty()) {
+    UnlockDocument(documentPath_);
+  } else {
+    UnlockProgram();
+  }
+}
+
+void TPasswordForm::CancelButtonClick() { dialog_.Close(); }
+
+void TPasswordForm::PasswordLabeledEditKeyPress(char& key) {
+  if (key == '\r') OKButtonClick();
+}
+
+bool TPasswordForm::RunProcess(const std::string& commandLine, bool wait) {
+  try {
+    platform_.system.StartProcess(commandLine, wait);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void TPasswordForm::EncodePassword(const std::string& password, std::string& result) const {
+  selko::EncodePassword(passwordKey_, password, result);
+}
+
+void TPasswordForm::DecodePassword(const std::string& stored, std::string& result) const {
+  selko::DecodePassword(passwordKey_, stored, result);
+}
+
+std::string TPasswordForm::ReadContainer(const std::string& containerPath,
+                                         const std::string& programPath, int32_t mode) {
+  const ContainerMode containerMode = mode == 0 ? ContainerMode::Password : ContainerMode::Extract;
+  ContainerReadResult read =
+      ReadContainerFile(platform_.files, containerPath, programPath, containerMode,
+                        ModuleDirectory(platform_.system.ExecutablePath()), storedFileName_);
+  if (read.failed || containerMode == ContainerMode::Extract) return read.text;
+  std::string password;
+  DecodePassword(read.text, password);
+  return password;
+}
+
+bool TPasswordForm::WriteContainer(const std::string& sourcePath, const std::string& containerPath,
+                                   const std::string& storedPassword) {
+  return WriteContainerFile(platform_.files, sourcePath, containerPath, storedPassword,
+                            storedFileName_);
+}
+
+}  // namespace selko

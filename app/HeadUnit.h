@@ -1,0 +1,58 @@
+// The password form: its event handlers and the flows that they run. The window (app/win32)
+// turns user events into calls of these handlers; everything here reaches the system through
+// the platform seam and the dialog, so it runs natively in tests as well.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/Dialog.h"
+#include "cipher/PasswordKey.h"
+#include "platform/Platform.h"
+
+namespace selko {
+
+class TPasswordForm {
+ public:
+  TPasswordForm(Platform platform, Dialog& dialog, const TPasswordKey& passwordKey);
+
+  // Event handlers.
+  void FormCreate();
+  void FormShow();
+  void OKButtonClick();
+  void CancelButtonClick();
+  void PasswordLabeledEditKeyPress(char& key);
+
+  // Starts `commandLine` as a new process, waiting for it when `wait` is set. True when the
+  // call ran to its end, also when the system did not start the process; false only when a
+  // fault arose inside.
+  bool RunProcess(const std::string& commandLine, bool wait);
+
+  // The stored-password text of `password` under the configured key, and back.
+  void EncodePassword(const std::string& password, std::string& result) const;
+  void DecodePassword(const std::string& stored, std::string& result) const;
+
+  // Mode 0 reads the stored password; any other mode extracts the content.
+  std::string ReadContainer(const std::string& containerPath, const std::string& programPath,
+                            int32_t mode);
+  bool WriteContainer(const std::string& sourcePath, const std::string& containerPath,
+                      const std::string& storedPassword);
+
+  bool ProtectFile(const std::string& path, const std::string& password);
+
+  const std::string& DocumentPath() const { return documentPath_; }
+  const std::string& StoredFileName() const { return storedFileName_; }
+  void SetStoredFileName(std::string name) { storedFileName_ = std::move(name); }
+
+ private:
+  void UnlockProgram();
+  void UnlockDocument(const std::string& containerPath);
+
+  Platform platform_;
+  Dialog& dialog_;
+  TPasswordKey passwordKey_;
+  std::string documentPath_;
+  std::string storedFileName_;
+};
+
+}  // namespace selko

@@ -1,0 +1,59 @@
+// The unlock of a protected program: the module's own executable carries the program's
+// container behind it.
+#include "app/HeadUnit.h"
+#include "app/Texts.h"
+#include "formats/NameRules.h"
+#include "formats/Payload.h"
+
+namespace selko {
+namespace {
+
+// Windows starts a PE image under any name, but a batch file only under its own extension: a
+// released batch program keeps ".bat" behind the program target, or it could never run.
+std::string ReleasedProgramPath(const std::string& programTarget, const std::string& storedName) {
+  return LowerCased(Extension(Trimmed(storedName))) == ".bat" ? programTarget + ".bat"
+                                                               : programTarget;
+}
+
+}  // namespace
+
+void TPasswordForm::UnlockProgram() {
+  const std::string executablePath = platform_.system.ExecutablePath();
+  const std::string payloadPath = PayloadPath(executablePath);
+  const std::string programTarget = ProgramTarget(payloadPath);
+  FileSystem& files = platform_.files;
+
+  if (!ExtractPayload(files, executablePath, payloadPath)) {
+    dialog_.ShowError(texts::ReleaseFailure(executablePath));
+    return;
+  }
+
+  const std::string storedPassword = ReadContainer(payloadPath, programTarget, 0);
+  const std::string releasedProgram = ReleasedProgramPath(programTarget, storedFileName_);
+  auto deleteTemporaries = [&] {
+    files.DeleteFile(payloadPath);
+    files.DeleteFile(programTarget);
+    if (releasedProgram != programTarget) files.DeleteFile(releasedProgram);
+  };
+
+  if (dialog_.PasswordText() != storedPassword) {
+    dialog_.ShowError(texts::kWrongPassword);
+    dialog_.FocusPassword();
+    deleteTemporaries();
+    return;
+  }
+
+  if (ReadContainer(payloadPath, releasedProgram, 1) != "True") {
+    dialog_.ShowError(texts::ExtractionFailure(executablePath));
+    dialog_.FocusPassword();
+    deleteTemporaries();
+    return;
+  }
+
+  dialog_.Hide();
+  RunProcess("\"" + releasedProgram + "\"", true);
+  deleteTemporaries();
+  dialog_.Terminate();
+}
+
+}  // namespace selko

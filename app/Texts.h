@@ -1,0 +1,69 @@
+// Every text that the user sees, as the exact bytes of code page 936; the UTF-8 text stands in
+// the comment above each. The window converts them from code page 936 to UTF-16 when it shows
+// them, so they read correctly whatever the system's ANSI code page is.
+#pragma once
+
+#include <string>
+
+namespace selko::texts {
+
+// Taskbar entry and caption of the standard error box.
+// Selko 密码确认
+inline constexpr char kApplicationTitle[] = "Selko \xC3\xDC\xC2\xEB\xC8\xB7\xC8\xCF";
+
+// 密码确认
+inline constexpr char kDialogCaption[] = "\xC3\xDC\xC2\xEB\xC8\xB7\xC8\xCF";
+
+// 此文件被设置了密码。
+inline constexpr char kPromptCaption[] = "\xB4\xCB\xCE\xC4\xBC\xFE\xB1\xBB\xC9\xE8\xD6\xC3\xC1\xCB\xC3\xDC\xC2\xEB\xA1\xA3";
+
+// 请输入密码：
+inline constexpr char kPasswordLabelCaption[] = "\xC7\xEB\xCA\xE4\xC8\xEB\xC3\xDC\xC2\xEB\xA3\xBA";
+
+// 确定
+inline constexpr char kOKCaption[] = "\xC8\xB7\xB6\xA8";
+
+// 取消
+inline constexpr char kCancelCaption[] = "\xC8\xA1\xCF\xFB";
+
+// 宋体
+inline constexpr char kFontSimSun[] = "\xCB\xCE\xCC\xE5";
+
+// 微软雅黑
+inline constexpr char kFontMicrosoftYaHei[] = "\xCE\xA2\xC8\xED\xD1\xC5\xBA\xDA";
+
+// Caption of the unlock flows' message boxes.
+// Selko
+inline constexpr char kMessageCaption[] = "Selko";
+
+// 错误！Selko释放加密文件失败，“
+inline constexpr char kReleaseFailurePrefix[] = "\xB4\xED\xCE\xF3\xA3\xA1Selko\xCA\xCD\xB7\xC5\xBC\xD3\xC3\xDC\xCE\xC4\xBC\xFE\xCA\xA7\xB0\xDC\xA3\xAC\xA1\xB0";
+
+// ”可能已被损坏。
+inline constexpr char kDamagedSuffix[] = "\xA1\xB1\xBF\xC9\xC4\xDC\xD2\xD1\xB1\xBB\xCB\xF0\xBB\xB5\xA1\xA3";
+
+// 错误：输入的运行口令不正确，请确定后重新输入。
+inline constexpr char kWrongPassword[] = "\xB4\xED\xCE\xF3\xA3\xBA\xCA\xE4\xC8\xEB\xB5\xC4\xD4\xCB\xD0\xD0\xBF\xDA\xC1\xEE\xB2\xBB\xD5\xFD\xC8\xB7\xA3\xAC\xC7\xEB\xC8\xB7\xB6\xA8\xBA\xF3\xD6\xD8\xD0\xC2\xCA\xE4\xC8\xEB\xA1\xA3";
+
+// 错误：Selko解压缩加密文件失败，“
+inline constexpr char kExtractionFailurePrefix[] = "\xB4\xED\xCE\xF3\xA3\xBASelko\xBD\xE2\xD1\xB9\xCB\xF5\xBC\xD3\xC3\xDC\xCE\xC4\xBC\xFE\xCA\xA7\xB0\xDC\xA3\xAC\xA1\xB0";
+
+// 错误！输入的运行口令不正确，请确定后重新输入。
+inline constexpr char kDocumentWrongPassword[] = "\xB4\xED\xCE\xF3\xA3\xA1\xCA\xE4\xC8\xEB\xB5\xC4\xD4\xCB\xD0\xD0\xBF\xDA\xC1\xEE\xB2\xBB\xD5\xFD\xC8\xB7\xA3\xAC\xC7\xEB\xC8\xB7\xB6\xA8\xBA\xF3\xD6\xD8\xD0\xC2\xCA\xE4\xC8\xEB\xA1\xA3";
+
+// 错误！Selko解压缩加密文件失败，文件可能已被损坏。
+inline constexpr char kDocumentExtractionFailure[] = "\xB4\xED\xCE\xF3\xA3\xA1Selko\xBD\xE2\xD1\xB9\xCB\xF5\xBC\xD3\xC3\xDC\xCE\xC4\xBC\xFE\xCA\xA7\xB0\xDC\xA3\xAC\xCE\xC4\xBC\xFE\xBF\xC9\xC4\xDC\xD2\xD1\xB1\xBB\xCB\xF0\xBB\xB5\xA1\xA3";
+
+// Shown when the executable carries no valid password key.
+// 无法读取本模块的密码密钥，模块无法运行。
+inline constexpr char kPasswordKeyMissing[] = "\xCE\xDE\xB7\xA8\xB6\xC1\xC8\xA1\xB1\xBE\xC4\xA3\xBF\xE9\xB5\xC4\xC3\xDC\xC2\xEB\xC3\xDC\xD4\xBF\xA3\xAC\xC4\xA3\xBF\xE9\xCE\xDE\xB7\xA8\xD4\xCB\xD0\xD0\xA1\xA3";
+
+// The program unlock's messages that name the running executable.
+inline std::string ReleaseFailure(const std::string& executablePath) {
+  return kReleaseFailurePrefix + executablePath + kDamagedSuffix;
+}
+inline std::string ExtractionFailure(const std::string& executablePath) {
+  return kExtractionFailurePrefix + executablePath + kDamagedSuffix;
+}
+
+}  // namespace selko::texts

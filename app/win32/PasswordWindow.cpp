@@ -1,0 +1,284 @@
+#include "app/win32/PasswordWindow.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include "app/Texts.h"
+#include "platform/win32/WideText.h"
+
+namespace selko {
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"TPasswordForm";
+constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+// A modal frame keeps the icon out of the caption.
+constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+// The layout is designed for 96 dots per inch.
+constexpr int kDesignDpi = 96;
+constexpr int kFontHeight = -12;
+
+SIZE TextExtent(HWND control, HFONT font) {
+  wchar_t text[256];
+  int length = GetWindowTextW(control, text, 256);
+  SIZE size{0, 0};
+  HDC dc = GetDC(control);
+  HGDIOBJ old = SelectObject(dc, font);
+  GetTextExtentPoint32W(dc, text, length, &size);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return size;
+}
+
+}  // namespace
+
+void ShowFault(HWND owner, const std::string& text) {
+  MessageBoxW(owner, WideFromCodePage936(text).c_str(),
+              WideFromCodePage936(texts::kApplicationTitle).c_str(), MB_ICONERROR | MB_OK);
+}
+
+PasswordWindow::PasswordWindow(HINSTANCE instance, HWND applicationWindow, Platform platform,
+                               const TPasswordKey& passwordKey)
+    : instance_(instance), applicationWindow_(applicationWindow) {
+  HDC screen = GetDC(nullptr);
+  dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = WindowProc;
+  windowClass.hInstance = instance_;
+  windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = kWindowClass;
+  RegisterClassExW(&windowClass);
+
+  RECT frame{0, 0, Scaled(366), Scaled(135)};
+  AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  RECT desktop{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &desktop, 0);
+  window_ = CreateWindowExW(kExStyle, kWindowClass,
+                            WideFromCodePage936(texts::kDialogCaption).c_str(), kStyle,
+                            desktop.left + (desktop.right - desktop.left - width) / 2,
+                            desktop.top + (desktop.bottom - desktop.top - height) / 2, width,
+                            height, applicationWindow_, nullptr, instance_, this);
+  CreateControls();
+  form_ = std::make_unique<TPasswordForm>(platform, *this, passwordKey);
+}
+
+PasswordWindow::~PasswordWindow() {
+  if (window_) DestroyWindow(window_);
+  if (font_) DeleteObject(font_);
+  if (dialogIcon_) DestroyIcon(dialogIcon_);
+}
+
+int PasswordWindow::Scaled(int pixels) const { return MulDiv(pixels, dpi_, kDesignDpi); }
+
+void PasswordWindow::CreateControls() {
+  auto create = [&](const wchar_t* className, const std::string& text, DWORD style, DWORD exStyle,
+                    int id) {
+    return CreateWindowExW(exStyle, className, WideFromCodePage936(text).c_str(),
+                           WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, window_,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+  };
+  // Creation order is the tab order: the password box, OK, Cancel.
+  image1_ = create(L"STATIC", "", SS_ICON | SS_REALSIZEIMAGE, 0, kImage1Id);
+  label1_ = create(L"STATIC", texts::kPromptCaption, SS_LEFT | SS_NOPREFIX, 0, kLabel1Id);
+  passwordLabel_ =
+      create(L"STATIC", texts::kPasswordLabelCaption, SS_LEFT | SS_NOPREFIX, 0, kPasswordLabelId);
+  passwordEdit_ = create(L"EDIT", "", WS_TABSTOP | ES_PASSWORD | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
+                         kPasswordEditId);
+  okButton_ = create(L"BUTTON", texts::kOKCaption, WS_TABSTOP | BS_PUSHBUTTON, 0, kOKButtonId);
+  cancelButton_ =
+      create(L"BUTTON", texts::kCancelCaption, WS_TABSTOP | BS_PUSHBUTTON, 0, kCancelButtonId);
+
+  SendMessageW(passwordEdit_, EM_SETPASSWORDCHAR, L'*', 0);
+  SendMessageW(passwordEdit_, EM_SETLIMITTEXT, 0, 0);  // no limit but the system's
+  SetWindowSubclass(passwordEdit_, EditProc, 0, reinterpret_cast<DWORD_PTR>(this));
+
+  dialogIcon_ = static_cast<HICON>(
+      LoadImageW(instance_, L"DIALOGICON", IMAGE_ICON, Scaled(32), Scaled(32), 0));
+  if (dialogIcon_) SendMessageW(image1_, STM_SETICON, reinterpret_cast<WPARAM>(dialogIcon_), 0);
+
+  ApplyFont(WideFromCodePage936(texts::kFontSimSun));
+}
+
+void PasswordWindow::ApplyFont(const std::wstring& faceName) {
+  HFONT font = CreateFontW(Scaled(kFontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                           GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                           DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, faceName.c_str());
+  if (!font) return;
+  for (HWND control : {label1_, passwordLabel_, passwordEdit_, okButton_, cancelButton_})
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  if (font_) DeleteObject(font_);
+  font_ = font;
+  LayOut();
+}
+
+void PasswordWindow::LayOut() {
+  auto place = [&](HWND control, int left, int top, int width, int height) {
+    MoveWindow(control, left, top, width, height, TRUE);
+  };
+  place(image1_, Scaled(16), Scaled(16), Scaled(32), Scaled(32));
+  // The labels take the size of their text in the current font.
+  SIZE prompt = TextExtent(label1_, font_);
+  place(label1_, Scaled(64), Scaled(16), prompt.cx, prompt.cy);
+  place(passwordEdit_, Scaled(64), Scaled(52), Scaled(269), Scaled(20));
+  // The password box's label sits above it with a spacing of 3 pixels.
+  SIZE label = TextExtent(passwordLabel_, font_);
+  place(passwordLabel_, Scaled(64), Scaled(52) - label.cy - Scaled(3), label.cx, label.cy);
+  place(okButton_, Scaled(172), Scaled(98), Scaled(75), Scaled(25));
+  place(cancelButton_, Scaled(258), Scaled(98), Scaled(75), Scaled(25));
+}
+
+template <typename Handler>
+void PasswordWindow::Guarded(Handler&& handler) {
+  try {
+    handler();
+  } catch (const std::exception& fault) {
+    ShowFault(window_, fault.what());
+  } catch (...) {
+    ShowFault(window_, "Unknown error");
+  }
+}
+
+void PasswordWindow::Run() {
+  Guarded([&] { form_->FormCreate(); });
+  Guarded([&] { form_->FormShow(); });
+  if (!terminating_) {
+    ShowWindow(window_, SW_SHOWNORMAL);
+    SetForegroundWindow(window_);
+    SetFocus(passwordEdit_);
+  }
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (IsDialogMessageW(window_, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+LRESULT CALLBACK PasswordWindow::WindowProc(HWND window, UINT message, WPARAM wParam,
+                                            LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<PasswordWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    self->window_ = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<PasswordWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(window, message, wParam, lParam);
+  return self->HandleMessage(message, wParam, lParam);
+}
+
+LRESULT PasswordWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND: {
+      const int id = LOWORD(wParam);
+      if (HIWORD(wParam) == BN_CLICKED && id == kOKButtonId) {
+        Guarded([&] { form_->OKButtonClick(); });
+        return 0;
+      }
+      if (HIWORD(wParam) == BN_CLICKED && id == kCancelButtonId) {
+        Guarded([&] { form_->CancelButtonClick(); });
+        return 0;
+      }
+      // The dialog manager sends IDOK for Enter on a focused button, which presses it as
+      // usual; neither button is the default or the cancel button, so Escape (IDCANCEL) and
+      // Enter elsewhere do nothing.
+      if (id == IDOK) {
+        HWND focus = GetFocus();
+        if (focus == okButton_ || focus == cancelButton_)
+          SendMessageW(focus, BM_CLICK, 0, 0);
+      }
+      return 0;
+    }
+    case WM_CTLCOLORSTATIC:
+      SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNFACE));
+      SetTextColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOWTEXT));
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    case WM_CLOSE:
+      DestroyWindow(window_);
+      return 0;
+    case WM_DESTROY:
+      window_ = nullptr;
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcW(window_, message, wParam, lParam);
+  }
+}
+
+LRESULT CALLBACK PasswordWindow::EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                          UINT_PTR, DWORD_PTR data) {
+  auto* self = reinterpret_cast<PasswordWindow*>(data);
+  // Enter must reach the password box as a character rather than be taken by the dialog
+  // manager.
+  if (message == WM_GETDLGCODE && lParam) {
+    const MSG* pending = reinterpret_cast<const MSG*>(lParam);
+    if ((pending->message == WM_KEYDOWN || pending->message == WM_CHAR) &&
+        pending->wParam == VK_RETURN)
+      return DefSubclassProc(window, message, wParam, lParam) | DLGC_WANTALLKEYS;
+  }
+  if (message == WM_CHAR) {
+    char key = wParam < 128 ? static_cast<char>(wParam) : '\0';
+    if (key == '\r') self->Guarded([&] { self->form_->PasswordLabeledEditKeyPress(key); });
+    // The key is not consumed: the box handles it as usual afterwards.
+  }
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(window, EditProc, 0);
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+std::string PasswordWindow::PasswordText() {
+  int length = GetWindowTextLengthW(passwordEdit_);
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  length = GetWindowTextW(passwordEdit_, text.data(), length + 1);
+  text.resize(static_cast<size_t>(length));
+  return AnsiFromWide(text);
+}
+
+void PasswordWindow::ShowError(const std::string& text) {
+  MessageBoxW(window_, WideFromCodePage936(text).c_str(),
+              WideFromCodePage936(texts::kMessageCaption).c_str(), MB_ICONERROR);
+}
+
+void PasswordWindow::FocusPassword() { SetFocus(passwordEdit_); }
+
+void PasswordWindow::Hide() { ShowWindow(window_, SW_HIDE); }
+
+void PasswordWindow::Close() { PostMessageW(window_, WM_CLOSE, 0, 0); }
+
+void PasswordWindow::Terminate() {
+  terminating_ = true;
+  PostQuitMessage(0);
+}
+
+void PasswordWindow::ProcessMessages() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return;
+    }
+    if (window_ && IsDialogMessageW(window_, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+bool PasswordWindow::OpenWithShellAndWait(const std::string& document) {
+  SHELLEXECUTEINFOA execute{};
+  execute.cbSize = sizeof execute;
+  execute.fMask = SEE_MASK_NOCLOSEPROCESS;
+  execute.hwnd = window_;
+  execute.lpFile = document.c_str();
+  execute.nShow = SW_SHOWNORMAL;
+  if (!ShellExecuteExA(&execute) || !execute.hProcess) return false;
+  WaitForSingleObject(execute.hProcess, INFINITE);
+  CloseHandle(execute.hProcess);
+  return true;
+}
+
+void PasswordWindow::SetFontName(const std::string& name) { ApplyFont(WideFromCodePage936(name)); }
+
+}  // namespace selko

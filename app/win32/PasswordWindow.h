@@ -1,0 +1,83 @@
+// The password dialog's real window: it lays out the controls, turns user events into calls of
+// TPasswordForm's handlers, and implements what the flows ask of the dialog.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "app/Dialog.h"
+#include "app/HeadUnit.h"
+
+namespace selko {
+
+// Control identifiers; the end-to-end tests find the controls by them. They avoid IDOK and
+// IDCANCEL, which the dialog manager sends for Enter and Escape.
+enum ControlId : int {
+  kPasswordEditId = 101,
+  kOKButtonId = 102,
+  kCancelButtonId = 103,
+  kLabel1Id = 104,
+  kPasswordLabelId = 105,
+  kImage1Id = 106,
+};
+
+class PasswordWindow final : public Dialog {
+ public:
+  PasswordWindow(HINSTANCE instance, HWND applicationWindow, Platform platform,
+                 const TPasswordKey& passwordKey);
+  ~PasswordWindow() override;
+  PasswordWindow(const PasswordWindow&) = delete;
+  PasswordWindow& operator=(const PasswordWindow&) = delete;
+
+  // Runs FormCreate, FormShow, shows the dialog and processes messages until the application
+  // ends.
+  void Run();
+
+  // Dialog
+  std::string PasswordText() override;
+  void ShowError(const std::string& text) override;
+  void FocusPassword() override;
+  void Hide() override;
+  void Close() override;
+  void Terminate() override;
+  void ProcessMessages() override;
+  void SetFontName(const std::string& name) override;
+  bool OpenWithShellAndWait(const std::string& document) override;
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                   UINT_PTR id, DWORD_PTR data);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void CreateControls();
+  void ApplyFont(const std::wstring& faceName);
+  void LayOut();
+  int Scaled(int pixels) const;
+  bool Dispatch(UINT message, const MSG& msg);
+  // Runs a handler; a fault that it lets through is shown in the standard error box, and the
+  // dialog stays usable.
+  template <typename Handler>
+  void Guarded(Handler&& handler);
+
+  HINSTANCE instance_;
+  HWND applicationWindow_;
+  HWND window_ = nullptr;
+  HWND passwordEdit_ = nullptr;
+  HWND passwordLabel_ = nullptr;
+  HWND label1_ = nullptr;
+  HWND image1_ = nullptr;
+  HWND okButton_ = nullptr;
+  HWND cancelButton_ = nullptr;
+  HFONT font_ = nullptr;
+  HICON dialogIcon_ = nullptr;
+  int dpi_ = 96;
+  bool terminating_ = false;
+  std::unique_ptr<TPasswordForm> form_;
+};
+
+// The standard error box for a fault that no handler caught.
+void ShowFault(HWND owner, const std::string& text);
+
+}  // namespace selko

@@ -1,0 +1,176 @@
+#include "formats/Container.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+#include "formats/ContainerTexts.h"
+#include "formats/NameRules.h"
+#include "formats/ZlibStream.h"
+#include "platform/Error.h"
+
+namespace selko {
+namespace {
+
+constexpr std::string_view kMagic = "ZuvCompress";
+constexpr std::string_view kTemporaryDocumentName = "TmpZuvFile";
+constexpr std::string_view kReleasedProgramResult = "True";
+constexpr std::string_view kReleasedDocumentPrefix = "True->";
+
+// The buffer that content passes through between the zlib stream and the file.
+constexpr size_t kCopyBufferSize = size_t{1} << 20;
+// Text fields grow by at most this much per read, as the stream delivers their bytes.
+constexpr size_t kTextChunkSize = size_t{1} << 16;
+
+ContainerReadResult Failure(std::string text) { return {true, std::move(text)}; }
+
+void ReadExactly(ZlibReader& reader, void* data, size_t count) {
+  if (reader.Read(data, count) != count) throw Error(kStreamReadError);
+}
+
+template <typename Integer>
+Integer ReadLittleEndian(ZlibReader& reader) {
+  std::array<unsigned char, sizeof(Integer)> bytes;
+  ReadExactly(reader, bytes.data(), bytes.size());
+  uint64_t value = 0;
+  for (size_t i = bytes.size(); i-- > 0;) value = (value << 8) | bytes[i];
+  return static_cast<Integer>(value);
+}
+
+// A text field of `length` bytes; a length of 0 or less gives an empty text.
+std::string ReadText(ZlibReader& reader, int32_t length) {
+  std::string text;
+  if (length <= 0) return text;
+  if (length > kMaxContainerTextLength) throw Error(kContainerHeaderError);
+  auto remaining = static_cast<size_t>(length);
+  while (remaining > 0) {
+    size_t piece = std::min(remaining, kTextChunkSize);
+    size_t start = text.size();
+    text.resize(start + piece);
+    ReadExactly(reader, text.data() + start, piece);
+    remaining -= piece;
+  }
+  return text;
+}
+
+template <typename Integer>
+void AppendLittleEndian(std::string& bytes, Integer value) {
+  auto bits = static_cast<std::make_unsigned_t<Integer>>(value);
+  for (size_t i = 0; i < sizeof(Integer); ++i) {
+    bytes.push_back(static_cast<char>(bits & 0xFF));
+    bits = static_cast<decltype(bits)>(bits >> 8);
+  }
+}
+
+}  // namespace
+
+ContainerReadResult ReadContainerFile(FileSystem& files, const std::string& containerPath,
+                                      const std::string& programPath, ContainerMode mode,
+                                      const std::string& moduleDirectory,
+                                      std::string& storedFileName) {
+  if (containerPath.empty() || !files.FileExists(containerPath))
+    return Failure(std::string(kSourceMissingText));
+
+  // Held exclusively: another process that has the container open makes this open fail.
+  std::unique_ptr<Stream> container =
+      files.Open(containerPath, OpenMode::Read, ShareMode::None);
+  if (!container) return Failure(SourceStreamFailedText(containerPath));
+
+  // Declared before the reader so that the reader is closed first, then the output, then the
+  // container.
+  std::unique_ptr<Stream> output;
+  ZlibReader reader(*container);
+  if (!reader.Started()) return Failure(std::string(kCompressedStreamFailedText));
+
+  // A stream shorter than the magic leaves zero bytes in its place, which fail the comparison.
+  std::array<char, kMagic.size()> magic{};
+  try {
+    reader.Read(magic.data(), magic.size());
+  } catch (const Error&) {
+    return Failure(std::string(kCompressedStreamFailedText));
+  }
+  if (std::string_view(magic.data(), magic.size()) != kMagic)
+    return Failure(std::string(kNotCompressedText));
+
+  std::string name = ReadText(reader, ReadLittleEndian<int32_t>(reader));
+  storedFileName = name;
+  std::string trimmedName = Trimmed(name);
+  std::string password = ReadText(reader, ReadLittleEndian<int32_t>(reader));
+
+  if (mode == ContainerMode::Password) return {false, Trimmed(password)};
+
+  std::string extension = Extension(trimmedName);
+  bool isProgram = IsProgramExtension(extension);
+  std::string outputPath =
+      isProgram ? programPath : moduleDirectory + std::string(kTemporaryDocumentName) + extension;
+
+  auto contentSize = ReadLittleEndian<int64_t>(reader);
+
+  // An extension that the system would read as a path, or alter, could make the output another
+  // file than the temporary one beside the module; such a name is refused like an output file
+  // that cannot be created.
+  if (!isProgram && !IsSafeFileNameSuffix(extension))
+    return Failure(TargetStreamFailedText(outputPath));
+  output = files.Open(outputPath, OpenMode::Create, ShareMode::None);
+  if (!output) return Failure(TargetStreamFailedText(outputPath));
+  if (contentSize <= 0) throw Error(kContainerHeaderError);
+
+  std::vector<char> buffer(kCopyBufferSize);
+  for (int64_t remaining = contentSize; remaining > 0;) {
+    size_t want = static_cast<size_t>(std::min<int64_t>(remaining, kCopyBufferSize));
+    size_t got = reader.Read(buffer.data(), want);
+    if (got > 0) output->Write(buffer.data(), got);
+    if (got < want) throw Error(kStreamReadError);
+    remaining -= static_cast<int64_t>(got);
+  }
+  reader.Finish();
+
+  if (isProgram) return {false, std::string(kReleasedProgramResult)};
+  return {false, std::string(kReleasedDocumentPrefix) + outputPath};
+}
+
+bool WriteContainerFile(FileSystem& files, const std::string& sourcePath,
+                        const std::string& containerPath, const std::string& storedPassword,
+                        const std::string& storedFileName) {
+  const std::string& name = storedFileName.empty() ? sourcePath : storedFileName;
+  constexpr auto kMaxField = static_cast<size_t>(std::numeric_limits<int32_t>::max());
+  if (name.size() > kMaxField || storedPassword.size() > kMaxField) return false;
+
+  if (sourcePath.empty() || !files.FileExists(sourcePath)) return false;
+  if (files.FileExists(containerPath) && !files.DeleteFile(containerPath)) return false;
+
+  std::unique_ptr<Stream> source = files.Open(sourcePath, OpenMode::Read, ShareMode::None);
+  if (!source) return false;
+  int64_t contentSize = source->Size();
+  if (contentSize <= 0) return false;
+
+  std::unique_ptr<Stream> container =
+      files.Open(containerPath, OpenMode::Create, ShareMode::None);
+  if (!container) return false;
+  ZlibWriter writer(*container);
+  if (!writer.Started()) return false;
+
+  std::string header(kMagic);
+  AppendLittleEndian(header, static_cast<int32_t>(name.size()));
+  header += name;
+  AppendLittleEndian(header, static_cast<int32_t>(storedPassword.size()));
+  header += storedPassword;
+  AppendLittleEndian(header, contentSize);
+  writer.Write(header.data(), header.size());
+
+  std::vector<char> buffer(kCopyBufferSize);
+  for (int64_t remaining = contentSize; remaining > 0;) {
+    size_t want = static_cast<size_t>(std::min<int64_t>(remaining, kCopyBufferSize));
+    size_t got = source->Read(buffer.data(), want);
+    if (got == 0) throw Error(kStreamReadError);
+    writer.Write(buffer.data(), got);
+    remaining -= static_cast<int64_t>(got);
+  }
+  writer.Finish();
+  return true;
+}
+
+}  // namespace selko

@@ -1,0 +1,102 @@
+#include "formats/NameRules.h"
+
+#include <array>
+
+namespace selko {
+namespace {
+
+bool IsLeadByte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
+
+bool IsTrailByte(unsigned char byte) {
+  return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFE);
+}
+
+bool IsBlankOrControl(unsigned char byte) { return byte <= 32; }
+
+// Calls `visit(position, byte)` for every single-byte character of `text`, skipping the two
+// bytes of each double-byte character. A lead byte at the very end stands alone.
+template <typename Visit>
+void ForEachSingleByte(std::string_view text, Visit visit) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    if (IsLeadByte(byte) && i + 1 < text.size()) {
+      ++i;
+      continue;
+    }
+    visit(i, byte);
+  }
+}
+
+}  // namespace
+
+std::string Trimmed(std::string_view text) {
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end && IsBlankOrControl(static_cast<unsigned char>(text[begin]))) ++begin;
+  while (end > begin && IsBlankOrControl(static_cast<unsigned char>(text[end - 1]))) --end;
+  return std::string(text.substr(begin, end - begin));
+}
+
+std::string Extension(std::string_view name) {
+  size_t dot = std::string_view::npos;
+  ForEachSingleByte(name, [&](size_t i, unsigned char byte) {
+    if (byte == '\\' || byte == ':' || byte == '/') dot = std::string_view::npos;
+    if (byte == '.') dot = i;
+  });
+  return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot));
+}
+
+std::string LowerCased(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+bool IsProgramExtension(std::string_view extension) {
+  static constexpr std::array<std::string_view, 3> kProgramExtensions{".exe", ".com", ".bat"};
+  std::string lower = LowerCased(extension);
+  for (std::string_view program : kProgramExtensions)
+    if (lower == program) return true;
+  return false;
+}
+
+std::string ModuleDirectory(std::string_view exePath) {
+  size_t end = 0;
+  ForEachSingleByte(exePath, [&](size_t i, unsigned char byte) {
+    if (byte == '\\' || byte == '/') end = i + 1;
+  });
+  return std::string(exePath.substr(0, end));
+}
+
+std::string PayloadPath(std::string_view exePath) {
+  std::string extension = Extension(exePath);
+  return std::string(exePath.substr(0, exePath.size() - extension.size())) + "zuv";
+}
+
+std::string ProgramTarget(std::string_view containerPath) {
+  return std::string(containerPath) + "e";
+}
+
+bool IsSafeFileNameSuffix(std::string_view extension) {
+  if (extension.empty()) return true;
+  if (extension.size() < 2 || extension[0] != '.') return false;
+  static constexpr std::string_view kForbidden = "\\/:<>\"|?*.";
+  for (size_t i = 1; i < extension.size(); ++i) {
+    auto byte = static_cast<unsigned char>(extension[i]);
+    if (IsLeadByte(byte)) {
+      if (i + 1 >= extension.size() || !IsTrailByte(static_cast<unsigned char>(extension[i + 1])))
+        return false;
+      ++i;
+      continue;
+    }
+    if (byte < 32 || byte >= 0x7F) return false;
+    // The extension runs from the last dot, so a further dot cannot occur in one that came from
+    // Extension; refusing it keeps "." and ".." out of any other caller's suffix as well.
+    if (kForbidden.find(static_cast<char>(byte)) != std::string_view::npos) return false;
+  }
+  unsigned char last = static_cast<unsigned char>(extension.back());
+  return last != ' ';
+}
+
+}  // namespace selko

@@ -1,0 +1,105 @@
+#include "formats/Payload.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <string_view>
+#include <vector>
+
+namespace selko {
+namespace {
+
+constexpr std::string_view kTailMarker = "ZuvEncrypt";
+constexpr int64_t kTailSize = 4 + static_cast<int64_t>(kTailMarker.size());
+constexpr size_t kCopyBufferSize = size_t{1} << 20;
+
+// Copies `count` bytes; false when the source ends first.
+bool CopyBytes(Stream& from, Stream& to, int64_t count) {
+  std::vector<char> buffer(static_cast<size_t>(std::min<int64_t>(count, kCopyBufferSize)));
+  while (count > 0) {
+    size_t want = static_cast<size_t>(std::min<int64_t>(count, kCopyBufferSize));
+    size_t got = from.Read(buffer.data(), want);
+    if (got > 0) to.Write(buffer.data(), got);
+    if (got < want) return false;
+    count -= static_cast<int64_t>(got);
+  }
+  return true;
+}
+
+// Writes the container bytes to `partialPath`; false on any failure.
+bool CopyContainerOut(FileSystem& files, const std::string& executablePath,
+                      const std::string& partialPath) {
+  // The system holds the running executable's image open, so others may read and write it.
+  std::unique_ptr<Stream> executable =
+      files.Open(executablePath, OpenMode::Read, ShareMode::ReadWrite);
+  if (!executable) return false;
+
+  if (executable->Seek(-kTailSize, SeekOrigin::End) < 0) return false;
+  std::array<unsigned char, 4> lengthBytes{};
+  if (executable->Read(lengthBytes.data(), lengthBytes.size()) != lengthBytes.size())
+    return false;
+  auto tailLength = static_cast<int32_t>(uint32_t{lengthBytes[0]} | uint32_t{lengthBytes[1]} << 8 |
+                                         uint32_t{lengthBytes[2]} << 16 |
+                                         uint32_t{lengthBytes[3]} << 24);
+  if (tailLength < 4) return false;
+
+  int64_t fileSize = executable->Size();
+  int64_t start = fileSize - (int64_t{tailLength} + 10);
+  if (fileSize < 0 || start < 0) return false;
+  if (executable->Seek(start, SeekOrigin::Begin) != start) return false;
+
+  // Held exclusively, as the payload file is while it is written.
+  std::unique_ptr<Stream> partial = files.Open(partialPath, OpenMode::Create, ShareMode::None);
+  if (!partial) return false;
+  return CopyBytes(*executable, *partial, int64_t{tailLength} - 4);
+}
+
+}  // namespace
+
+bool ExtractPayload(FileSystem& files, const std::string& executablePath,
+                    const std::string& payloadPath) {
+  std::string partialPath = payloadPath + kPartialPayloadSuffix;
+  bool copied = false;
+  try {
+    copied = CopyContainerOut(files, executablePath, partialPath);
+  } catch (const std::exception&) {
+    copied = false;
+  }
+  if (copied && files.ReplaceFile(partialPath, payloadPath)) return true;
+  if (files.FileExists(partialPath)) files.DeleteFile(partialPath);
+  return false;
+}
+
+bool AppendPayload(FileSystem& files, const std::string& containerPath,
+                   const std::string& headerPath) {
+  try {
+    std::unique_ptr<Stream> container =
+        files.Open(containerPath, OpenMode::Read, ShareMode::None);
+    if (!container) return false;
+    // The header file must exist already; its bytes stay and the container goes behind them.
+    std::unique_ptr<Stream> header =
+        files.Open(headerPath, OpenMode::WriteExisting, ShareMode::None);
+    if (!header) return false;
+    if (header->Seek(0, SeekOrigin::End) < 0) return false;
+
+    std::vector<char> buffer(kCopyBufferSize);
+    uint64_t containerSize = 0;
+    while (size_t got = container->Read(buffer.data(), buffer.size())) {
+      header->Write(buffer.data(), got);
+      containerSize += got;
+    }
+
+    // The tail length counts the container and itself, kept to 32 bits.
+    auto tailLength = static_cast<uint32_t>(containerSize + 4);
+    std::array<char, 4 + kTailMarker.size()> tail{};
+    for (size_t i = 0; i < 4; ++i) tail[i] = static_cast<char>((tailLength >> (8 * i)) & 0xFF);
+    std::copy(kTailMarker.begin(), kTailMarker.end(), tail.begin() + 4);
+    header->Write(tail.data(), tail.size());
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace selko

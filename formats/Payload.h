@@ -1,0 +1,29 @@
+// The layout of a self-extracting protected program: the unlock module's executable, then a
+// container of N bytes, then a 14-byte tail of the 32-bit little-endian length N + 4 and the
+// ten bytes "ZuvEncrypt". The reader relies on the length alone, never on the marker.
+#pragma once
+
+#include <string>
+
+#include "platform/Platform.h"
+
+namespace selko {
+
+// The name under which ExtractPayload collects the container before it replaces the payload
+// file: the payload path followed by this suffix.
+inline constexpr const char* kPartialPayloadSuffix = ".part";
+
+// Copies the container behind `executablePath` to `payloadPath`. The tail length L (a signed
+// 32-bit number) places the container L + 10 bytes before the end, L - 4 bytes long. The bytes
+// go first to a file beside the payload file, which then replaces it, so that a failure at any
+// point leaves an existing payload file as it was. False on any failure; nothing is raised.
+bool ExtractPayload(FileSystem& files, const std::string& executablePath,
+                    const std::string& payloadPath);
+
+// Appends the container at `containerPath` and the tail to the existing file at `headerPath`.
+// False on any failure, a missing header file included (none is created then); a failure after
+// the copy has begun leaves the header file partly extended. Nothing is raised.
+bool AppendPayload(FileSystem& files, const std::string& containerPath,
+                   const std::string& headerPath);
+
+}  // namespace selko

@@ -1,0 +1,127 @@
+// The seam between the flows and the operating system. Operations are stated at the level of
+// what a flow wants ("open this file, sharing it with no one"); platform/win32 implements them
+// with the real calls and platform/posix with their nearest native equivalents, so that every
+// flow runs in native unit tests on real temporary folders. Tests that must see a call, or make
+// one fail, wrap these interfaces in a recording fake.
+//
+// Text is 8-bit ANSI (code page 936) with an explicit length, exactly as the system passes it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace selko {
+
+// How other openers may share a file while this stream holds it. POSIX cannot enforce a mode;
+// the fake records it and can simulate a sharing violation.
+enum class ShareMode {
+  None,       // exclusive: another open of the file fails meanwhile
+  ReadWrite,  // others may read and write (the running executable's own image)
+};
+
+enum class OpenMode {
+  Read,           // an existing file, read only
+  WriteExisting,  // an existing file, read and write, its bytes kept (appending to a header)
+  Create,         // create or replace: read and write, starting empty
+};
+
+enum class SeekOrigin { Begin, End };
+
+// A file opened as a byte stream with a position. Read and Write move the position.
+class Stream {
+ public:
+  virtual ~Stream() = default;
+  // Reads up to `count` bytes; returns how many were read, 0 at the end. Raises Error with
+  // kStreamReadError when the system reports a failure.
+  virtual size_t Read(void* buffer, size_t count) = 0;
+  // Writes all `count` bytes or raises Error with kStreamWriteError.
+  virtual void Write(const void* buffer, size_t count) = 0;
+  // Moves the position; returns the new position, or -1 when the system refuses.
+  virtual int64_t Seek(int64_t offset, SeekOrigin origin) = 0;
+  virtual int64_t Size() = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // True when a file, not a directory, exists under the name.
+  virtual bool FileExists(const std::string& path) = 0;
+  // Deletes a file; false when it could not (missing, read-only, held open, a directory).
+  virtual bool DeleteFile(const std::string& path) = 0;
+  // Moves a file within its volume; fails when `to` exists.
+  virtual bool RenameFile(const std::string& from, const std::string& to) = 0;
+  virtual bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) = 0;
+  // Puts `from` in place of `to` in one step, so that `to` is never seen half written.
+  virtual bool ReplaceFile(const std::string& from, const std::string& to) = 0;
+  // Names (without directory) of the entries of `directory` (with its trailing separator)
+  // that match the wildcard `pattern` under the system's rules, entries of every attribute.
+  virtual std::vector<std::string> FindFiles(const std::string& directory,
+                                             const std::string& pattern) = 0;
+  // Opens a file as a stream; nullptr when the system refuses.
+  virtual std::unique_ptr<Stream> Open(const std::string& path, OpenMode mode,
+                                       ShareMode share) = 0;
+};
+
+}  // namespace selko
+
+namespace selko {
+
+// A file's version resource, loaded once; the query names follow the system's version API
+// ("\VarFileInfo\Translation", "\StringFileInfo\080403A8\ProductName").
+class VersionInfo {
+ public:
+  virtual ~VersionInfo() = default;
+  // The bytes of the queried value; nullopt when it is missing.
+  virtual std::optional<std::string> Query(const std::string& subBlock) = 0;
+};
+
+// The predefined root keys, with the values that the system gives their handles.
+enum class RootKey : uint32_t { ClassesRoot = 0x80000000u, LocalMachine = 0x80000002u };
+
+class Registry {
+ public:
+  virtual ~Registry() = default;
+  // Opens or creates `root`\`keyPath` with full access, in the 32-bit view that the shipped
+  // module sees, and writes a REG_SZ value (an empty name addresses the default value). False
+  // when the key cannot be opened or created; raises Error when the value write itself fails.
+  virtual bool WriteString(RootKey root, const std::string& keyPath, const std::string& valueName,
+                           const std::string& data) = 0;
+  // The default value of HKEY_CLASSES_ROOT\`keyPath`, opened read-only: nullopt when the key does
+  // not open, empty when it has no default value. Raises Error when the value is not text.
+  virtual std::optional<std::string> ReadClassesRootDefault(const std::string& keyPath) = 0;
+};
+
+class System {
+ public:
+  virtual ~System() = default;
+  // Full path of the running executable.
+  virtual std::string ExecutablePath() = 0;
+  // The whole command line as the system gives it, program name included.
+  virtual std::string CommandLine() = 0;
+  // The major version of the running system; 0 when the system does not say.
+  virtual int WindowsMajorVersion() = 0;
+  virtual std::string WindowsDirectory() = 0;
+  // The bytes of the running executable's RCDATA resource `name`; nullopt when it has none.
+  virtual std::optional<std::string> ReadOwnResource(const std::string& name) = 0;
+  // nullptr when the file has no version resource.
+  virtual std::unique_ptr<VersionInfo> LoadVersionInfo(const std::string& file) = 0;
+  // Lets `milliseconds` pass.
+  virtual void Pause(int milliseconds) = 0;
+  // Starts `commandLine` as a new process in a console of its own, with the module's
+  // environment and current directory and no inherited handles; waits for it to end when
+  // `wait` is set. False when the system did not start it.
+  virtual bool StartProcess(const std::string& commandLine, bool wait) = 0;
+};
+
+// Everything the flows reach outside the process, handed to them when they are made.
+struct Platform {
+  FileSystem& files;
+  Registry& registry;
+  System& system;
+};
+
+}  // namespace selko

@@ -1,0 +1,172 @@
+// The system seam with the real calls: the module's own path and command line, version
+// information, resources and child processes.
+#include <windows.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "platform/NativePlatform.h"
+
+namespace selko {
+namespace {
+
+// version.dll is not one of the system's KnownDLLs: a static import would be looked for beside
+// the executable before any code of the module runs. It is loaded here by its full path in the
+// system folder instead.
+class VersionLibrary {
+ public:
+  using SizeFunction = DWORD(WINAPI*)(LPCSTR, LPDWORD);
+  using InfoFunction = BOOL(WINAPI*)(LPCSTR, DWORD, DWORD, LPVOID);
+  using QueryFunction = BOOL(WINAPI*)(LPCVOID, LPCSTR, LPVOID*, PUINT);
+
+  VersionLibrary() {
+    wchar_t directory[MAX_PATH];
+    UINT length = GetSystemDirectoryW(directory, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return;
+    std::wstring path(directory, length);
+    path += L"\\version.dll";
+    module_ = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!module_) return;
+    size = reinterpret_cast<SizeFunction>(
+        reinterpret_cast<void*>(GetProcAddress(module_, "GetFileVersionInfoSizeA")));
+    info = reinterpret_cast<InfoFunction>(
+        reinterpret_cast<void*>(GetProcAddress(module_, "GetFileVersionInfoA")));
+    query = reinterpret_cast<QueryFunction>(
+        reinterpret_cast<void*>(GetProcAddress(module_, "VerQueryValueA")));
+  }
+  ~VersionLibrary() {
+    if (module_) FreeLibrary(module_);
+  }
+  VersionLibrary(const VersionLibrary&) = delete;
+  VersionLibrary& operator=(const VersionLibrary&) = delete;
+
+  bool Usable() const { return size && info && query; }
+
+  SizeFunction size = nullptr;
+  InfoFunction info = nullptr;
+  QueryFunction query = nullptr;
+
+ private:
+  HMODULE module_ = nullptr;
+};
+
+class Win32VersionInfo final : public VersionInfo {
+ public:
+  Win32VersionInfo(std::shared_ptr<VersionLibrary> library, std::vector<char> block)
+      : library_(std::move(library)), block_(std::move(block)) {}
+
+  std::optional<std::string> Query(const std::string& subBlock) override {
+    void* value = nullptr;
+    UINT length = 0;
+    if (!library_->query(block_.data(), subBlock.c_str(), &value, &length) || !value)
+      return std::nullopt;
+    // String entries count characters including the terminating zero; the translation table
+    // counts bytes. Either way the caller stops at the first zero of a text.
+    const char* bytes = static_cast<const char*>(value);
+    const char* end = block_.data() + block_.size();
+    size_t available = bytes >= block_.data() && bytes < end ? static_cast<size_t>(end - bytes) : 0;
+    return std::string(bytes, std::min<size_t>(length, available));
+  }
+
+ private:
+  std::shared_ptr<VersionLibrary> library_;
+  std::vector<char> block_;
+};
+
+class HandleOwner {
+ public:
+  explicit HandleOwner(HANDLE handle) : handle_(handle) {}
+  ~HandleOwner() {
+    if (handle_) CloseHandle(handle_);
+  }
+  HandleOwner(const HandleOwner&) = delete;
+  HandleOwner& operator=(const HandleOwner&) = delete;
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+class Win32System final : public System {
+ public:
+  std::string ExecutablePath() override {
+    std::vector<char> buffer(MAX_PATH);
+    for (;;) {
+      DWORD length = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+      if (length == 0) return {};
+      if (length < buffer.size()) return std::string(buffer.data(), length);
+      buffer.resize(buffer.size() * 2);
+    }
+  }
+
+  std::string CommandLine() override { return GetCommandLineA(); }
+
+  int WindowsMajorVersion() override {
+    OSVERSIONINFOA version{};
+    version.dwOSVersionInfoSize = sizeof version;  // 148 bytes
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    if (!GetVersionExA(&version)) return 0;
+#pragma GCC diagnostic pop
+    return static_cast<int>(version.dwMajorVersion);
+  }
+
+  std::string WindowsDirectory() override {
+    char buffer[261];
+    UINT length = GetWindowsDirectoryA(buffer, sizeof buffer);
+    return length > 0 && length < sizeof buffer ? std::string(buffer, length) : std::string();
+  }
+
+  std::optional<std::string> ReadOwnResource(const std::string& name) override {
+    HRSRC resource = FindResourceA(nullptr, name.c_str(), MAKEINTRESOURCEA(10) /* RT_RCDATA */);
+    if (!resource) return std::nullopt;
+    HGLOBAL loaded = LoadResource(nullptr, resource);
+    const void* data = loaded ? LockResource(loaded) : nullptr;
+    if (!data) return std::nullopt;
+    return std::string(static_cast<const char*>(data), SizeofResource(nullptr, resource));
+  }
+
+  std::unique_ptr<VersionInfo> LoadVersionInfo(const std::string& file) override {
+    auto library = std::make_shared<VersionLibrary>();
+    if (!library->Usable()) return nullptr;
+    DWORD handle = 0;
+    DWORD size = library->size(file.c_str(), &handle);
+    if (size == 0) return nullptr;
+    std::vector<char> block(size);
+    if (!library->info(file.c_str(), 0, size, block.data())) return nullptr;
+    return std::make_unique<Win32VersionInfo>(std::move(library), std::move(block));
+  }
+
+  void Pause(int milliseconds) override { Sleep(static_cast<DWORD>(milliseconds)); }
+
+  bool StartProcess(const std::string& commandLine, bool wait) override {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;  // 68 bytes in the 32-bit build
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOWNORMAL;
+    PROCESS_INFORMATION process{};
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back('\0');
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE,
+                        NORMAL_PRIORITY_CLASS | CREATE_NEW_CONSOLE, nullptr, nullptr, &startup,
+                        &process))
+      return false;
+    // Declared in this order so that the process handle is closed first, then the thread's.
+    HandleOwner threadHandle(process.hThread);
+    HandleOwner processHandle(process.hProcess);
+    if (wait) WaitForSingleObject(process.hProcess, INFINITE);
+    return true;
+  }
+};
+
+}  // namespace
+
+System& NativeSystem() {
+  static Win32System system;
+  return system;
+}
+
+Platform NativePlatform() { return Platform{NativeFileSystem(), NativeRegistry(), NativeSystem()}; }
+
+}  // namespace selko

@@ -1,0 +1,275 @@
+// The password dialog of the module started without an argument, driven through its windows:
+// layout, texts, focus, keys, and the ways of closing it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "driver/UiDriver.h"
+#include "support/ModuleCopy.h"
+
+namespace selko::e2e {
+namespace {
+
+constexpr int kDesignedClientWidth = 366;
+constexpr int kDesignedClientHeight = 135;
+
+class DialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    process_.emplace(module_.Start());
+    dialog_ = WaitForDialog(*process_);
+    ASSERT_NE(dialog_, nullptr) << "the password dialog did not appear";
+  }
+
+  HWND ControlOf(int id) const {
+    HWND control = Control(dialog_, id);
+    EXPECT_NE(control, nullptr) << "no control with identifier " << id;
+    return control;
+  }
+
+  // The release failure of the bare module: it carries no protected program behind itself.
+  std::string ReleaseFailureText() const {
+    return "错误！Selko释放加密文件失败，“" + Utf8(module_.ExePath()) + "”可能已被损坏。";
+  }
+
+  // Moves the focus from `from` to the next control with Tab and waits for it there. Input is
+  // handled in order, so once the focus has moved, everything posted before has been handled.
+  void TabFrom(HWND from, HWND expectedNext) const {
+    PressKey(from, VK_TAB);
+    ASSERT_TRUE(WaitForFocus(expectedNext)) << "Tab did not move the focus on";
+  }
+
+  ModuleCopy module_;
+  std::optional<Process> process_;
+  HWND dialog_ = nullptr;
+};
+
+TEST_F(DialogTest, CaptionIsPasswordConfirmationAndTaskbarEntryIsApplicationTitle) {
+  EXPECT_EQ(Utf8(WindowText(dialog_)), kDialogCaption);
+  HWND application = GetWindow(dialog_, GW_OWNER);
+  ASSERT_NE(application, nullptr) << "the dialog has no owner window";
+  EXPECT_EQ(Utf8(WindowText(application)), kApplicationTitle);
+}
+
+TEST_F(DialogTest, HasFixedDialogBorderWithCloseBoxOnly) {
+  const LONG_PTR style = Style(dialog_);
+  EXPECT_EQ(style & WS_CAPTION, WS_CAPTION);
+  EXPECT_TRUE(style & WS_SYSMENU);
+  EXPECT_FALSE(style & WS_THICKFRAME) << "the dialog can be resized";
+  EXPECT_FALSE(style & WS_MINIMIZEBOX);
+  EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+  EXPECT_TRUE(ExtendedStyle(dialog_) & WS_EX_DLGMODALFRAME) << "the caption shows an icon";
+}
+
+TEST_F(DialogTest, IsCentredOnDesktop) {
+  RECT window{};
+  ASSERT_TRUE(GetWindowRect(dialog_, &window));
+  const int desktopLeft = GetSystemMetrics(SM_XVIRTUALSCREEN);
+  const int desktopTop = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const int desktopWidth = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  const int desktopHeight = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  const int width = window.right - window.left;
+  const int height = window.bottom - window.top;
+  EXPECT_NEAR(window.left, desktopLeft + (desktopWidth - width) / 2, 1);
+  EXPECT_NEAR(window.top, desktopTop + (desktopHeight - height) / 2, 1);
+}
+
+// The layout is designed at 96 dots per inch for a font whose characters are 12 pixels high;
+// with other font metrics the module scales the dialog and its controls in proportion. The
+// client area shows the factor that the module chose: at the designed size every rectangle
+// must match to the pixel, otherwise to within the pixel that rounding may cost.
+struct Layout {
+  double scaleX = 1;
+  double scaleY = 1;
+  bool designed = true;
+};
+
+Layout LayoutOf(HWND dialog) {
+  const RECT client = ClientRect(dialog);
+  Layout layout;
+  layout.scaleX = static_cast<double>(client.right) / kDesignedClientWidth;
+  layout.scaleY = static_cast<double>(client.bottom) / kDesignedClientHeight;
+  layout.designed = client.right == kDesignedClientWidth && client.bottom == kDesignedClientHeight;
+  return layout;
+}
+
+TEST_F(DialogTest, ClientAreaHasDesignedSizeAtDesignedMetrics) {
+  const RECT client = ClientRect(dialog_);
+  const Layout layout = LayoutOf(dialog_);
+  if (!layout.designed) {
+    // The module scaled the dialog: it must have done so by one factor for both directions.
+    EXPECT_NEAR(client.bottom, std::lround(kDesignedClientHeight * layout.scaleX), 1)
+        << "width and height are not scaled alike: " << client.right << " x " << client.bottom;
+  } else {
+    EXPECT_EQ(client.right, kDesignedClientWidth);
+    EXPECT_EQ(client.bottom, kDesignedClientHeight);
+  }
+  RecordProperty("ClientArea", std::to_string(client.right) + "x" + std::to_string(client.bottom));
+}
+
+struct ControlCase {
+  const char* name;
+  int id;
+  const wchar_t* className;
+  int left, top, width, height;
+  std::string_view text;
+};
+
+const ControlCase kControls[] = {
+    {"Image1", kImage1Id, L"Static", 16, 16, 32, 32, ""},
+    {"Label1", kLabel1Id, L"Static", 64, 16, 120, 12, "此文件被设置了密码。"},
+    {"password label", kPasswordLabelId, L"Static", 64, 37, 72, 12, "请输入密码："},
+    {"PasswordLabeledEdit", kPasswordEditId, L"Edit", 64, 52, 269, 20, ""},
+    {"OKButton", kOKButtonId, L"Button", 172, 98, 75, 25, "确定"},
+    {"CancelButton", kCancelButtonId, L"Button", 258, 98, 75, 25, "取消"},
+};
+
+TEST_F(DialogTest, ControlsSitAtDesignedRectangles) {
+  const Layout layout = LayoutOf(dialog_);
+  const int tolerance = layout.designed ? 0 : 1;
+  for (const auto& control : kControls) {
+    SCOPED_TRACE(control.name);
+    HWND window = ControlOf(control.id);
+    if (window == nullptr) continue;
+    const RECT rect = ChildRect(window);
+    EXPECT_NEAR(rect.left, std::lround(control.left * layout.scaleX), tolerance);
+    EXPECT_NEAR(rect.top, std::lround(control.top * layout.scaleY), tolerance);
+    EXPECT_NEAR(rect.right - rect.left, std::lround(control.width * layout.scaleX), tolerance);
+    EXPECT_NEAR(rect.bottom - rect.top, std::lround(control.height * layout.scaleY), tolerance);
+  }
+}
+
+TEST_F(DialogTest, ControlsAreOfTheirKindAndCarryTheirTexts) {
+  for (const auto& control : kControls) {
+    SCOPED_TRACE(control.name);
+    HWND window = ControlOf(control.id);
+    if (window == nullptr) continue;
+    EXPECT_EQ(ClassName(window), control.className);
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_EQ(Utf8(WindowText(window)), control.text);
+  }
+  EXPECT_EQ(Style(ControlOf(kImage1Id)) & SS_TYPEMASK, SS_ICON);
+  // Neither button is the default button: Enter in the password box is the box's own.
+  EXPECT_EQ(Style(ControlOf(kOKButtonId)) & BS_TYPEMASK, BS_PUSHBUTTON);
+  EXPECT_EQ(Style(ControlOf(kCancelButtonId)) & BS_TYPEMASK, BS_PUSHBUTTON);
+}
+
+TEST_F(DialogTest, PasswordBoxStartsEmptyAndShowsAsterisks) {
+  HWND edit = ControlOf(kPasswordEditId);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_TRUE(Style(edit) & ES_PASSWORD);
+  EXPECT_EQ(Query(edit, WM_GETTEXTLENGTH), LRESULT{0});
+  EXPECT_EQ(Query(edit, EM_GETPASSWORDCHAR), LRESULT{L'*'});
+}
+
+TEST_F(DialogTest, FocusStartsInPasswordBox) {
+  EXPECT_TRUE(WaitForFocus(ControlOf(kPasswordEditId)))
+      << "the focus is in window " << FocusedWindow(dialog_);
+}
+
+TEST_F(DialogTest, TabMovesThroughPasswordBoxOKAndCancelInTurn) {
+  HWND edit = ControlOf(kPasswordEditId);
+  HWND ok = ControlOf(kOKButtonId);
+  HWND cancel = ControlOf(kCancelButtonId);
+  ASSERT_TRUE(WaitForFocus(edit));
+  TabFrom(edit, ok);
+  TabFrom(ok, cancel);
+  TabFrom(cancel, edit);
+}
+
+TEST_F(DialogTest, EscapeLeavesDialogOpen) {
+  HWND edit = ControlOf(kPasswordEditId);
+  ASSERT_TRUE(WaitForFocus(edit));
+  PressKey(edit, VK_ESCAPE);
+  TabFrom(edit, ControlOf(kOKButtonId));
+  EXPECT_TRUE(process_->IsRunning());
+  EXPECT_TRUE(IsWindowVisible(dialog_));
+  EXPECT_FALSE(FindMessageBox(process_->Id()).has_value());
+}
+
+// Both ways of confirming reach the unlock; the bare module has nothing to release.
+enum class Confirm { EnterInPasswordBox, OKButton };
+
+class ConfirmTest : public DialogTest, public ::testing::WithParamInterface<Confirm> {};
+
+TEST_P(ConfirmTest, ReachesUnlockWhichReportsReleaseFailureOnce) {
+  HWND edit = ControlOf(kPasswordEditId);
+  HWND ok = ControlOf(kOKButtonId);
+  ASSERT_TRUE(WaitForFocus(edit));
+  TypeText(edit, L"secret");
+  HWND confirmedFrom = edit;
+  if (GetParam() == Confirm::EnterInPasswordBox) {
+    PressKey(edit, VK_RETURN);
+  } else {
+    Click(ok);
+    confirmedFrom = ok;
+  }
+
+  const auto box = WaitForMessageBox(process_->Id());
+  ASSERT_TRUE(box.has_value()) << "no message box appeared";
+  EXPECT_EQ(Utf8(box->caption), kMessageCaption);
+  EXPECT_EQ(Utf8(box->text), ReleaseFailureText());
+  EXPECT_EQ(GetWindow(box->window, GW_OWNER), dialog_) << "the box is not owned by the dialog";
+  ASSERT_TRUE(DismissMessageBox(box->window));
+
+  // The dialog stays for another attempt, with the focus where it was, and one confirmation
+  // gave one attempt.
+  EXPECT_TRUE(process_->IsRunning());
+  EXPECT_TRUE(IsWindowVisible(dialog_));
+  ASSERT_TRUE(WaitForFocus(confirmedFrom));
+  TabFrom(confirmedFrom, confirmedFrom == edit ? ok : ControlOf(kCancelButtonId));
+  EXPECT_FALSE(FindMessageBox(process_->Id()).has_value()) << "a second attempt was made";
+}
+
+INSTANTIATE_TEST_SUITE_P(Confirm, ConfirmTest,
+                         ::testing::Values(Confirm::EnterInPasswordBox, Confirm::OKButton),
+                         [](const auto& info) {
+                           return info.param == Confirm::EnterInPasswordBox ? "EnterInPasswordBox"
+                                                                            : "OKButton";
+                         });
+
+// Every way of closing the dialog ends the module with exit code 0.
+struct CloseCase {
+  const char* name;
+  void (*close)(HWND dialog);
+};
+
+void ClickCancel(HWND dialog) { Click(Control(dialog, kCancelButtonId)); }
+
+// A focused button is pressed by Enter or the space bar: Tab twice reaches Cancel.
+void PressOnFocusedCancel(HWND dialog, UINT key) {
+  HWND edit = Control(dialog, kPasswordEditId);
+  HWND ok = Control(dialog, kOKButtonId);
+  HWND cancel = Control(dialog, kCancelButtonId);
+  ASSERT_TRUE(WaitForFocus(edit));
+  PressKey(edit, VK_TAB);
+  ASSERT_TRUE(WaitForFocus(ok));
+  PressKey(ok, VK_TAB);
+  ASSERT_TRUE(WaitForFocus(cancel));
+  PressKey(cancel, key);
+}
+
+const CloseCase kCloseCases[] = {
+    {"CancelButton", ClickCancel},
+    {"SpaceOnFocusedCancel", [](HWND dialog) { PressOnFocusedCancel(dialog, VK_SPACE); }},
+    {"EnterOnFocusedCancel", [](HWND dialog) { PressOnFocusedCancel(dialog, VK_RETURN); }},
+    {"CloseBox", [](HWND dialog) { PostSystemCommand(dialog, SC_CLOSE); }},
+    {"CloseRequest", [](HWND dialog) { PostClose(dialog); }},
+};
+
+class CloseTest : public DialogTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseTest, EndsModuleWithExitCodeZero) {
+  GetParam().close(dialog_);
+  const auto exitCode = process_->WaitForExit();
+  ASSERT_TRUE(exitCode.has_value()) << "the module is still running";
+  EXPECT_EQ(*exitCode, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Close, CloseTest, ::testing::ValuesIn(kCloseCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace selko::e2e

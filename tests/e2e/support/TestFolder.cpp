@@ -1,0 +1,121 @@
+#include "support/TestFolder.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <stdexcept>
+
+#include "driver/UiDriver.h"
+
+namespace selko::e2e {
+
+namespace {
+
+std::runtime_error SystemError(const std::string& what, const std::wstring& path) {
+  return std::runtime_error(what + " " + Utf8(path) + " (error " +
+                            std::to_string(GetLastError()) + ")");
+}
+
+std::wstring LongPath(const std::wstring& path) {
+  std::wstring result(MAX_PATH * 4, L'\0');
+  const DWORD length =
+      GetLongPathNameW(path.c_str(), result.data(), static_cast<DWORD>(result.size()));
+  if (length == 0 || length >= result.size()) return path;
+  result.resize(length);
+  return result;
+}
+
+class FindHandle {
+ public:
+  explicit FindHandle(HANDLE handle) : handle_(handle) {}
+  ~FindHandle() {
+    if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
+  }
+  FindHandle(const FindHandle&) = delete;
+  FindHandle& operator=(const FindHandle&) = delete;
+  HANDLE Get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+// Removes a folder and everything in it; entries that cannot be removed are left.
+void RemoveTree(const std::wstring& folder) {
+  WIN32_FIND_DATAW entry{};
+  const FindHandle search(FindFirstFileW((folder + L"*").c_str(), &entry));
+  if (search.Get() != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = entry.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = folder + name;
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(path + L"\\");
+      } else {
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(path.c_str());
+      }
+    } while (FindNextFileW(search.Get(), &entry));
+  }
+  RemoveDirectoryW(folder.c_str());
+}
+
+}  // namespace
+
+TestFolder::TestFolder(std::wstring_view name) {
+  static std::atomic<unsigned> counter{0};
+  wchar_t temp[MAX_PATH + 1] = {};
+  if (GetTempPathW(MAX_PATH + 1, temp) == 0) throw SystemError("no temporary folder", L"");
+  const std::wstring base = LongPath(temp);
+  const std::wstring folder = base + L"selko-e2e-" + std::to_wstring(GetCurrentProcessId()) +
+                              L"-" + std::to_wstring(++counter) + L"-" + std::wstring(name);
+  if (!CreateDirectoryW(folder.c_str(), nullptr)) throw SystemError("cannot create", folder);
+  path_ = LongPath(folder) + L"\\";
+}
+
+TestFolder::~TestFolder() { RemoveTree(path_); }
+
+void WriteFile(const std::wstring& path, std::string_view bytes) {
+  const UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) throw SystemError("cannot create", path);
+  DWORD written = 0;
+  if (!::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                   nullptr) ||
+      written != bytes.size()) {
+    throw SystemError("cannot write", path);
+  }
+}
+
+void MakeDirectory(const std::wstring& path) {
+  if (!CreateDirectoryW(path.c_str(), nullptr)) throw SystemError("cannot create", path);
+}
+
+void SetReadOnly(const std::wstring& path) {
+  if (!SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY)) {
+    throw SystemError("cannot make read-only", path);
+  }
+}
+
+bool FileExists(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool DirectoryExists(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void CopyFileTo(const std::wstring& from, const std::wstring& to) {
+  if (!CopyFileW(from.c_str(), to.c_str(), TRUE)) throw SystemError("cannot copy to", to);
+}
+
+std::wstring WindowsPathOfUnixPath(std::string_view unixPath) {
+  std::wstring path = L"Z:" + Wide(unixPath);
+  for (wchar_t& c : path) {
+    if (c == L'/') c = L'\\';
+  }
+  return path;
+}
+
+}  // namespace selko::e2e

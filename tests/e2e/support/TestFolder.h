@@ -1,0 +1,39 @@
+// Folders and files of the end-to-end tests, on the Windows side of Wine.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace selko::e2e {
+
+// A new, empty folder under the system's temporary folder, removed with everything in it
+// (read-only files included) when the owner goes.
+class TestFolder {
+ public:
+  // `name` becomes part of the folder's name, to tell the folders of the tests apart.
+  explicit TestFolder(std::wstring_view name);
+  ~TestFolder();
+  TestFolder(const TestFolder&) = delete;
+  TestFolder& operator=(const TestFolder&) = delete;
+
+  // The folder's full path in its long form, with its trailing backslash.
+  const std::wstring& Path() const { return path_; }
+  std::wstring PathOf(std::wstring_view name) const { return path_ + std::wstring(name); }
+
+ private:
+  std::wstring path_;
+};
+
+void WriteFile(const std::wstring& path, std::string_view bytes);
+void MakeDirectory(const std::wstring& path);
+void SetReadOnly(const std::wstring& path);
+// True when a file, not a directory, exists under the name.
+bool FileExists(const std::wstring& path);
+bool DirectoryExists(const std::wstring& path);
+// Copies a file; throws std::runtime_error when the system refuses.
+void CopyFileTo(const std::wstring& from, const std::wstring& to);
+
+// A Linux path as Wine shows it to Windows programs: on the drive Z:, which maps the root.
+std::wstring WindowsPathOfUnixPath(std::string_view unixPath);
+
+}  // namespace selko::e2e

@@ -1,0 +1,757 @@
+#include "formats/Container.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "formats/ContainerTexts.h"
+#include "formats/ZlibStream.h"
+#include "platform/Error.h"
+#include "platform/NativePlatform.h"
+#include "support/FakeFileSystem.h"
+#include "support/MemoryStream.h"
+#include "support/TempDir.h"
+
+#if !defined(_WIN32)
+#include <iconv.h>
+#endif
+
+namespace selko {
+namespace {
+
+using namespace std::string_literals;
+using test::FakeFileSystem;
+using test::MemoryStream;
+
+constexpr int64_t kNoCount = std::numeric_limits<int64_t>::min();
+
+std::string Le32(int32_t value) {
+  std::string bytes;
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((static_cast<uint32_t>(value) >> (8 * i)) & 0xFF));
+  return bytes;
+}
+
+std::string Le64(int64_t value) {
+  std::string bytes;
+  for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<char>((static_cast<uint64_t>(value) >> (8 * i)) & 0xFF));
+  return bytes;
+}
+
+// The decompressed bytes of a container with the given fields.
+std::string Layout(const std::string& name, const std::string& password, const std::string& content,
+                   int64_t size = kNoCount) {
+  return "ZuvCompress" + Le32(static_cast<int32_t>(name.size())) + name +
+         Le32(static_cast<int32_t>(password.size())) + password +
+         Le64(size == kNoCount ? static_cast<int64_t>(content.size()) : size) + content;
+}
+
+// A zlib stream of `bytes`, made by zlib itself at the given level.
+std::string Compress(const std::string& bytes, int level = 6) {
+  uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+  std::string out(size, '\0');
+  EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                      reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uLong>(bytes.size()),
+                      level),
+            Z_OK);
+  out.resize(size);
+  return out;
+}
+
+// The decompressed bytes of a complete zlib stream, checked by zlib itself.
+std::string Decompress(const std::string& stream) {
+  z_stream z{};
+  EXPECT_EQ(inflateInit(&z), Z_OK);
+  std::string out;
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
+  z.avail_in = static_cast<uInt>(stream.size());
+  int result = Z_OK;
+  char buffer[1 << 16];
+  while (result == Z_OK) {
+    z.next_out = reinterpret_cast<Bytef*>(buffer);
+    z.avail_out = sizeof buffer;
+    result = inflate(&z, Z_NO_FLUSH);
+    out.append(buffer, sizeof buffer - z.avail_out);
+  }
+  EXPECT_EQ(result, Z_STREAM_END);
+  EXPECT_EQ(z.avail_in, 0u) << "bytes follow the zlib stream";
+  inflateEnd(&z);
+  return out;
+}
+
+// The stored blocks of a level-0 zlib stream, as (offset of the data, length) pairs. Checks that
+// the stream is exactly the zlib header, stored blocks up to the last one and the Adler-32 value.
+std::vector<std::pair<size_t, size_t>> StoredBlocks(const std::string& stream) {
+  std::vector<std::pair<size_t, size_t>> blocks;
+  size_t position = 2;
+  bool last = false;
+  while (!last) {
+    if (position + 5 > stream.size()) {
+      ADD_FAILURE() << "stream ends inside a block header";
+      return blocks;
+    }
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(stream[position + i]); };
+    EXPECT_EQ(byte(0) & 0x06, 0) << "block " << blocks.size() << " is not a stored block";
+    last = byte(0) & 1;
+    unsigned length = byte(1) | byte(2) << 8;
+    unsigned complement = byte(3) | byte(4) << 8;
+    EXPECT_EQ(length ^ 0xFFFFu, complement);
+    blocks.emplace_back(position + 5, length);
+    position += 5 + length;
+  }
+  EXPECT_EQ(position + 4, stream.size());
+  return blocks;
+}
+
+// The number of stored blocks, checking that they carry `payload` bytes in all.
+size_t CountStoredBlocks(const std::string& stream, size_t payload) {
+  size_t carried = 0;
+  auto blocks = StoredBlocks(stream);
+  for (const auto& block : blocks) carried += block.second;
+  EXPECT_EQ(carried, payload);
+  return blocks.size();
+}
+
+std::string Pattern(size_t size, unsigned seed = 1) {
+  std::string bytes(size, '\0');
+  uint32_t state = seed * 2654435761u + 12345u;
+  for (auto& c : bytes) {
+    state = state * 1664525u + 1013904223u;
+    c = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
+class ContainerTest : public test::TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    std::filesystem::create_directories(PathOf("module"));
+    moduleDir_ = PathOf("module") + static_cast<char>(std::filesystem::path::preferred_separator);
+  }
+
+  ContainerReadResult Read(const std::string& containerName, ContainerMode mode) {
+    return ReadContainerFile(files_, PathOf(containerName), ProgramPath(), mode, moduleDir_,
+                             storedFileName_);
+  }
+
+  std::string ProgramPath() const { return PathOf("container.zuve"); }
+  std::string InModule(const std::string& name) const { return moduleDir_ + name; }
+
+  // Every entry of the folder and of the module folder ("module/<name>"), as the system's
+  // search gives their names.
+  std::set<std::string> Entries() const {
+    std::set<std::string> names;
+    for (const auto& name : NativeFileSystem().FindFiles(Dir(), "*")) names.insert(name);
+    for (const auto& name : NativeFileSystem().FindFiles(moduleDir_, "*"))
+      names.insert("module/" + name);
+    return names;
+  }
+
+  FakeFileSystem files_{NativeFileSystem()};
+  std::string moduleDir_;
+  std::string storedFileName_ = "previous";
+};
+
+TEST(ContainerTextsTest, HoldTheCodePage936BytesOfTheirOriginals) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "iconv is not part of the Windows runtime; the native build compares them";
+#else
+  auto convert = [](const std::string& utf8) {
+    iconv_t converter = iconv_open("CP936", "UTF-8");
+    EXPECT_NE(converter, reinterpret_cast<iconv_t>(-1));
+    std::string in = utf8, out(utf8.size() * 2, '\0');
+    char* inPointer = in.data();
+    char* outPointer = out.data();
+    size_t inLeft = in.size(), outLeft = out.size();
+    EXPECT_NE(iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft), static_cast<size_t>(-1));
+    iconv_close(converter);
+    out.resize(out.size() - outLeft);
+    return out;
+  };
+  struct Case {
+    std::string actual, utf8;
+  } cases[] = {
+      {std::string(kSourceMissingText), "源文件不存在。"},
+      {std::string(kCompressedStreamFailedText), "创建压缩文件流失败。"},
+      {std::string(kNotCompressedText), "文件未被压缩。"},
+      {SourceStreamFailedText("C:\\x.zuvec"), "创建源文件“C:\\x.zuvec”流失败。"},
+      {TargetStreamFailedText("C:\\m\\TmpZuvFile.doc"), "创建目标文件“C:\\m\\TmpZuvFile.doc”流失败。"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.actual, convert(c.utf8)) << c.utf8;
+#endif
+}
+
+TEST(ZlibStreamTest, WriterMakesALevelZeroStreamThatZlibReads) {
+  MemoryStream memory;
+  std::string content = Pattern(200000);
+  {
+    ZlibWriter writer(memory);
+    ASSERT_TRUE(writer.Started());
+    writer.Write(content.data(), 7);
+    writer.Write(content.data() + 7, content.size() - 7);
+    writer.Finish();
+  }
+  EXPECT_EQ(memory.Bytes().substr(0, 2), "\x78\x01");
+  EXPECT_EQ(Decompress(memory.Bytes()), content);
+  size_t blocks = CountStoredBlocks(memory.Bytes(), content.size());
+  EXPECT_EQ(memory.Bytes().size(), content.size() + 5 * blocks + 2 + 4);
+}
+
+TEST(ZlibStreamTest, WriterPassesOnAFullOutput) {
+  MemoryStream memory;
+  memory.capacity = 1000;
+  std::string content = Pattern(5000);
+  ZlibWriter writer(memory);
+  EXPECT_THROW(
+      {
+        writer.Write(content.data(), content.size());
+        writer.Finish();
+      },
+      Error);
+}
+
+TEST(ZlibStreamTest, ReaderDeliversEverythingInPiecesOfAnySize) {
+  std::string content = Pattern(300001);
+  for (size_t readPiece : {size_t{1}, size_t{777}, std::numeric_limits<size_t>::max()}) {
+    for (size_t request : {size_t{1}, size_t{4096}, size_t{1} << 20}) {
+      MemoryStream memory(Compress(content, 6));
+      memory.readPiece = readPiece;
+      ZlibReader reader(memory);
+      ASSERT_TRUE(reader.Started());
+      std::string out, buffer(request, '\0');
+      while (size_t got = reader.Read(buffer.data(), buffer.size())) out.append(buffer, 0, got);
+      EXPECT_EQ(out, content) << readPiece << " " << request;
+      EXPECT_TRUE(reader.Ended());
+      EXPECT_NO_THROW(reader.Finish());
+    }
+  }
+}
+
+TEST(ZlibStreamTest, ReaderFinishChecksTheEndOfTheStream) {
+  std::string stream = Compress("0123456789", 0);
+  struct Case {
+    const char* what;
+    std::string stream;
+    size_t consume;
+    const char* error;
+  } cases[] = {
+      {"complete", stream, 10, nullptr},
+      {"bytes left over", stream, 4, kCompressedDataError},
+      {"check value wrong", stream.substr(0, stream.size() - 1) + static_cast<char>(stream.back() ^ 1),
+       10, kCompressedDataError},
+      {"check value missing", stream.substr(0, stream.size() - 4), 10, kStreamReadError},
+  };
+  for (const auto& c : cases) {
+    MemoryStream memory(c.stream);
+    ZlibReader reader(memory);
+    std::string buffer(c.consume, '\0');
+    ASSERT_EQ(reader.Read(buffer.data(), c.consume), c.consume) << c.what;
+    if (!c.error) {
+      EXPECT_NO_THROW(reader.Finish()) << c.what;
+      continue;
+    }
+    try {
+      reader.Finish();
+      ADD_FAILURE() << c.what << ": nothing raised";
+    } catch (const Error& e) {
+      EXPECT_STREQ(e.what(), c.error) << c.what;
+    }
+  }
+}
+
+TEST_F(ContainerTest, WritesTheThreeByteExampleExactly) {
+  WriteFile("x.doc", "abc");
+  files_.aliases["C:\\a\\x.doc"] = PathOf("x.doc");
+  ASSERT_TRUE(WriteContainerFile(files_, "C:\\a\\x.doc", PathOf("x.doc.zuvec"), "", ""));
+
+  std::string stream = ReadFile("x.doc.zuvec");
+  std::string expected = "ZuvCompress"
+                         "\x0A\x00\x00\x00"
+                         "C:\\a\\x.doc"
+                         "\x00\x00\x00\x00"
+                         "\x03\x00\x00\x00\x00\x00\x00\x00"
+                         "abc"s;
+  EXPECT_EQ(Decompress(stream), expected);
+  EXPECT_EQ(static_cast<unsigned char>(stream[0]), 0x78);
+  size_t blocks = CountStoredBlocks(stream, expected.size());
+  EXPECT_EQ(stream.size(), expected.size() + 5 * blocks + 2 + 4);
+}
+
+TEST_F(ContainerTest, StoresTheGivenNameInsteadOfTheSourcePath) {
+  WriteFile("TmpZuvFile.doc", "text");
+  ASSERT_TRUE(WriteContainerFile(files_, PathOf("TmpZuvFile.doc"), PathOf("c.zuvec"), "AB12",
+                                 "report.doc"));
+  EXPECT_EQ(Decompress(ReadFile("c.zuvec")), Layout("report.doc", "AB12", "text"));
+}
+
+TEST_F(ContainerTest, OpensEveryFileExclusively) {
+  WriteFile("plain.txt", "text");
+  ASSERT_TRUE(WriteContainerFile(files_, PathOf("plain.txt"), PathOf("c.zuvec"), "", ""));
+  ASSERT_FALSE(Read("c.zuvec", ContainerMode::Extract).failed);
+  ASSERT_EQ(files_.opens.size(), 4u);
+  for (const auto& open : files_.opens) EXPECT_EQ(open.share, ShareMode::None) << open.path;
+  EXPECT_EQ(files_.opens[0].mode, OpenMode::Read);
+  EXPECT_EQ(files_.opens[1].mode, OpenMode::Create);
+  EXPECT_EQ(files_.opens[2].mode, OpenMode::Read);
+  EXPECT_EQ(files_.opens[3].mode, OpenMode::Create);
+  EXPECT_EQ(files_.OpenStreams(), 0);
+}
+
+struct RoundTripCase {
+  size_t size;
+  std::string password;
+};
+
+class ContainerRoundTripTest : public ContainerTest,
+                               public ::testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(ContainerRoundTripTest, GivesBackTheSourceByteForByte) {
+  std::string content = Pattern(GetParam().size, static_cast<unsigned>(GetParam().size));
+  WriteFile("data.bin", content);
+  ASSERT_TRUE(WriteContainerFile(files_, PathOf("data.bin"), PathOf("c.zuvec"),
+                                 GetParam().password, ""));
+
+  std::string stream = ReadFile("c.zuvec");
+  std::string layout = Layout(PathOf("data.bin"), GetParam().password, content);
+  size_t blocks = CountStoredBlocks(stream, layout.size());
+  EXPECT_EQ(stream.size(), layout.size() + 5 * blocks + 6);
+  EXPECT_EQ(Decompress(stream), layout);
+
+  ContainerReadResult password = Read("c.zuvec", ContainerMode::Password);
+  EXPECT_FALSE(password.failed);
+  EXPECT_EQ(password.text, GetParam().password);
+  EXPECT_EQ(storedFileName_, PathOf("data.bin"));
+
+  ContainerReadResult extract = Read("c.zuvec", ContainerMode::Extract);
+  EXPECT_FALSE(extract.failed);
+  EXPECT_EQ(extract.text, "True->" + InModule("TmpZuvFile.bin"));
+  EXPECT_TRUE(ReadFile("module/TmpZuvFile.bin") == content);
+  EXPECT_EQ(files_.OpenStreams(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ContainerRoundTripTest,
+                         ::testing::Values(RoundTripCase{1, ""}, RoundTripCase{3, "00FF"},
+                                           RoundTripCase{65535, ""}, RoundTripCase{65536, "AB"},
+                                           RoundTripCase{4 * 65535 + 17, ""},
+                                           RoundTripCase{(size_t{5} << 20) + 3, "0123456789ABCDEF"}));
+
+TEST_F(ContainerTest, ReadsOtherHeadersAndLevelsAlike) {
+  std::string layout = Layout("notes.txt", "C0FFEE", "content of the document");
+  std::string levelZero = Compress(layout, 0);
+  ASSERT_EQ(levelZero.substr(0, 2), "\x78\x01");
+  std::string oldHeader = levelZero;
+  oldHeader[1] = '\xDA';
+  for (const std::string& stream : {levelZero, oldHeader, Compress(layout, 9)}) {
+    WriteFile("c.zuvec", stream);
+    storedFileName_.clear();
+    ContainerReadResult password = Read("c.zuvec", ContainerMode::Password);
+    EXPECT_FALSE(password.failed);
+    EXPECT_EQ(password.text, "C0FFEE");
+    ContainerReadResult extract = Read("c.zuvec", ContainerMode::Extract);
+    EXPECT_EQ(extract.text, "True->" + InModule("TmpZuvFile.txt"));
+    EXPECT_EQ(ReadFile("module/TmpZuvFile.txt"), "content of the document");
+    EXPECT_EQ(storedFileName_, "notes.txt");
+  }
+}
+
+TEST_F(ContainerTest, TrimsTheStoredPassword) {
+  WriteFile("c.zuvec", Compress(Layout("a.txt", " \tAB12\r\n", "x")));
+  EXPECT_EQ(Read("c.zuvec", ContainerMode::Password).text, "AB12");
+}
+
+struct FailureCase {
+  const char* what;
+  std::string fileBytes;  // "<missing>" for no file
+  bool heldByOthers;
+  std::string expected;  // "<source stream>" for the text with the container path
+};
+
+class ContainerFailureTest : public ContainerTest,
+                             public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(ContainerFailureTest, ReturnsItsTextInBothModesAndKeepsTheStoredName) {
+  const FailureCase& c = GetParam();
+  if (c.fileBytes != "<missing>") WriteFile("c.zuvec", c.fileBytes);
+  if (c.heldByOthers) files_.heldByOthers.insert(PathOf("c.zuvec"));
+  std::string expected =
+      c.expected == "<source stream>" ? SourceStreamFailedText(PathOf("c.zuvec")) : c.expected;
+  for (ContainerMode mode : {ContainerMode::Password, ContainerMode::Extract}) {
+    ContainerReadResult result = Read("c.zuvec", mode);
+    EXPECT_TRUE(result.failed);
+    EXPECT_EQ(result.text, expected);
+    EXPECT_EQ(storedFileName_, "previous");
+    EXPECT_EQ(files_.OpenStreams(), 0);
+  }
+  EXPECT_FALSE(Exists("container.zuve"));
+  EXPECT_FALSE(Exists("module/TmpZuvFile.txt"));
+}
+
+std::string ValidContainer() { return Compress(Layout("a.txt", "", "xyz"), 0); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ContainerFailureTest,
+    ::testing::Values(
+        FailureCase{"missing", "<missing>", false, std::string(kSourceMissingText)},
+        FailureCase{"held by another process", ValidContainer(), true, "<source stream>"},
+        FailureCase{"not zlib", "This is a plain text file, no zlib stream.", false,
+                    std::string(kCompressedStreamFailedText)},
+        FailureCase{"zlib header, damaged first block", "\x78\x01\xff\xff\xff\xff\xff\xff", false,
+                    std::string(kCompressedStreamFailedText)},
+        FailureCase{"zlib of other data", Compress("Some other data, long enough."), false,
+                    std::string(kNotCompressedText)},
+        FailureCase{"magic in other case", Compress("zuvcompress" + Le32(0) + Le32(0) + Le64(1) + "x"),
+                    false, std::string(kNotCompressedText)},
+        FailureCase{"zlib of fewer bytes than the magic", Compress("ZuvCompres"), false,
+                    std::string(kNotCompressedText)},
+        FailureCase{"zlib of nothing", Compress(""), false, std::string(kNotCompressedText)},
+        FailureCase{"empty file", "", false, std::string(kNotCompressedText)},
+        FailureCase{"one byte", "\x78", false, std::string(kNotCompressedText)}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) {
+      std::string name;
+      for (const char* p = info.param.what; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      return name;
+    });
+
+TEST_F(ContainerTest, EmptyPathIsAMissingSource) {
+  ContainerReadResult result = ReadContainerFile(files_, "", ProgramPath(), ContainerMode::Password,
+                                                 moduleDir_, storedFileName_);
+  EXPECT_TRUE(result.failed);
+  EXPECT_EQ(result.text, kSourceMissingText);
+}
+
+TEST_F(ContainerTest, ADirectoryIsAMissingSource) {
+  std::filesystem::create_directories(PathOf("c.zuvec"));
+  EXPECT_EQ(Read("c.zuvec", ContainerMode::Password).text, kSourceMissingText);
+}
+
+struct OutputCase {
+  std::string storedName;
+  std::string output;  // empty: the program path
+};
+
+void PrintTo(const OutputCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.storedName) << " -> " << c.output;
+}
+
+class ContainerOutputTest : public ContainerTest,
+                            public ::testing::WithParamInterface<OutputCase> {};
+
+TEST_P(ContainerOutputTest, ChoosesTheOutputByTheStoredExtension) {
+  const OutputCase& c = GetParam();
+  WriteFile("c.zuvec", Compress(Layout(c.storedName, "", "released bytes"), 0));
+
+  ContainerReadResult result = Read("c.zuvec", ContainerMode::Extract);
+
+  EXPECT_FALSE(result.failed);
+  EXPECT_EQ(storedFileName_, c.storedName);
+  std::string outputPath = c.output.empty() ? ProgramPath() : InModule(c.output);
+  EXPECT_EQ(result.text, c.output.empty() ? "True" : "True->" + outputPath);
+  std::string outputName = c.output.empty() ? "container.zuve" : "module/" + c.output;
+  EXPECT_EQ(ReadFile(outputName), "released bytes");
+  EXPECT_EQ(Entries(), (std::set<std::string>{"c.zuvec", "module", outputName}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ContainerOutputTest,
+    ::testing::Values(OutputCase{"setup.EXE", ""}, OutputCase{"run.com", ""},
+                      OutputCase{"C:\\x\\go.Bat", ""}, OutputCase{"  setup.exe\t", ""},
+                      OutputCase{"report.DOC", "TmpZuvFile.DOC"},
+                      OutputCase{"notes.txt ", "TmpZuvFile.txt"},
+                      OutputCase{"archive.exe.txt", "TmpZuvFile.txt"},
+                      OutputCase{"C:\\old.exe\\readme", "TmpZuvFile"},
+                      OutputCase{"C:\\Work\\Plan.XLS", "TmpZuvFile.XLS"},
+                      OutputCase{"", "TmpZuvFile"},
+                      OutputCase{"\xd5\xfe\xb2\xdf.\xce\xc4\xbc\xfe", "TmpZuvFile.\xce\xc4\xbc\xfe"},
+                      // Separators end the name's extension, so these cannot leave the folder.
+                      OutputCase{"a.t/../../x", "TmpZuvFile"},
+                      OutputCase{"a.t\\..\\..\\x", "TmpZuvFile"},
+                      OutputCase{"a.t:stream", "TmpZuvFile"}));
+
+class ContainerHostileNameTest : public ContainerTest,
+                                 public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(ContainerHostileNameTest, RefusesAnExtensionThatCouldNameAnotherFile) {
+  const std::string& storedName = GetParam();
+  WriteFile("c.zuvec", Compress(Layout(storedName, "", "released bytes"), 0));
+
+  ContainerReadResult result = Read("c.zuvec", ContainerMode::Extract);
+
+  EXPECT_TRUE(result.failed);
+  EXPECT_EQ(result.text,
+            TargetStreamFailedText(InModule("TmpZuvFile") + Extension(Trimmed(storedName))));
+  EXPECT_EQ(storedFileName_, storedName);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"c.zuvec", "module"}));
+  EXPECT_FALSE(files_.Called("open", InModule("TmpZuvFile") + Extension(Trimmed(storedName))));
+  EXPECT_EQ(files_.OpenStreams(), 0);
+}
+
+// 0x80 and 0xFF are no characters of code page 936, and 0x81 needs a trail byte from 0x40 to
+// 0xFE: the system would put a substitute of its choice in their place.
+INSTANTIATE_TEST_SUITE_P(Cases, ContainerHostileNameTest,
+                         ::testing::Values("a.txt. .", "a.", "a.t<x", "a.t>x", "a.t\"x", "a.t|x",
+                                           "a.t?x", "a.t*", "a.t\x01x", "a.t\x1fx", "a.t\x7f",
+                                           "a.t\x80x", "a.t\xffx", "a.t\x81", "a.t\x81 x"));
+
+TEST_F(ContainerTest, ReplacesAnExistingOutputInsteadOfAppending) {
+  WriteFile("module/TmpZuvFile.txt", std::string(10000, 'o'));
+  WriteFile("c.zuvec", Compress(Layout("n.txt", "", "new"), 0));
+  EXPECT_EQ(Read("c.zuvec", ContainerMode::Extract).text, "True->" + InModule("TmpZuvFile.txt"));
+  EXPECT_EQ(ReadFile("module/TmpZuvFile.txt"), "new");
+}
+
+TEST_F(ContainerTest, AnOutputThatCannotBeCreatedGivesItsText) {
+  WriteFile("c.zuvec", Compress(Layout("setup.exe", "", "program"), 0));
+  files_.heldByOthers.insert(ProgramPath());
+  ContainerReadResult result = Read("c.zuvec", ContainerMode::Extract);
+  EXPECT_TRUE(result.failed);
+  EXPECT_EQ(result.text, TargetStreamFailedText(ProgramPath()));
+  EXPECT_EQ(storedFileName_, "setup.exe");
+
+  WriteFile("c.zuvec", Compress(Layout("x.doc", "", "document"), 0));
+  std::string missingDir = PathOf("gone") + static_cast<char>(std::filesystem::path::preferred_separator);
+  result = ReadContainerFile(files_, PathOf("c.zuvec"), ProgramPath(), ContainerMode::Extract,
+                             missingDir, storedFileName_);
+  EXPECT_TRUE(result.failed);
+  EXPECT_EQ(result.text, TargetStreamFailedText(missingDir + "TmpZuvFile.doc"));
+  EXPECT_EQ(files_.OpenStreams(), 0);
+}
+
+TEST_F(ContainerTest, PasswordModeDoesNotTouchTheOutput) {
+  WriteFile("c.zuvec", Compress(Layout("setup.exe", "AB", "program"), 0));
+  WriteFile("container.zuve", "running program");
+  EXPECT_EQ(Read("c.zuvec", ContainerMode::Password).text, "AB");
+  EXPECT_EQ(ReadFile("container.zuve"), "running program");
+}
+
+// Runs an extract-mode read that must raise; returns the message.
+std::string RaisedMessage(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const Error& e) {
+    return e.what();
+  }
+  return "<nothing raised>";
+}
+
+TEST_F(ContainerTest, ContentThatEndsEarlyRaisesAStreamReadError) {
+  WriteFile("c.zuvec", Compress(Layout("a.txt", "", std::string(50, 'c'), 100), 0));
+  EXPECT_EQ(RaisedMessage([&] { Read("c.zuvec", ContainerMode::Extract); }), kStreamReadError);
+  EXPECT_EQ(ReadFile("module/TmpZuvFile.txt"), std::string(50, 'c'));
+  EXPECT_EQ(files_.OpenStreams(), 0);
+}
+
+TEST_F(ContainerTest, ACutContainerRaisesAStreamReadError) {
+  std::string content = Pattern(200000);
+  WriteFile("plain.txt", content);
+  ASSERT_TRUE(WriteContainerFile(files_, PathOf("plain.txt"), PathOf("c.zuvec"), "", "a.txt"));
+  std::string stream = ReadFile("c.zuvec");
+  for (size_t cut : {stream.size() - 1, stream.size() - 4, stream.size() / 2}) {
+    WriteFile("c.zuvec", stream.substr(0, cut));
+    EXPECT_EQ(RaisedMessage([&] { Read("c.zuvec", ContainerMode::Extract); }), kStreamReadError)
+        << cut;
+    EXPECT_EQ(files_.OpenStreams(), 0);
+  }
+}
+
+TEST_F(ContainerTest, DamagedContentRaisesAndClosesEverything) {
+  std::string content = Pattern(100000);
+  WriteFile("plain.txt", content);
+  ASSERT_TRUE(WriteContainerFile(files_, PathOf("plain.txt"), PathOf("c.zuvec"), "", "a.txt"));
+  std::string stream = ReadFile("c.zuvec");
+  std::vector<std::pair<size_t, size_t>> blocks = StoredBlocks(stream);
+  ASSERT_GE(blocks.size(), 2u);
+  auto [lastData, lastLength] = blocks.back().second ? blocks.back() : blocks[blocks.size() - 2];
+  struct Case {
+    const char* what;
+    size_t offset;
+  } cases[] = {
+      {"last content byte", lastData + lastLength - 1},
+      {"a content byte of the second block", blocks[1].first + blocks[1].second / 2},
+      {"the length of the second block", blocks[1].first - 4},
+      {"the check value", stream.size() - 2},
+  };
+  for (const auto& c : cases) {
+    std::string damaged = stream;
+    damaged[c.offset] = static_cast<char>(damaged[c.offset] ^ 0x20);
+    WriteFile("c.zuvec", damaged);
+    EXPECT_EQ(RaisedMessage([&] { Read("c.zuvec", ContainerMode::Extract); }),
+              kCompressedDataError)
+        << c.what;
+    EXPECT_EQ(files_.OpenStreams(), 0);
+  }
+}
+
+TEST_F(ContainerTest, ContentBeyondTheStoredSizeRaises) {
+  WriteFile("c.zuvec", Compress(Layout("a.txt", "", "abcde", 3), 0));
+  EXPECT_EQ(RaisedMessage([&] { Read("c.zuvec", ContainerMode::Extract); }), kCompressedDataError);
+  EXPECT_EQ(ReadFile("module/TmpZuvFile.txt"), "abc");
+}
+
+TEST_F(ContainerTest, AnOutputThatRefusesBytesRaisesAStreamWriteError) {
+  WriteFile("c.zuvec", Compress(Layout("a.txt", "", Pattern(3 << 20)), 0));
+  files_.writeLimit[InModule("TmpZuvFile.txt")] = 1 << 20;
+  EXPECT_EQ(RaisedMessage([&] { Read("c.zuvec", ContainerMode::Extract); }), kStreamWriteError);
+  EXPECT_EQ(ReadFile("module/TmpZuvFile.txt").size(), size_t{1} << 20);
+  EXPECT_EQ(files_.OpenStreams(), 0);
+}
+
+struct HostileHeaderCase {
+  const char* what;
+  std::string layout;
+  const char* passwordModeError;  // nullptr: password mode succeeds
+  const char* extractModeError;   // nullptr: extract mode succeeds
+};
+
+class ContainerHostileHeaderTest : public ContainerTest,
+                                   public ::testing::WithParamInterface<HostileHeaderCase> {};
+
+TEST_P(ContainerHostileHeaderTest, EndsInATextOrARaisedError) {
+  const HostileHeaderCase& c = GetParam();
+  WriteFile("c.zuvec", Compress(c.layout, 6));
+  for (ContainerMode mode : {ContainerMode::Password, ContainerMode::Extract}) {
+    const char* error = mode == ContainerMode::Password ? c.passwordModeError : c.extractModeError;
+    std::string message = RaisedMessage([&] { Read("c.zuvec", mode); });
+    EXPECT_EQ(message, error ? error : "<nothing raised>") << (mode == ContainerMode::Password);
+    EXPECT_EQ(files_.OpenStreams(), 0);
+  }
+  // Only the temporary document may have been made, and a content size below 1 leaves it empty.
+  std::set<std::string> entries = Entries();
+  bool sizeRefused = !c.passwordModeError && c.extractModeError == kContainerHeaderError;
+  if (sizeRefused) EXPECT_EQ(ReadFile("module/TmpZuvFile.txt"), "");
+  std::erase_if(entries, [](const std::string& e) { return e.rfind("module/TmpZuvFile", 0) == 0; });
+  EXPECT_EQ(entries, (std::set<std::string>{"c.zuvec", "module"}));
+}
+
+const std::string kMagic = "ZuvCompress";
+const std::string kName = Le32(5) + "a.txt";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ContainerHostileHeaderTest,
+    ::testing::Values(
+        HostileHeaderCase{"name length 2^31-1", kMagic + Le32(0x7FFFFFFF) + "a.txt",
+                          kContainerHeaderError, kContainerHeaderError},
+        HostileHeaderCase{"name length above the limit, bytes present",
+                          kMagic + Le32(kMaxContainerTextLength + 1) +
+                              std::string(kMaxContainerTextLength + 1, 'n') + Le32(0) + Le64(1) +
+                              "x",
+                          kContainerHeaderError, kContainerHeaderError},
+        HostileHeaderCase{"name length beyond the stream", kMagic + Le32(1000000) + "a.txt",
+                          kStreamReadError, kStreamReadError},
+        HostileHeaderCase{"negative name length", kMagic + Le32(-5) + Le32(0) + Le64(3) + "abc",
+                          nullptr, nullptr},
+        HostileHeaderCase{"password length 2^31-1", kMagic + kName + Le32(0x7FFFFFFF) + "AB",
+                          kContainerHeaderError, kContainerHeaderError},
+        HostileHeaderCase{"password length beyond the stream", kMagic + kName + Le32(100) + "AB",
+                          kStreamReadError, kStreamReadError},
+        HostileHeaderCase{"negative password length",
+                          kMagic + kName + Le32(-1) + Le64(3) + "abc", nullptr, nullptr},
+        HostileHeaderCase{"minimum lengths", kMagic + Le32(INT32_MIN) + Le32(INT32_MIN) + Le64(1) + "a",
+                          nullptr, nullptr},
+        HostileHeaderCase{"content size 0", kMagic + kName + Le32(0) + Le64(0), nullptr,
+                          kContainerHeaderError},
+        HostileHeaderCase{"content size 0 with content", kMagic + kName + Le32(0) + Le64(0) + "abc",
+                          nullptr, kContainerHeaderError},
+        HostileHeaderCase{"negative content size", kMagic + kName + Le32(0) + Le64(-1) + "abc",
+                          nullptr, kContainerHeaderError},
+        HostileHeaderCase{"smallest content size", kMagic + kName + Le32(0) + Le64(INT64_MIN),
+                          nullptr, kContainerHeaderError},
+        HostileHeaderCase{"content size 2^32 + 3, 3 bytes",
+                          kMagic + kName + Le32(0) + Le64((int64_t{1} << 32) + 3) + "abc", nullptr,
+                          kStreamReadError},
+        HostileHeaderCase{"largest content size", kMagic + kName + Le32(0) + Le64(INT64_MAX) + "abc",
+                          nullptr, kStreamReadError},
+        HostileHeaderCase{"ends after the magic", kMagic, kStreamReadError, kStreamReadError},
+        HostileHeaderCase{"ends inside the name length", kMagic + "\x05\x00", kStreamReadError,
+                          kStreamReadError},
+        HostileHeaderCase{"ends inside the name", kMagic + Le32(5) + "a.t", kStreamReadError,
+                          kStreamReadError},
+        HostileHeaderCase{"ends inside the password", kMagic + kName + Le32(4) + "AB",
+                          kStreamReadError, kStreamReadError},
+        HostileHeaderCase{"ends before the content size", kMagic + kName + Le32(0), nullptr,
+                          kStreamReadError},
+        HostileHeaderCase{"ends inside the content size", kMagic + kName + Le32(0) + "\x03\x00",
+                          nullptr, kStreamReadError}),
+    [](const ::testing::TestParamInfo<HostileHeaderCase>& info) {
+      std::string name;
+      for (const char* p = info.param.what; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      return name;
+    });
+
+TEST_F(ContainerTest, ANameOfBytesAnyValueIsKeptAsStored) {
+  std::string name = "n\0a\x01me.txt  "s;
+  WriteFile("c.zuvec", Compress(Layout(name, "", "x"), 0));
+  EXPECT_FALSE(Read("c.zuvec", ContainerMode::Password).failed);
+  EXPECT_EQ(storedFileName_, name);
+}
+
+TEST_F(ContainerTest, RefusesAMissingSourceAndKeepsTheOlderContainer) {
+  WriteFile("c.zuvec", "older container");
+  EXPECT_FALSE(WriteContainerFile(files_, PathOf("missing.txt"), PathOf("c.zuvec"), "", ""));
+  EXPECT_FALSE(WriteContainerFile(files_, "", PathOf("c.zuvec"), "", ""));
+  EXPECT_EQ(ReadFile("c.zuvec"), "older container");
+}
+
+TEST_F(ContainerTest, RefusesAnEmptySourceButRemovesTheOlderContainer) {
+  WriteFile("c.zuvec", "older container");
+  WriteFile("empty.txt", "");
+  EXPECT_FALSE(WriteContainerFile(files_, PathOf("empty.txt"), PathOf("c.zuvec"), "", ""));
+  EXPECT_FALSE(Exists("c.zuvec"));
+  EXPECT_TRUE(Exists("empty.txt"));
+  EXPECT_EQ(files_.OpenStreams(), 0);
+}
+
+TEST_F(ContainerTest, WriteRefusalsBeforeCompressing) {
+  WriteFile("plain.txt", "text");
+  struct Case {
+    const char* what;
+    std::string held;
+    std::string containerPath;
+    bool olderContainerStays;
+  } cases[] = {
+      {"container cannot be deleted", PathOf("c.zuvec"), PathOf("c.zuvec"), true},
+      {"source cannot be opened", PathOf("plain.txt"), PathOf("c.zuvec"), false},
+      {"container cannot be created", "", PathOf("gone/c.zuvec"), true},
+  };
+  for (const auto& c : cases) {
+    WriteFile("c.zuvec", "older container");
+    files_.heldByOthers = {c.held};
+    EXPECT_FALSE(WriteContainerFile(files_, PathOf("plain.txt"), c.containerPath, "", "")) << c.what;
+    EXPECT_EQ(Exists("c.zuvec"), c.olderContainerStays) << c.what;
+    EXPECT_EQ(ReadFile("plain.txt"), "text");
+    EXPECT_EQ(files_.OpenStreams(), 0);
+  }
+}
+
+TEST_F(ContainerTest, WriteErrorsWhileCompressingAreRaisedAfterClosing) {
+  std::string content = Pattern(3 << 20);
+  WriteFile("plain.txt", content);
+  files_.writeLimit[PathOf("c.zuvec")] = 1 << 20;
+  EXPECT_EQ(RaisedMessage([&] {
+              WriteContainerFile(files_, PathOf("plain.txt"), PathOf("c.zuvec"), "", "");
+            }),
+            kStreamWriteError);
+  EXPECT_EQ(ReadFile("c.zuvec").size(), size_t{1} << 20);
+  EXPECT_EQ(files_.OpenStreams(), 0);
+
+  files_.writeLimit.clear();
+  files_.readLimit[PathOf("plain.txt")] = 2 << 20;
+  EXPECT_EQ(RaisedMessage([&] {
+              WriteContainerFile(files_, PathOf("plain.txt"), PathOf("c.zuvec"), "", "");
+            }),
+            kStreamReadError);
+  EXPECT_TRUE(Exists("c.zuvec"));
+  EXPECT_EQ(files_.OpenStreams(), 0);
+}
+
+}  // namespace
+}  // namespace selko

@@ -1,0 +1,145 @@
+#include "app/HeadUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/Texts.h"
+#include "platform/NativePlatform.h"
+#include "support/FakePlatform.h"
+#include "support/TempDir.h"
+
+namespace selko {
+namespace {
+
+class PasswordFormTest : public test::TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    system.executablePath = PathOf("SelkoDecryption.exe");
+    WriteFile("SelkoDecryption.exe", "MZ stub without a payload");
+  }
+  TPasswordForm MakeForm() {
+    return TPasswordForm(Platform{NativeFileSystem(), registry, system}, dialog, TPasswordKey{});
+  }
+
+  test::FakeSystem system;
+  test::FakeRegistry registry;
+  test::FakeDialog dialog;
+};
+
+TEST_F(PasswordFormTest, FormCreateRecordsTheInstallPath) {
+  MakeForm().FormCreate();
+  ASSERT_EQ(registry.writes.size(), 1u);
+  EXPECT_EQ(registry.writes[0].root, RootKey::LocalMachine);
+  EXPECT_EQ(registry.writes[0].keyPath, "SOFTWARE\\Zuv");
+  EXPECT_EQ(registry.writes[0].data, system.executablePath);
+}
+
+TEST_F(PasswordFormTest, FormCreateChoosesTheFontByWindowsVersion) {
+  struct Case {
+    int majorVersion;
+    bool screenFont;
+  } cases[] = {{0 /* the call failed */, false}, {5, false}, {6, true}, {10, true}};
+  for (const auto& c : cases) {
+    dialog.events.clear();
+    system.majorVersion = c.majorVersion;
+    MakeForm().FormCreate();
+    EXPECT_EQ(dialog.Saw(std::string("font:") + texts::kFontMicrosoftYaHei), c.screenFont)
+        << c.majorVersion;
+  }
+}
+
+TEST_F(PasswordFormTest, AFailedRegistryWriteIsRaisedAndSkipsTheFont) {
+  registry.valueWriteFails = true;
+  TPasswordForm form = MakeForm();
+  EXPECT_THROW(form.FormCreate(), Error);
+  EXPECT_TRUE(dialog.events.empty());
+}
+
+TEST_F(PasswordFormTest, FormShowSweepsLeftoverReleasedDocuments) {
+  WriteFile("TmpZuvFile.doc", "a");
+  WriteFile("TmpZuvFile.txt", "b");
+  WriteFile("TmpZuvFile.ro", "c");
+  std::filesystem::permissions(PathOf("TmpZuvFile.ro"), std::filesystem::perms::owner_read);
+  WriteFile("TmpZuvFile", "no dot: not matched");
+  WriteFile("Other.doc", "d");
+  std::filesystem::create_directory(PathOf("TmpZuvFile.dir"));
+
+  MakeForm().FormShow();
+  EXPECT_FALSE(Exists("TmpZuvFile.doc"));
+  EXPECT_FALSE(Exists("TmpZuvFile.txt"));
+  EXPECT_TRUE(Exists("TmpZuvFile.ro"));
+  EXPECT_TRUE(Exists("TmpZuvFile"));
+  EXPECT_TRUE(Exists("Other.doc"));
+  EXPECT_TRUE(std::filesystem::is_directory(PathOf("TmpZuvFile.dir")));
+}
+
+TEST_F(PasswordFormTest, FormShowSettlesTheModeFromTheFirstArgument) {
+  WriteFile("report.doc.zuvec", "x");
+  std::filesystem::create_directory(PathOf("folder"));
+  struct Case {
+    std::string commandLine;
+    std::string documentPath;
+    bool terminates;
+  } cases[] = {
+      {"\"m.exe\"", "", false},
+      {"\"m.exe\" \"" + PathOf("report.doc.zuvec") + "\" ignored", PathOf("report.doc.zuvec"),
+       false},
+      {"\"m.exe\" \"" + PathOf("missing.zuvec") + "\"", "", true},
+      {"\"m.exe\" \"" + PathOf("folder") + "\"", "", true},
+  };
+  for (const auto& c : cases) {
+    dialog.events.clear();
+    system.commandLine = c.commandLine;
+    TPasswordForm form = MakeForm();
+    form.FormShow();
+    EXPECT_EQ(form.DocumentPath(), c.documentPath) << c.commandLine;
+    EXPECT_EQ(dialog.Saw("terminate"), c.terminates) << c.commandLine;
+    EXPECT_TRUE(dialog.errors.empty());
+  }
+}
+
+TEST_F(PasswordFormTest, ARelativeDocumentPathStaysAsTyped) {
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(Dir());
+  WriteFile("notes.zuvec", "x");
+  system.commandLine = "m.exe notes.zuvec";
+  TPasswordForm form = MakeForm();
+  form.FormShow();
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(form.DocumentPath(), "notes.zuvec");
+}
+
+TEST_F(PasswordFormTest, EnterInThePasswordBoxRunsOK) {
+  TPasswordForm form = MakeForm();
+  char other = 'a';
+  form.PasswordLabeledEditKeyPress(other);
+  EXPECT_TRUE(dialog.errors.empty());
+  char enter = '\r';
+  form.PasswordLabeledEditKeyPress(enter);
+  EXPECT_EQ(enter, '\r');  // not consumed
+  // The bare module carries no container: OK ends in the release failure.
+  ASSERT_EQ(dialog.errors.size(), 1u);
+  EXPECT_EQ(dialog.errors[0], texts::ReleaseFailure(system.executablePath));
+}
+
+TEST_F(PasswordFormTest, CancelClosesTheDialogAndTouchesNoFile) {
+  WriteFile("TmpZuvFile.doc", "a");
+  MakeForm().CancelButtonClick();
+  EXPECT_EQ(dialog.events, std::vector<std::string>{"close"});
+  EXPECT_TRUE(Exists("TmpZuvFile.doc"));
+}
+
+TEST_F(PasswordFormTest, RunProcessIsTrueAlsoWhenTheSystemDidNotStartIt) {
+  system.onStart = [](const std::string&) { return false; };
+  EXPECT_TRUE(MakeForm().RunProcess("\"C:\\missing.exe\"", true));
+  system.onStart = [](const std::string&) -> bool { throw std::runtime_error("fault"); };
+  EXPECT_FALSE(MakeForm().RunProcess("\"C:\\x.exe\"", false));
+  ASSERT_EQ(system.started.size(), 2u);
+  EXPECT_EQ(system.started[0], std::make_pair(std::string("\"C:\\missing.exe\""), true));
+  EXPECT_EQ(system.started[1].second, false);
+}
+
+}  // namespace
+}  // namespace selko

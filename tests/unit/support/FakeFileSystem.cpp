@@ -1,0 +1,122 @@
+#include "support/FakeFileSystem.h"
+
+#include <limits>
+
+#include "platform/Error.h"
+
+namespace selko::test {
+namespace {
+
+class FakeStream final : public Stream {
+ public:
+  FakeStream(std::unique_ptr<Stream> real, std::shared_ptr<int> openStreams, int64_t readLimit,
+             int64_t writeLimit)
+      : real_(std::move(real)),
+        openStreams_(std::move(openStreams)),
+        readLeft_(readLimit),
+        writeLeft_(writeLimit) {
+    ++*openStreams_;
+  }
+  ~FakeStream() override { --*openStreams_; }
+  FakeStream(const FakeStream&) = delete;
+  FakeStream& operator=(const FakeStream&) = delete;
+
+  size_t Read(void* buffer, size_t count) override {
+    if (static_cast<int64_t>(count) > readLeft_) {
+      size_t allowed = static_cast<size_t>(readLeft_);
+      readLeft_ -= static_cast<int64_t>(real_->Read(buffer, allowed));
+      throw Error(kStreamReadError);
+    }
+    size_t got = real_->Read(buffer, count);
+    readLeft_ -= static_cast<int64_t>(got);
+    return got;
+  }
+
+  void Write(const void* buffer, size_t count) override {
+    if (static_cast<int64_t>(count) > writeLeft_) {
+      // A full disk takes what fits and refuses the rest.
+      real_->Write(buffer, static_cast<size_t>(writeLeft_));
+      writeLeft_ = 0;
+      throw Error(kStreamWriteError);
+    }
+    real_->Write(buffer, count);
+    writeLeft_ -= static_cast<int64_t>(count);
+  }
+
+  int64_t Seek(int64_t offset, SeekOrigin origin) override { return real_->Seek(offset, origin); }
+  int64_t Size() override { return real_->Size(); }
+
+ private:
+  std::unique_ptr<Stream> real_;
+  std::shared_ptr<int> openStreams_;
+  int64_t readLeft_;
+  int64_t writeLeft_;
+};
+
+int64_t LimitOf(const std::map<std::string, int64_t>& limits, const std::string& path) {
+  auto found = limits.find(path);
+  return found == limits.end() ? std::numeric_limits<int64_t>::max() : found->second;
+}
+
+}  // namespace
+
+FakeFileSystem::FakeFileSystem(FileSystem& real) : real_(real) {}
+
+std::string FakeFileSystem::Real(const std::string& path) const {
+  auto found = aliases.find(path);
+  return found == aliases.end() ? path : found->second;
+}
+
+bool FakeFileSystem::Called(const std::string& operation, const std::string& path) const {
+  std::string prefix = operation + " " + path;
+  for (const auto& call : calls)
+    if (call == prefix || call.rfind(prefix + " ", 0) == 0) return true;
+  return false;
+}
+
+bool FakeFileSystem::FileExists(const std::string& path) {
+  calls.push_back("exists " + path);
+  return real_.FileExists(Real(path));
+}
+
+bool FakeFileSystem::DeleteFile(const std::string& path) {
+  calls.push_back("delete " + path);
+  if (Held(path) || failing.count("delete")) return false;
+  return real_.DeleteFile(Real(path));
+}
+
+bool FakeFileSystem::RenameFile(const std::string& from, const std::string& to) {
+  calls.push_back("rename " + from + " " + to);
+  if (Held(from) || Held(to) || failing.count("rename")) return false;
+  return real_.RenameFile(Real(from), Real(to));
+}
+
+bool FakeFileSystem::CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
+  calls.push_back("copy " + from + " " + to);
+  if (Held(from) || Held(to) || failing.count("copy")) return false;
+  return real_.CopyFile(Real(from), Real(to), failIfExists);
+}
+
+bool FakeFileSystem::ReplaceFile(const std::string& from, const std::string& to) {
+  calls.push_back("replace " + from + " " + to);
+  if (Held(from) || Held(to) || failing.count("replace")) return false;
+  return real_.ReplaceFile(Real(from), Real(to));
+}
+
+std::vector<std::string> FakeFileSystem::FindFiles(const std::string& directory,
+                                                   const std::string& pattern) {
+  calls.push_back("find " + directory + pattern);
+  return real_.FindFiles(directory, pattern);
+}
+
+std::unique_ptr<Stream> FakeFileSystem::Open(const std::string& path, OpenMode mode,
+                                             ShareMode share) {
+  calls.push_back("open " + path);
+  std::unique_ptr<Stream> real = Held(path) ? nullptr : real_.Open(Real(path), mode, share);
+  opens.push_back({path, mode, share, real != nullptr});
+  if (!real) return nullptr;
+  return std::make_unique<FakeStream>(std::move(real), openStreams_, LimitOf(readLimit, path),
+                                      LimitOf(writeLimit, path));
+}
+
+}  // namespace selko::test

@@ -1,0 +1,68 @@
+// A file system that passes every call to a real one (the native file system on a temporary
+// folder) and records it, and that can make calls fail the way the system does: a file held
+// open by another process, a disk that fills up, a read that breaks off.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace selko::test {
+
+class FakeFileSystem final : public FileSystem {
+ public:
+  struct OpenCall {
+    std::string path;
+    OpenMode mode;
+    ShareMode share;
+    bool opened;
+  };
+
+  explicit FakeFileSystem(FileSystem& real);
+
+  // Every call, as "<operation> <path>[ <path>]": "exists", "delete", "rename", "copy",
+  // "replace", "find", "open".
+  std::vector<std::string> calls;
+  std::vector<OpenCall> opens;
+
+  // Paths that another process holds open without sharing: opening, deleting, renaming,
+  // copying and replacing them fail, as a sharing violation makes them fail.
+  std::set<std::string> heldByOthers;
+  // Paths whose streams refuse writes once this many bytes have been written through them.
+  std::map<std::string, int64_t> writeLimit;
+  // Paths whose streams raise a read error once this many bytes have been read through them.
+  std::map<std::string, int64_t> readLimit;
+  // Operations ("delete", "rename", "copy", "replace") that fail whatever their paths.
+  std::set<std::string> failing;
+  // Paths that the module would see on Windows (C:\a\x.doc) and the real files that stand
+  // for them. Calls are recorded under the alias.
+  std::map<std::string, std::string> aliases;
+
+  // Streams opened through this file system that are still open.
+  int OpenStreams() const { return *openStreams_; }
+  // True when some call named `operation` with `path` as its first path was made.
+  bool Called(const std::string& operation, const std::string& path) const;
+
+  bool FileExists(const std::string& path) override;
+  bool DeleteFile(const std::string& path) override;
+  bool RenameFile(const std::string& from, const std::string& to) override;
+  bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) override;
+  bool ReplaceFile(const std::string& from, const std::string& to) override;
+  std::vector<std::string> FindFiles(const std::string& directory,
+                                     const std::string& pattern) override;
+  std::unique_ptr<Stream> Open(const std::string& path, OpenMode mode, ShareMode share) override;
+
+ private:
+  bool Held(const std::string& path) const { return heldByOthers.count(path) != 0; }
+  std::string Real(const std::string& path) const;
+
+  FileSystem& real_;
+  std::shared_ptr<int> openStreams_ = std::make_shared<int>(0);
+};
+
+}  // namespace selko::test

@@ -1,0 +1,129 @@
+// Recording fakes of the system, registry and dialog seams, for tests that must see a call or
+// make one fail. Files stay real: tests pair these with the native file system on a temporary
+// folder.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Dialog.h"
+#include "platform/Error.h"
+#include "platform/Platform.h"
+
+namespace selko::test {
+
+class FakeVersionInfo final : public VersionInfo {
+ public:
+  explicit FakeVersionInfo(std::map<std::string, std::string> values)
+      : values_(std::move(values)) {}
+  std::optional<std::string> Query(const std::string& subBlock) override {
+    auto found = values_.find(subBlock);
+    if (found == values_.end()) return std::nullopt;
+    return found->second;
+  }
+
+ private:
+  std::map<std::string, std::string> values_;
+};
+
+class FakeSystem final : public System {
+ public:
+  std::string executablePath;
+  std::string commandLine = "\"module.exe\"";
+  int majorVersion = 10;
+  std::string windowsDirectory = "C:\\WINDOWS";
+  std::optional<std::string> ownResource;
+  // Version resources by file name: query path -> bytes.
+  std::map<std::string, std::map<std::string, std::string>> versionInfo;
+  // Started command lines, with their wait flags.
+  std::vector<std::pair<std::string, bool>> started;
+  // Runs while a started process "runs"; return false to act as if the system refused.
+  std::function<bool(const std::string&)> onStart;
+
+  std::string ExecutablePath() override { return executablePath; }
+  std::string CommandLine() override { return commandLine; }
+  int WindowsMajorVersion() override { return majorVersion; }
+  std::string WindowsDirectory() override { return windowsDirectory; }
+  std::optional<std::string> ReadOwnResource(const std::string&) override { return ownResource; }
+  std::unique_ptr<VersionInfo> LoadVersionInfo(const std::string& file) override {
+    auto found = versionInfo.find(file);
+    if (found == versionInfo.end()) return nullptr;
+    return std::make_unique<FakeVersionInfo>(found->second);
+  }
+  std::vector<int> pauses;
+  void Pause(int milliseconds) override { pauses.push_back(milliseconds); }
+  bool StartProcess(const std::string& line, bool wait) override {
+    started.emplace_back(line, wait);
+    return onStart ? onStart(line) : true;
+  }
+};
+
+class FakeRegistry final : public Registry {
+ public:
+  struct Write {
+    RootKey root;
+    std::string keyPath, valueName, data;
+  };
+  std::vector<Write> writes;
+  bool keyOpens = true;
+  bool valueWriteFails = false;
+  // HKEY_CLASSES_ROOT keys and their default values; a key absent here does not open.
+  std::map<std::string, std::string> classesRoot;
+  // Keys whose default value is not text.
+  std::vector<std::string> nonTextDefaults;
+
+  bool WriteString(RootKey root, const std::string& keyPath, const std::string& valueName,
+                   const std::string& data) override {
+    if (!keyOpens) return false;
+    if (valueWriteFails) throw Error("Failed to set data for '" + valueName + "'");
+    writes.push_back({root, keyPath, valueName, data});
+    return true;
+  }
+  std::optional<std::string> ReadClassesRootDefault(const std::string& keyPath) override {
+    for (const auto& key : nonTextDefaults)
+      if (key == keyPath) throw Error("Invalid data type for '" + keyPath + "'");
+    auto found = classesRoot.find(keyPath);
+    if (found == classesRoot.end()) return std::nullopt;
+    return found->second;
+  }
+};
+
+class FakeDialog final : public Dialog {
+ public:
+  std::string typed;
+  std::vector<std::string> errors;
+  std::vector<std::string> events;  // "focus", "hide", "close", "terminate", "process", "font:<name>"
+  std::function<void(const std::string&)> onError;
+
+  std::string PasswordText() override { return typed; }
+  void ShowError(const std::string& text) override {
+    errors.push_back(text);
+    events.push_back("error");
+    if (onError) onError(text);
+  }
+  void FocusPassword() override { events.push_back("focus"); }
+  void Hide() override { events.push_back("hide"); }
+  void Close() override { events.push_back("close"); }
+  void Terminate() override { events.push_back("terminate"); }
+  void ProcessMessages() override { events.push_back("process"); }
+  void SetFontName(const std::string& name) override { events.push_back("font:" + name); }
+  // Documents handed to the shell; the result tells whether it gave a process to wait for.
+  std::vector<std::string> shellOpened;
+  bool shellGivesProcess = true;
+  bool OpenWithShellAndWait(const std::string& document) override {
+    shellOpened.push_back(document);
+    events.push_back("shell");
+    return shellGivesProcess;
+  }
+
+  bool Saw(const std::string& event) const {
+    for (const auto& e : events)
+      if (e == event) return true;
+    return false;
+  }
+};
+
+}  // namespace selko::test

@@ -1,0 +1,27 @@
+// A unique folder made for one test and removed with everything in it afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace selko::test {
+
+class TempDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The folder with its trailing separator, as the module's paths carry it.
+  const std::string& Dir() const { return dir_; }
+  std::string PathOf(const std::string& name) const { return dir_ + name; }
+
+  void WriteFile(const std::string& name, const std::string& bytes) const;
+  std::string ReadFile(const std::string& name) const;  // raw bytes; empty when missing
+  bool Exists(const std::string& name) const;
+
+ private:
+  std::string dir_;
+};
+
+}  // namespace selko::test
