@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "formats/ContainerTexts.h"
+#include "formats/NameRules.h"
 #include "formats/ZlibStream.h"
 #include "platform/Error.h"
 #include "platform/NativePlatform.h"
@@ -249,20 +250,17 @@ TEST(ZlibStreamTest, ReaderFinishChecksTheEndOfTheStream) {
        10, kCompressedDataError},
       {"check value missing", stream.substr(0, stream.size() - 4), 10, kStreamReadError},
   };
+  // zlib checks the Adler-32 value as soon as it reaches it, which may be within the last read.
   for (const auto& c : cases) {
     MemoryStream memory(c.stream);
     ZlibReader reader(memory);
     std::string buffer(c.consume, '\0');
-    ASSERT_EQ(reader.Read(buffer.data(), c.consume), c.consume) << c.what;
-    if (!c.error) {
-      EXPECT_NO_THROW(reader.Finish()) << c.what;
-      continue;
-    }
     try {
+      EXPECT_EQ(reader.Read(buffer.data(), c.consume), c.consume) << c.what;
       reader.Finish();
-      ADD_FAILURE() << c.what << ": nothing raised";
+      EXPECT_EQ(c.error, nullptr) << c.what << ": nothing raised";
     } catch (const Error& e) {
-      EXPECT_STREQ(e.what(), c.error) << c.what;
+      EXPECT_STREQ(e.what(), c.error ? c.error : "<nothing>") << c.what;
     }
   }
 }
@@ -626,7 +624,9 @@ TEST_P(ContainerHostileHeaderTest, EndsInATextOrARaisedError) {
   // Only the temporary document may have been made, and a content size below 1 leaves it empty.
   std::set<std::string> entries = Entries();
   bool sizeRefused = !c.passwordModeError && c.extractModeError == kContainerHeaderError;
-  if (sizeRefused) EXPECT_EQ(ReadFile("module/TmpZuvFile.txt"), "");
+  if (sizeRefused) {
+    EXPECT_EQ(ReadFile("module/TmpZuvFile.txt"), "");
+  }
   std::erase_if(entries, [](const std::string& e) { return e.rfind("module/TmpZuvFile", 0) == 0; });
   EXPECT_EQ(entries, (std::set<std::string>{"c.zuvec", "module"}));
 }

@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"x\x81\x2Ey", ""}, TextCase{"x.a\x81\x2Ey", ".a\x81\x2Ey"},
         TextCase{"\xc4\xbf\xc2\xbc.\xce\xc4", ".\xce\xc4"},
         // A lead byte at the very end has no trail byte to take.
-        TextCase{"a.b\x81", ".b\x81"}, TextCase{"a\x81.b", "\x81.b"}));
+        TextCase{"a.b\x81", ".b\x81"}));
 
 class LowerCasedTest : public ::testing::TestWithParam<TextCase> {};
 

@@ -1,0 +1,176 @@
+// The file system of the build's platform (the POSIX one natively, the Win32 one under Wine),
+// on a temporary folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/Error.h"
+#include "platform/NativePlatform.h"
+#include "support/TempDir.h"
+
+namespace selko {
+namespace {
+
+class FileSystemTest : public test::TempDirTest {
+ protected:
+  void MakeDirectory(const std::string& name) const {
+    std::filesystem::create_directories(PathOf(name));
+  }
+  std::string ReadAll(Stream& stream) {
+    std::string bytes, buffer(7, '\0');
+    while (size_t got = stream.Read(buffer.data(), buffer.size())) bytes.append(buffer, 0, got);
+    return bytes;
+  }
+
+  FileSystem& files_ = NativeFileSystem();
+};
+
+TEST_F(FileSystemTest, ExistsMeansAFileNotADirectory) {
+  WriteFile("file.txt", "x");
+  WriteFile("empty.txt", "");
+  MakeDirectory("folder.txt");
+  EXPECT_TRUE(files_.FileExists(PathOf("file.txt")));
+  EXPECT_TRUE(files_.FileExists(PathOf("empty.txt")));
+  EXPECT_FALSE(files_.FileExists(PathOf("folder.txt")));
+  EXPECT_FALSE(files_.FileExists(PathOf("missing.txt")));
+  EXPECT_FALSE(files_.FileExists(""));
+}
+
+TEST_F(FileSystemTest, DeleteRemovesFilesOnly) {
+  WriteFile("file.txt", "x");
+  MakeDirectory("folder");
+  EXPECT_TRUE(files_.DeleteFile(PathOf("file.txt")));
+  EXPECT_FALSE(Exists("file.txt"));
+  EXPECT_FALSE(files_.DeleteFile(PathOf("file.txt")));
+  EXPECT_FALSE(files_.DeleteFile(PathOf("folder")));
+  EXPECT_TRUE(std::filesystem::is_directory(PathOf("folder")));
+  EXPECT_FALSE(files_.DeleteFile(""));
+}
+
+TEST_F(FileSystemTest, RenameFailsWhenTheTargetExists) {
+  WriteFile("a", "first");
+  WriteFile("b", "second");
+  EXPECT_FALSE(files_.RenameFile(PathOf("a"), PathOf("b")));
+  EXPECT_EQ(ReadFile("a"), "first");
+  EXPECT_EQ(ReadFile("b"), "second");
+  EXPECT_TRUE(files_.RenameFile(PathOf("a"), PathOf("c")));
+  EXPECT_FALSE(Exists("a"));
+  EXPECT_EQ(ReadFile("c"), "first");
+  EXPECT_FALSE(files_.RenameFile(PathOf("missing"), PathOf("d")));
+}
+
+TEST_F(FileSystemTest, CopyHonoursFailIfExists) {
+  WriteFile("a", "first");
+  WriteFile("b", "second, longer");
+  EXPECT_FALSE(files_.CopyFile(PathOf("a"), PathOf("b"), true));
+  EXPECT_EQ(ReadFile("b"), "second, longer");
+  EXPECT_TRUE(files_.CopyFile(PathOf("a"), PathOf("b"), false));
+  EXPECT_EQ(ReadFile("b"), "first");
+  EXPECT_TRUE(files_.CopyFile(PathOf("a"), PathOf("c"), true));
+  EXPECT_EQ(ReadFile("c"), "first");
+  EXPECT_EQ(ReadFile("a"), "first");
+  EXPECT_FALSE(files_.CopyFile(PathOf("missing"), PathOf("d"), false));
+  EXPECT_FALSE(Exists("d"));
+}
+
+TEST_F(FileSystemTest, ReplacePutsOneFileInPlaceOfAnother) {
+  WriteFile("new", "new bytes");
+  WriteFile("old", "old bytes, longer");
+  EXPECT_TRUE(files_.ReplaceFile(PathOf("new"), PathOf("old")));
+  EXPECT_EQ(ReadFile("old"), "new bytes");
+  EXPECT_FALSE(Exists("new"));
+  WriteFile("new", "again");
+  EXPECT_TRUE(files_.ReplaceFile(PathOf("new"), PathOf("fresh")));
+  EXPECT_EQ(ReadFile("fresh"), "again");
+  EXPECT_FALSE(files_.ReplaceFile(PathOf("missing"), PathOf("old")));
+  EXPECT_EQ(ReadFile("old"), "new bytes");
+}
+
+TEST_F(FileSystemTest, FindListsMatchingEntriesOfEveryKind) {
+  for (const char* name : {"TmpZuvFile.doc", "TmpZuvFile.txt", "TmpZuvFileX.doc", "other.txt"})
+    WriteFile(name, "x");
+  MakeDirectory("TmpZuvFile.dir");
+  std::vector<std::string> found = files_.FindFiles(Dir(), "TmpZuvFile.*");
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{"TmpZuvFile.dir", "TmpZuvFile.doc", "TmpZuvFile.txt"}));
+  EXPECT_TRUE(files_.FindFiles(Dir(), "nothing.*").empty());
+  EXPECT_TRUE(files_.FindFiles(PathOf("missing") + "/", "*").empty());
+}
+
+TEST_F(FileSystemTest, OpenRefusesWhatIsNotThere) {
+  MakeDirectory("folder");
+  EXPECT_EQ(files_.Open(PathOf("missing"), OpenMode::Read, ShareMode::None), nullptr);
+  EXPECT_EQ(files_.Open(PathOf("missing"), OpenMode::WriteExisting, ShareMode::None), nullptr);
+  EXPECT_FALSE(Exists("missing"));
+  EXPECT_EQ(files_.Open(PathOf("folder"), OpenMode::Read, ShareMode::None), nullptr);
+  EXPECT_EQ(files_.Open(PathOf("folder"), OpenMode::Create, ShareMode::None), nullptr);
+  EXPECT_EQ(files_.Open(PathOf("gone/file"), OpenMode::Create, ShareMode::None), nullptr);
+  EXPECT_EQ(files_.Open("", OpenMode::Read, ShareMode::None), nullptr);
+}
+
+TEST_F(FileSystemTest, CreateStartsEmptyAndStreamsReadWriteAndSeek) {
+  WriteFile("f", "old content that is longer");
+  {
+    auto stream = files_.Open(PathOf("f"), OpenMode::Create, ShareMode::None);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->Size(), 0);
+    stream->Write("hello world", 11);
+    EXPECT_EQ(stream->Size(), 11);
+    EXPECT_EQ(stream->Seek(0, SeekOrigin::Begin), 0);
+    char buffer[5];
+    EXPECT_EQ(stream->Read(buffer, 5), 5u);
+    EXPECT_EQ(std::string(buffer, 5), "hello");
+    EXPECT_EQ(stream->Seek(-5, SeekOrigin::End), 6);
+    EXPECT_EQ(ReadAll(*stream), "world");
+    EXPECT_EQ(stream->Read(buffer, 5), 0u);
+    EXPECT_EQ(stream->Seek(-12, SeekOrigin::End), -1);
+  }
+  EXPECT_EQ(ReadFile("f"), "hello world");
+}
+
+TEST_F(FileSystemTest, WriteExistingKeepsTheBytes) {
+  WriteFile("f", "stub");
+  {
+    auto stream = files_.Open(PathOf("f"), OpenMode::WriteExisting, ShareMode::None);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->Seek(0, SeekOrigin::End), 4);
+    stream->Write("+tail", 5);
+  }
+  EXPECT_EQ(ReadFile("f"), "stub+tail");
+}
+
+TEST_F(FileSystemTest, AReadStreamRefusesWrites) {
+  WriteFile("f", "bytes");
+  auto stream = files_.Open(PathOf("f"), OpenMode::Read, ShareMode::ReadWrite);
+  ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(ReadAll(*stream), "bytes");
+  try {
+    stream->Write("x", 1);
+    ADD_FAILURE() << "a write to a read stream went through";
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), kStreamWriteError);
+  }
+}
+
+#if defined(_WIN32)
+// Only the Win32 file system enforces share modes; the native one cannot.
+TEST_F(FileSystemTest, AnExclusiveOpenLocksTheFileAgainstOthers) {
+  WriteFile("f", "bytes");
+  {
+    auto exclusive = files_.Open(PathOf("f"), OpenMode::Read, ShareMode::None);
+    ASSERT_NE(exclusive, nullptr);
+    EXPECT_EQ(files_.Open(PathOf("f"), OpenMode::Read, ShareMode::ReadWrite), nullptr);
+    EXPECT_FALSE(files_.DeleteFile(PathOf("f")));
+  }
+  auto shared = files_.Open(PathOf("f"), OpenMode::Read, ShareMode::ReadWrite);
+  ASSERT_NE(shared, nullptr);
+  EXPECT_NE(files_.Open(PathOf("f"), OpenMode::WriteExisting, ShareMode::ReadWrite), nullptr);
+  EXPECT_EQ(files_.Open(PathOf("f"), OpenMode::Read, ShareMode::None), nullptr);
+}
+#endif
+
+}  // namespace
+}  // namespace selko

@@ -1,0 +1,226 @@
+#include "formats/Payload.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/NativePlatform.h"
+#include "support/FakeFileSystem.h"
+#include "support/TempDir.h"
+
+namespace selko {
+namespace {
+
+using test::FakeFileSystem;
+
+std::string Le32(int32_t value) {
+  std::string bytes;
+  for (int i = 0; i < 4; ++i)
+    bytes.push_back(static_cast<char>((static_cast<uint32_t>(value) >> (8 * i)) & 0xFF));
+  return bytes;
+}
+
+std::string Pattern(size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  uint32_t state = seed * 2654435761u + 7u;
+  for (auto& c : bytes) {
+    state = state * 1664525u + 1013904223u;
+    c = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
+const std::string kStub = "MZ" + Pattern(998, 99);
+
+class PayloadTest : public test::TempDirTest {
+ protected:
+  bool Append(const std::string& container = "c.zuve", const std::string& header = "h.exe") {
+    return AppendPayload(files_, PathOf(container), PathOf(header));
+  }
+  bool Extract(const std::string& executable = "h.exe") {
+    return ExtractPayload(files_, PathOf(executable), PathOf("hzuv"));
+  }
+
+  FakeFileSystem files_{NativeFileSystem()};
+};
+
+TEST_F(PayloadTest, AppendsTheContainerAndTheTail) {
+  WriteFile("h.exe", kStub);
+  std::string container = Pattern(300, 1);
+  WriteFile("c.zuve", container);
+
+  ASSERT_TRUE(Append());
+
+  std::string file = ReadFile("h.exe");
+  ASSERT_EQ(file.size(), kStub.size() + 300 + 14);
+  EXPECT_EQ(file.substr(0, kStub.size()), kStub);
+  EXPECT_EQ(file.substr(kStub.size(), 300), container);
+  EXPECT_EQ(file.substr(kStub.size() + 300, 4), std::string("\x30\x01\x00\x00", 4));
+  EXPECT_EQ(file.substr(file.size() - 10), "ZuvEncrypt");
+  EXPECT_EQ(ReadFile("c.zuve"), container);
+  ASSERT_EQ(files_.opens.size(), 2u);
+  EXPECT_EQ(files_.opens[0].mode, OpenMode::Read);
+  EXPECT_EQ(files_.opens[0].share, ShareMode::None);
+  EXPECT_EQ(files_.opens[1].mode, OpenMode::WriteExisting);
+  EXPECT_EQ(files_.opens[1].share, ShareMode::None);
+  EXPECT_EQ(files_.OpenStreams(), 0);
+}
+
+class PayloadRoundTripTest : public PayloadTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(PayloadRoundTripTest, ExtractsTheAppendedContainerByteForByte) {
+  std::string container = Pattern(GetParam(), static_cast<unsigned>(GetParam()));
+  WriteFile("h.exe", kStub);
+  WriteFile("c.zuve", container);
+  ASSERT_TRUE(Append());
+  std::string file = ReadFile("h.exe");
+  EXPECT_EQ(file.substr(file.size() - 14, 4), Le32(static_cast<int32_t>(GetParam() + 4)));
+
+  ASSERT_TRUE(Extract());
+
+  EXPECT_TRUE(ReadFile("hzuv") == container);
+  EXPECT_FALSE(Exists("hzuv.part"));
+  EXPECT_EQ(files_.opens.at(2).share, ShareMode::ReadWrite);
+  EXPECT_EQ(files_.opens.at(2).mode, OpenMode::Read);
+  EXPECT_EQ(files_.OpenStreams(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PayloadRoundTripTest,
+                         ::testing::Values(size_t{0}, size_t{1}, size_t{300}, size_t{65536},
+                                           (size_t{3} << 20) + 5));
+
+TEST_F(PayloadTest, ReliesOnTheTailLengthAloneNotOnTheMarker) {
+  std::string container = Pattern(300, 2);
+  WriteFile("h.exe", kStub + container + Le32(304) + "NotEncrypt");
+  ASSERT_TRUE(Extract());
+  EXPECT_EQ(ReadFile("hzuv"), container);
+}
+
+TEST_F(PayloadTest, TwoAppendsStackAndTheLastWins) {
+  WriteFile("h.exe", kStub);
+  WriteFile("c.zuve", Pattern(500, 3));
+  ASSERT_TRUE(Append());
+  WriteFile("c.zuve", Pattern(200, 4));
+  ASSERT_TRUE(Append());
+  EXPECT_EQ(ReadFile("h.exe").size(), kStub.size() + 500 + 14 + 200 + 14);
+  ASSERT_TRUE(Extract());
+  EXPECT_EQ(ReadFile("hzuv"), Pattern(200, 4));
+}
+
+TEST_F(PayloadTest, ReplacesAnExistingPayloadFile) {
+  WriteFile("hzuv", std::string(5000, 'o'));
+  WriteFile("h.exe", kStub + "abc" + Le32(7) + "ZuvEncrypt");
+  ASSERT_TRUE(Extract());
+  EXPECT_EQ(ReadFile("hzuv"), "abc");
+}
+
+struct TailCase {
+  const char* what;
+  std::string file;
+  bool extracted;
+  std::string payload;
+};
+
+class PayloadTailTest : public PayloadTest, public ::testing::WithParamInterface<TailCase> {};
+
+TEST_P(PayloadTailTest, AcceptsOnlyATailThatFitsTheFile) {
+  const TailCase& c = GetParam();
+  WriteFile("h.exe", c.file);
+  if (!c.extracted) WriteFile("hzuv", "older payload");
+
+  EXPECT_EQ(Extract(), c.extracted);
+
+  EXPECT_EQ(ReadFile("hzuv"), c.extracted ? c.payload : "older payload");
+  EXPECT_FALSE(Exists("hzuv.part"));
+  EXPECT_EQ(files_.OpenStreams(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PayloadTailTest,
+    ::testing::Values(
+        TailCase{"length 4 gives an empty payload", kStub + Le32(4) + "ZuvEncrypt", true, ""},
+        TailCase{"only a tail of length 4", Le32(4) + "ZuvEncrypt", true, ""},
+        TailCase{"container from the first byte", "abc" + Le32(7) + "ZuvEncrypt", true, "abc"},
+        TailCase{"length 3", kStub + Le32(3) + "ZuvEncrypt", false, ""},
+        TailCase{"length 0", kStub + Le32(0) + "ZuvEncrypt", false, ""},
+        TailCase{"negative length", kStub + Le32(-1) + "ZuvEncrypt", false, ""},
+        TailCase{"smallest length", kStub + Le32(INT32_MIN) + "ZuvEncrypt", false, ""},
+        TailCase{"start one byte before the file", "abc" + Le32(8) + "ZuvEncrypt", false, ""},
+        TailCase{"largest length", kStub + Le32(INT32_MAX) + "ZuvEncrypt", false, ""},
+        TailCase{"file shorter than the tail", Le32(4) + "ZuvEncryp", false, ""},
+        TailCase{"empty file", "", false, ""}),
+    [](const ::testing::TestParamInfo<TailCase>& info) {
+      std::string name;
+      for (const char* p = info.param.what; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      return name;
+    });
+
+TEST_F(PayloadTest, AMissingExecutableFails) {
+  WriteFile("hzuv", "older payload");
+  EXPECT_FALSE(Extract("missing.exe"));
+  EXPECT_EQ(ReadFile("hzuv"), "older payload");
+}
+
+TEST_F(PayloadTest, AFailureWhileExtractingLeavesAnExistingPayloadAsItWas) {
+  std::string container = Pattern(3 << 20, 5);
+  std::string file = kStub + container + Le32(static_cast<int32_t>(container.size() + 4)) +
+                     "ZuvEncrypt";
+  struct Case {
+    const char* what;
+    void (*arrange)(FakeFileSystem&, const std::string& dir);
+  } cases[] = {
+      {"read error inside the container",
+       [](FakeFileSystem& f, const std::string& dir) { f.readLimit[dir + "h.exe"] = 2 << 20; }},
+      {"payload bytes refused",
+       [](FakeFileSystem& f, const std::string& dir) { f.writeLimit[dir + "hzuv.part"] = 1 << 20; }},
+      {"partial file held by another process",
+       [](FakeFileSystem& f, const std::string& dir) { f.heldByOthers.insert(dir + "hzuv.part"); }},
+      {"payload file cannot be replaced",
+       [](FakeFileSystem& f, const std::string&) { f.failing.insert("replace"); }},
+  };
+  for (const auto& c : cases) {
+    FakeFileSystem files(NativeFileSystem());
+    c.arrange(files, Dir());
+    WriteFile("h.exe", file);
+    WriteFile("hzuv", "older payload");
+
+    EXPECT_FALSE(ExtractPayload(files, PathOf("h.exe"), PathOf("hzuv"))) << c.what;
+
+    EXPECT_EQ(ReadFile("hzuv"), "older payload") << c.what;
+    EXPECT_FALSE(Exists("hzuv.part")) << c.what;
+    EXPECT_EQ(files.OpenStreams(), 0) << c.what;
+  }
+}
+
+TEST_F(PayloadTest, AppendingToAMissingHeaderFailsAndCreatesNothing) {
+  WriteFile("c.zuve", "container");
+  EXPECT_FALSE(Append("c.zuve", "ZuvHeader.exe"));
+  EXPECT_FALSE(Exists("ZuvHeader.exe"));
+  EXPECT_EQ(files_.OpenStreams(), 0);
+}
+
+TEST_F(PayloadTest, AppendingAMissingOrLockedContainerFails) {
+  WriteFile("h.exe", kStub);
+  EXPECT_FALSE(Append("missing.zuve", "h.exe"));
+  WriteFile("c.zuve", "container");
+  files_.heldByOthers.insert(PathOf("c.zuve"));
+  EXPECT_FALSE(Append());
+  files_.heldByOthers = {PathOf("h.exe")};
+  EXPECT_FALSE(Append());
+  EXPECT_EQ(ReadFile("h.exe"), kStub);
+  EXPECT_EQ(files_.OpenStreams(), 0);
+}
+
+TEST_F(PayloadTest, AppendingFailsWhenTheHeaderRefusesBytes) {
+  WriteFile("h.exe", kStub);
+  WriteFile("c.zuve", Pattern(3 << 20, 6));
+  files_.writeLimit[PathOf("h.exe")] = 1 << 20;
+  EXPECT_FALSE(Append());
+  EXPECT_EQ(ReadFile("h.exe").size(), kStub.size() + (1 << 20));
+  EXPECT_EQ(files_.OpenStreams(), 0);
+}
+
+}  // namespace
+}  // namespace selko

@@ -1,0 +1,173 @@
+// The unlock of a protected program, through OKButtonClick in program mode.
+#include <gtest/gtest.h>
+
+#include "app/HeadUnit.h"
+#include "app/Texts.h"
+#include "formats/NameRules.h"
+#include "platform/NativePlatform.h"
+#include "support/FakePlatform.h"
+#include "support/Protected.h"
+#include "support/TempDir.h"
+
+namespace selko {
+namespace {
+
+// "密码" in code page 936, and a password of more than one block.
+const std::string kChinesePassword = "\xC3\xDC\xC2\xEB";
+const std::string kLongPassword = "a password longer than sixteen bytes";
+
+class ProgramUnlockTest : public test::TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    exe = PathOf("Editor.exe");
+    payload = PathOf("Editorzuv");
+    target = PathOf("Editorzuve");
+    system.executablePath = exe;
+    // While the released program "runs", the test looks at what exists.
+    system.onStart = [this](const std::string&) {
+      releasedWhileRunning = ReadFile("Editorzuve");
+      hiddenWhileRunning = dialog.Saw("hide");
+      return true;
+    };
+  }
+  void Protect(const std::string& storedName, const std::string& password,
+               const std::string& content = "program bytes") {
+    test::MakeProtectedProgram(NativeFileSystem(), exe, "MZ stub", storedName, password, content);
+  }
+  void Unlock(const std::string& typed) {
+    dialog.typed = typed;
+    TPasswordForm form(Platform{NativeFileSystem(), registry, system}, dialog,
+                       test::ConfiguredKey());
+    form.OKButtonClick();
+  }
+
+  test::FakeSystem system;
+  test::FakeRegistry registry;
+  test::FakeDialog dialog;
+  std::string exe, payload, target;
+  std::string releasedWhileRunning;
+  bool hiddenWhileRunning = false;
+};
+
+TEST(ProgramUnlockPaths, PayloadAndTargetFollowTheExecutableName) {
+  struct Case {
+    const char *exe, *payload;
+  } cases[] = {{"C:\\Tools\\Editor.exe", "C:\\Tools\\Editorzuv"},
+               {"C:\\Tools\\Editor", "C:\\Tools\\Editorzuv"},
+               {"C:\\Tools.old\\Editor", "C:\\Tools.old\\Editorzuv"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(PayloadPath(c.exe), c.payload);
+    EXPECT_EQ(ProgramTarget(PayloadPath(c.exe)), std::string(c.payload) + "e");
+  }
+}
+
+TEST_F(ProgramUnlockTest, TheRightPasswordRunsTheProgramAndCleansUp) {
+  const std::string passwords[] = {"secret", "", kChinesePassword, kLongPassword, " blank "};
+  for (const auto& password : passwords) {
+    system.started.clear();
+    dialog.events.clear();
+    Protect("SETUP.EXE", password, "program " + password);
+    Unlock(password);
+    EXPECT_TRUE(dialog.errors.empty()) << password;
+    ASSERT_EQ(system.started.size(), 1u) << password;
+    EXPECT_EQ(system.started[0].first, "\"" + target + "\"");
+    EXPECT_TRUE(system.started[0].second);
+    EXPECT_EQ(releasedWhileRunning, "program " + password);
+    EXPECT_TRUE(hiddenWhileRunning);
+    EXPECT_FALSE(Exists("Editorzuv"));
+    EXPECT_FALSE(Exists("Editorzuve"));
+    EXPECT_EQ(dialog.events.back(), "terminate");
+  }
+}
+
+TEST_F(ProgramUnlockTest, AProgramThatDoesNotStartIsCleanedUpAtOnce) {
+  Protect("x.exe", "pw");
+  system.onStart = [](const std::string&) { return false; };
+  Unlock("pw");
+  EXPECT_FALSE(Exists("Editorzuv"));
+  EXPECT_FALSE(Exists("Editorzuve"));
+  EXPECT_TRUE(dialog.Saw("terminate"));
+}
+
+TEST_F(ProgramUnlockTest, AWrongPasswordIsRefusedAndLeavesNoPayload) {
+  Protect("x.exe", "Secret");
+  for (const std::string typed : {"secret", "Secret ", "", "Secre"}) {
+    dialog.errors.clear();
+    dialog.events.clear();
+    Unlock(typed);
+    ASSERT_EQ(dialog.errors.size(), 1u) << typed;
+    EXPECT_EQ(dialog.errors[0], texts::kWrongPassword);
+    EXPECT_EQ(dialog.events, (std::vector<std::string>{"error", "focus"}));
+    EXPECT_FALSE(Exists("Editorzuv"));
+    EXPECT_FALSE(Exists("Editorzuve"));
+    EXPECT_TRUE(system.started.empty());
+  }
+}
+
+TEST_F(ProgramUnlockTest, AnExecutableWithoutContainerGivesTheReleaseFailure) {
+  WriteFile("Editor.exe", "MZ only");
+  WriteFile("Editorzuve", "left from before");
+  Unlock("x");
+  ASSERT_EQ(dialog.errors.size(), 1u);
+  EXPECT_EQ(dialog.errors[0], texts::ReleaseFailure(exe));
+  EXPECT_EQ(dialog.events, std::vector<std::string>{"error"});  // the focus is not moved
+  EXPECT_TRUE(Exists("Editorzuve"));                             // nothing is deleted
+}
+
+TEST_F(ProgramUnlockTest, AFailureTextIsComparedLikeAPassword) {
+  // A payload that is no container reads as the failure text "文件未被压缩。"; typing exactly
+  // that text passes the comparison and ends in the extraction failure.
+  const std::string notCompressed = "\xCE\xC4\xBC\xFE\xCE\xB4\xB1\xBB\xD1\xB9\xCB\xF5\xA1\xA3";
+  WriteFile("Editor.exe", std::string("MZ") + "" + std::string("\x04\x00\x00\x00", 4) +
+                              "ZuvEncrypt");
+  Unlock(notCompressed);
+  ASSERT_EQ(dialog.errors.size(), 1u);
+  EXPECT_EQ(dialog.errors[0], texts::ExtractionFailure(exe));
+  EXPECT_FALSE(Exists("Editorzuv"));
+}
+
+TEST_F(ProgramUnlockTest, ADocumentInsteadOfAProgramIsAnExtractionFailure) {
+  Protect("notes.txt", "pw");
+  Unlock("pw");
+  ASSERT_EQ(dialog.errors.size(), 1u);
+  EXPECT_EQ(dialog.errors[0], texts::ExtractionFailure(exe));
+  EXPECT_EQ(dialog.events, (std::vector<std::string>{"error", "focus"}));
+  EXPECT_FALSE(Exists("Editorzuv"));
+  EXPECT_FALSE(Exists("Editorzuve"));
+  // The released document is left for the next start's sweep.
+  EXPECT_TRUE(Exists("TmpZuvFile.txt"));
+  EXPECT_TRUE(system.started.empty());
+}
+
+TEST_F(ProgramUnlockTest, AnErrorRaisedByTheReaderPassesThroughAndDeletesNothing) {
+  Protect("x.exe", "pw", std::string(100000, 'p'));
+  // Damage the content: flip a byte in the middle of the stored data.
+  std::string bytes = ReadFile("Editor.exe");
+  bytes[bytes.size() / 2] ^= 0x55;
+  WriteFile("Editor.exe", bytes);
+  dialog.typed = "pw";
+  TPasswordForm form(Platform{NativeFileSystem(), registry, system}, dialog, test::ConfiguredKey());
+  EXPECT_THROW(form.OKButtonClick(), Error);
+  EXPECT_TRUE(Exists("Editorzuv"));
+  EXPECT_TRUE(system.started.empty());
+  EXPECT_FALSE(dialog.Saw("hide"));
+}
+
+TEST_F(ProgramUnlockTest, ABatchProgramKeepsItsExtensionSoThatItCanRun) {
+  Protect("Run.BAT", "pw", "@echo off\r\n");
+  system.onStart = [this](const std::string&) {
+    releasedWhileRunning = ReadFile("Editorzuve.bat");
+    return true;
+  };
+  Unlock("pw");
+  ASSERT_EQ(system.started.size(), 1u);
+  EXPECT_EQ(system.started[0].first, "\"" + target + ".bat\"");
+  EXPECT_EQ(releasedWhileRunning, "@echo off\r\n");
+  EXPECT_FALSE(Exists("Editorzuve.bat"));
+  EXPECT_FALSE(Exists("Editorzuve"));
+  EXPECT_FALSE(Exists("Editorzuv"));
+}
+
+}  // namespace
+}  // namespace selko
