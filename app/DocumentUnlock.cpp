@@ -1,5 +1,7 @@
 // The unlock of a protected document: released beside the module, opened with the application
-// associated with its extension, and protected again when that application has ended.
+// associated with its extension, and protected again into its container when that application
+// has ended. Once the dialog is hidden every path ends the module, and no path loses the
+// user's edits without saying where they are.
 #include "app/HeadUnit.h"
 #include "app/OpenCommand.h"
 #include "app/Texts.h"
@@ -10,8 +12,14 @@ namespace {
 
 constexpr char kReleasedPrefix[] = "True->";
 constexpr char kNewContainerSuffix[] = ".zuvec";
-// The copy back is written beside the container first, then put in its place in one step.
+// The copy back is written beside the container first, then put in its place in one step, so
+// that the container is never seen half written.
 constexpr char kReplacementSuffix[] = ".zuvtmp";
+// Edits that could not go back into their container are kept under this name in the module's
+// directory, where the start-up sweep does not remove them.
+constexpr char kRecoveredBaseName[] = "SelkoRecovered";
+// How often to look whether another process still holds the released document open.
+constexpr int kHeldPollMilliseconds = 500;
 
 }  // namespace
 
@@ -37,40 +45,83 @@ void TPasswordForm::UnlockDocument(const std::string& containerPath) {
   const std::string releasedDocument = release.substr(sizeof kReleasedPrefix - 1);
   dialog_.Hide();
 
-  const std::string extension = Extension(releasedDocument);
-  if (!extension.empty()) {
-    const std::string openCommand = FindOpenCommand(platform_.registry, extension);
-    if (openCommand.empty()) {
-      // The document must not be removed before the application has opened it: protect it
-      // again only after the process that the shell started has ended; without such a process
-      // it is left for the next start's sweep.
-      if (!dialog_.OpenWithShellAndWait(releasedDocument)) {
-        dialog_.ProcessMessages();
-        files.DeleteFile(programTarget);
-        dialog_.Terminate();
-        return;
-      }
-    } else {
-      RunProcess(
-          BuildOpenCommand(openCommand, releasedDocument, platform_.system.WindowsDirectory()),
-          true);
-    }
-    if (ProtectFile(releasedDocument, storedPassword)) {
-      const std::string newContainer = releasedDocument + kNewContainerSuffix;
-      const std::string replacement = containerPath + kReplacementSuffix;
-      if (files.CopyFile(newContainer, replacement, false) &&
-          files.ReplaceFile(replacement, containerPath)) {
-        files.DeleteFile(newContainer);
-      } else {
-        files.DeleteFile(replacement);
-      }
-    }
+  // From here on the dialog is hidden: a fault is shown in the standard error box and the
+  // module ends, keeping whatever edits the application may have made.
+  bool documentOpened = false;
+  try {
+    documentOpened = OpenReleasedDocument(releasedDocument);
+    if (documentOpened) ProtectAgain(containerPath, releasedDocument, storedPassword);
+  } catch (const std::exception& fault) {
+    dialog_.ShowFault(fault.what());
+    if (documentOpened) KeepEdits(releasedDocument);
   }
 
   dialog_.ProcessMessages();
   files.DeleteFile(programTarget);
-  files.DeleteFile(releasedDocument);
+  if (!editsLeftInPlace_) files.DeleteFile(releasedDocument);
   dialog_.Terminate();
+}
+
+bool TPasswordForm::OpenReleasedDocument(const std::string& releasedDocument) {
+  const std::string extension = Extension(releasedDocument);
+  if (extension.empty()) return false;
+  const std::string openCommand = FindOpenCommand(platform_.registry, extension);
+  if (openCommand.empty()) {
+    // The shell's own way to open the document: it is protected again only once the process
+    // that the shell started has ended. A shell that starts no process of its own (the
+    // document went to a running application through DDE, say) gives nothing to wait for; the
+    // document is then treated like one handed to another instance, below.
+    if (!dialog_.OpenWithShellAndWait(releasedDocument)) platform_.system.Pause(2000);
+  } else {
+    RunProcess(BuildOpenCommand(openCommand, releasedDocument, platform_.system.WindowsDirectory()),
+               true);
+  }
+  // An application that hands the document to an instance already running ends at once while
+  // the document is still open there: wait until no other process holds it.
+  while (platform_.files.FileExists(releasedDocument) &&
+         !platform_.files.Open(releasedDocument, OpenMode::Read, ShareMode::None))
+    platform_.system.Pause(kHeldPollMilliseconds);
+  return true;
+}
+
+void TPasswordForm::ProtectAgain(const std::string& containerPath,
+                                 const std::string& releasedDocument,
+                                 const std::string& password) {
+  FileSystem& files = platform_.files;
+  // An application that left the document empty has nothing to protect: the container keeps
+  // its previous content.
+  if (auto document = files.Open(releasedDocument, OpenMode::Read, ShareMode::ReadWrite);
+      document && document->Size() == 0)
+    return;
+
+  if (!ProtectFile(releasedDocument, password)) {
+    KeepEdits(releasedDocument);
+    return;
+  }
+  const std::string newContainer = releasedDocument + kNewContainerSuffix;
+  const std::string replacement = containerPath + kReplacementSuffix;
+  if (files.CopyFile(newContainer, replacement, false) &&
+      files.ReplaceFile(replacement, containerPath)) {
+    files.DeleteFile(newContainer);
+    return;
+  }
+  files.DeleteFile(replacement);
+  KeepEdits(newContainer);
+}
+
+void TPasswordForm::KeepEdits(const std::string& path) {
+  FileSystem& files = platform_.files;
+  if (!files.FileExists(path)) return;
+  const std::string directory = ModuleDirectory(path);
+  const std::string extension = Extension(path);
+  std::string kept = path;
+  for (int number = 1; number < 1000 && kept == path; ++number) {
+    std::string candidate = directory + kRecoveredBaseName + std::to_string(number) + extension;
+    if (!files.FileExists(candidate) && files.RenameFile(path, candidate)) kept = candidate;
+  }
+  // When no new name could be had, the edits stay where they are, and are not deleted.
+  if (kept == path) editsLeftInPlace_ = true;
+  dialog_.ShowError(texts::EditsKept(kept));
 }
 
 }  // namespace selko

@@ -47,12 +47,22 @@ class TPasswordForm {
  private:
   void UnlockProgram();
   void UnlockDocument(const std::string& containerPath);
+  // Opens the released document with its application and waits until it is free again; false
+  // when it was not opened (no extension).
+  bool OpenReleasedDocument(const std::string& releasedDocument);
+  // Protects the document again and puts the new container in place of the old one.
+  void ProtectAgain(const std::string& containerPath, const std::string& releasedDocument,
+                    const std::string& password);
+  // Moves a file that holds the user's edits to a name that the start-up sweep leaves alone,
+  // and tells the user where it is.
+  void KeepEdits(const std::string& path);
 
   Platform platform_;
   Dialog& dialog_;
   TPasswordKey passwordKey_;
   std::string documentPath_;
   std::string storedFileName_;
+  bool editsLeftInPlace_ = false;
 };
 
 }  // namespace selko

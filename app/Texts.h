@@ -58,12 +58,21 @@ inline constexpr char kDocumentExtractionFailure[] = "\xB4\xED\xCE\xF3\xA3\xA1Se
 // 无法读取本模块的密码密钥，模块无法运行。
 inline constexpr char kPasswordKeyMissing[] = "\xCE\xDE\xB7\xA8\xB6\xC1\xC8\xA1\xB1\xBE\xC4\xA3\xBF\xE9\xB5\xC4\xC3\xDC\xC2\xEB\xC3\xDC\xD4\xBF\xA3\xAC\xC4\xA3\xBF\xE9\xCE\xDE\xB7\xA8\xD4\xCB\xD0\xD0\xA1\xA3";
 
+// Shown when a document could not be protected again and its edits were kept elsewhere:
+// 错误！文档无法重新加密，您的修改已保存在“<path>”。
+inline constexpr char kEditsKeptPrefix[] = "\xB4\xED\xCE\xF3\xA3\xA1\xCE\xC4\xB5\xB5\xCE\xDE\xB7\xA8\xD6\xD8\xD0\xC2\xBC\xD3\xC3\xDC\xA3\xAC\xC4\xFA\xB5\xC4\xD0\xDE\xB8\xC4\xD2\xD1\xB1\xA3\xB4\xE6\xD4\xDA\xA1\xB0";
+inline constexpr char kEditsKeptSuffix[] = "\xA1\xB1\xA1\xA3";
+
 // The program unlock's messages that name the running executable.
 inline std::string ReleaseFailure(const std::string& executablePath) {
   return kReleaseFailurePrefix + executablePath + kDamagedSuffix;
 }
 inline std::string ExtractionFailure(const std::string& executablePath) {
   return kExtractionFailurePrefix + executablePath + kDamagedSuffix;
+}
+
+inline std::string EditsKept(const std::string& path) {
+  return kEditsKeptPrefix + path + kEditsKeptSuffix;
 }
 
 }  // namespace selko::texts

@@ -25,7 +25,9 @@ constexpr size_t kCopyBufferSize = size_t{1} << 20;
 // Text fields grow by at most this much per read, as the stream delivers their bytes.
 constexpr size_t kTextChunkSize = size_t{1} << 16;
 
-ContainerReadResult Failure(std::string text) { return {true, std::move(text)}; }
+ContainerReadResult Failure(std::string text) {
+  return {true, std::move(text)};
+}
 
 void ReadExactly(ZlibReader& reader, void* data, size_t count) {
   if (reader.Read(data, count) != count) throw Error(kStreamReadError);
@@ -75,8 +77,7 @@ ContainerReadResult ReadContainerFile(FileSystem& files, const std::string& cont
     return Failure(std::string(kSourceMissingText));
 
   // Held exclusively: another process that has the container open makes this open fail.
-  std::unique_ptr<Stream> container =
-      files.Open(containerPath, OpenMode::Read, ShareMode::None);
+  std::unique_ptr<Stream> container = files.Open(containerPath, OpenMode::Read, ShareMode::None);
   if (!container) return Failure(SourceStreamFailedText(containerPath));
 
   // Declared before the reader so that the reader is closed first, then the output, then the
@@ -147,8 +148,7 @@ bool WriteContainerFile(FileSystem& files, const std::string& sourcePath,
   int64_t contentSize = source->Size();
   if (contentSize <= 0) return false;
 
-  std::unique_ptr<Stream> container =
-      files.Open(containerPath, OpenMode::Create, ShareMode::None);
+  std::unique_ptr<Stream> container = files.Open(containerPath, OpenMode::Create, ShareMode::None);
   if (!container) return false;
   ZlibWriter writer(*container);
   if (!writer.Started()) return false;

@@ -2,7 +2,8 @@
 // name, the stored-password text, a 64-bit content size and the content, all integers
 // little-endian:
 //
-//   "ZuvCompress" | N (int32) | name (N bytes) | M (int32) | password (M bytes) | S (int64) | S bytes
+//   "ZuvCompress" | N (int32) | name (N bytes) | M (int32) | password (M bytes) | S (int64) | S
+//   bytes
 //
 // The writer compresses at level 0, so a container is as long as these bytes plus 5 bytes per
 // stored block, 2 bytes of zlib header and 4 bytes of Adler-32 value. Content passes through in

@@ -5,13 +5,17 @@
 namespace selko {
 namespace {
 
-bool IsLeadByte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
+bool IsLeadByte(unsigned char byte) {
+  return byte >= 0x81 && byte <= 0xFE;
+}
 
 bool IsTrailByte(unsigned char byte) {
   return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFE);
 }
 
-bool IsBlankOrControl(unsigned char byte) { return byte <= 32; }
+bool IsBlankOrControl(unsigned char byte) {
+  return byte <= 32;
+}
 
 // Calls `visit(position, byte)` for every single-byte character of `text`, skipping the two
 // bytes of each double-byte character. A lead byte at the very end stands alone.

@@ -37,11 +37,10 @@ bool CopyContainerOut(FileSystem& files, const std::string& executablePath,
 
   if (executable->Seek(-kTailSize, SeekOrigin::End) < 0) return false;
   std::array<unsigned char, 4> lengthBytes{};
-  if (executable->Read(lengthBytes.data(), lengthBytes.size()) != lengthBytes.size())
-    return false;
-  auto tailLength = static_cast<int32_t>(uint32_t{lengthBytes[0]} | uint32_t{lengthBytes[1]} << 8 |
-                                         uint32_t{lengthBytes[2]} << 16 |
-                                         uint32_t{lengthBytes[3]} << 24);
+  if (executable->Read(lengthBytes.data(), lengthBytes.size()) != lengthBytes.size()) return false;
+  auto tailLength =
+      static_cast<int32_t>(uint32_t{lengthBytes[0]} | uint32_t{lengthBytes[1]} << 8 |
+                           uint32_t{lengthBytes[2]} << 16 | uint32_t{lengthBytes[3]} << 24);
   if (tailLength < 4) return false;
 
   int64_t fileSize = executable->Size();
@@ -74,8 +73,7 @@ bool ExtractPayload(FileSystem& files, const std::string& executablePath,
 bool AppendPayload(FileSystem& files, const std::string& containerPath,
                    const std::string& headerPath) {
   try {
-    std::unique_ptr<Stream> container =
-        files.Open(containerPath, OpenMode::Read, ShareMode::None);
+    std::unique_ptr<Stream> container = files.Open(containerPath, OpenMode::Read, ShareMode::None);
     if (!container) return false;
     // The header file must exist already; its bytes stay and the container goes behind them.
     std::unique_ptr<Stream> header =

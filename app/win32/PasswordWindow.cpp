@@ -242,6 +242,8 @@ void PasswordWindow::ShowError(const std::string& text) {
               WideFromCodePage936(texts::kMessageCaption).c_str(), MB_ICONERROR);
 }
 
+void PasswordWindow::ShowFault(const std::string& text) { selko::ShowFault(window_, text); }
+
 void PasswordWindow::FocusPassword() { SetFocus(passwordEdit_); }
 
 void PasswordWindow::Hide() { ShowWindow(window_, SW_HIDE); }

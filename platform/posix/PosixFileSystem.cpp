@@ -58,6 +58,15 @@ class PosixStream final : public Stream {
   int fd_;
 };
 
+// The system's wildcard rules: a pattern ending in ".*" also matches a name without a dot
+// ("TmpZuvFile.*" finds "TmpZuvFile").
+bool MatchesWildcard(const std::string& pattern, const std::string& name) {
+  if (::fnmatch(pattern.c_str(), name.c_str(), 0) == 0) return true;
+  const bool endsInDotStar = pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0;
+  return endsInDotStar && name.find('.') == std::string::npos &&
+         ::fnmatch(pattern.substr(0, pattern.size() - 2).c_str(), name.c_str(), 0) == 0;
+}
+
 bool IsRegularFile(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -110,7 +119,7 @@ class PosixFileSystem final : public FileSystem {
     while (dirent* entry = ::readdir(dir)) {
       std::string name = entry->d_name;
       if (name == "." || name == "..") continue;
-      if (::fnmatch(pattern.c_str(), name.c_str(), 0) == 0) names.push_back(name);
+      if (MatchesWildcard(pattern, name)) names.push_back(name);
     }
     ::closedir(dir);
     return names;

@@ -138,8 +138,7 @@ class Win32FileSystem final : public FileSystem {
     return names;
   }
 
-  std::unique_ptr<Stream> Open(const std::string& path, OpenMode mode,
-                               ShareMode share) override {
+  std::unique_ptr<Stream> Open(const std::string& path, OpenMode mode, ShareMode share) override {
     if (path.empty()) return nullptr;
     DWORD access = mode == OpenMode::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
     DWORD shareMode = share == ShareMode::None ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/UiDriver.h"
+#include "support/Expectations.h"
 #include "support/ModuleCopy.h"
 
 namespace selko::e2e {
@@ -38,7 +39,7 @@ class DialogTest : public ::testing::Test {
   // handled in order, so once the focus has moved, everything posted before has been handled.
   void TabFrom(HWND from, HWND expectedNext) const {
     PressKey(from, VK_TAB);
-    ASSERT_TRUE(WaitForFocus(expectedNext)) << "Tab did not move the focus on";
+    ASSERT_TRUE(GetsFocus(expectedNext)) << "after Tab on " << Describe(from);
   }
 
   ModuleCopy module_;
@@ -77,9 +78,9 @@ TEST_F(DialogTest, IsCentredOnDesktop) {
 }
 
 // The layout is designed at 96 dots per inch for a font whose characters are 12 pixels high;
-// with other font metrics the module scales the dialog and its controls in proportion. The
-// client area shows the factor that the module chose: at the designed size every rectangle
-// must match to the pixel, otherwise to within the pixel that rounding may cost.
+// with other metrics the module scales the dialog and its controls in proportion. The client
+// area shows the factor that the module chose: at the designed size every rectangle must match
+// to the pixel, otherwise to within the pixel that rounding may cost.
 struct Layout {
   double scaleX = 1;
   double scaleY = 1;
@@ -109,35 +110,86 @@ TEST_F(DialogTest, ClientAreaHasDesignedSizeAtDesignedMetrics) {
   RecordProperty("ClientArea", std::to_string(client.right) + "x" + std::to_string(client.bottom));
 }
 
+// The labels take the size of their text in the dialog's font: the designed sizes below are
+// those of the designed font, "宋体" at 12 pixels. Systems from Windows Vista on show the dialog
+// in "微软雅黑", whose text is larger; the password box's label then grows upwards, keeping its
+// spacing of 3 pixels above the box.
+enum class Sizing { Fixed, ToText };
+enum class Placement { AtTop, AbovePasswordBox };
+
 struct ControlCase {
   const char* name;
   int id;
   const wchar_t* className;
   int left, top, width, height;
   std::string_view text;
+  Sizing sizing = Sizing::Fixed;
+  Placement placement = Placement::AtTop;
 };
 
 const ControlCase kControls[] = {
     {"Image1", kImage1Id, L"Static", 16, 16, 32, 32, ""},
-    {"Label1", kLabel1Id, L"Static", 64, 16, 120, 12, "此文件被设置了密码。"},
-    {"password label", kPasswordLabelId, L"Static", 64, 37, 72, 12, "请输入密码："},
+    {"Label1", kLabel1Id, L"Static", 64, 16, 120, 12, "此文件被设置了密码。", Sizing::ToText},
+    {"password label", kPasswordLabelId, L"Static", 64, 37, 72, 12, "请输入密码：", Sizing::ToText,
+     Placement::AbovePasswordBox},
     {"PasswordLabeledEdit", kPasswordEditId, L"Edit", 64, 52, 269, 20, ""},
     {"OKButton", kOKButtonId, L"Button", 172, 98, 75, 25, "确定"},
     {"CancelButton", kCancelButtonId, L"Button", 258, 98, 75, 25, "取消"},
 };
 
+constexpr int kDesignedFontHeight = 12;
+constexpr int kLabelSpacing = 3;
+
+// The extent of `text` in the font that the dialog uses on this system, at the given scale.
+SIZE TextExtentInDialogFont(std::string_view text, double scale) {
+  OSVERSIONINFOW version{};
+  version.dwOSVersionInfoSize = sizeof version;
+  const bool vistaOrLater = GetVersionExW(&version) && version.dwMajorVersion > 5;
+  const std::wstring face = Wide(vistaOrLater ? "微软雅黑" : "宋体");
+  struct ScreenFont {
+    HDC dc = GetDC(nullptr);
+    HFONT font;
+    HGDIOBJ previous;
+    explicit ScreenFont(HFONT created) : font(created), previous(SelectObject(dc, created)) {}
+    ~ScreenFont() {
+      SelectObject(dc, previous);
+      DeleteObject(font);
+      ReleaseDC(nullptr, dc);
+    }
+  } screen(CreateFontW(-static_cast<int>(std::lround(kDesignedFontHeight * scale)), 0, 0, 0,
+                       FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                       face.c_str()));
+  const std::wstring wide = Wide(text);
+  SIZE extent{};
+  GetTextExtentPoint32W(screen.dc, wide.c_str(), static_cast<int>(wide.size()), &extent);
+  return extent;
+}
+
 TEST_F(DialogTest, ControlsSitAtDesignedRectangles) {
   const Layout layout = LayoutOf(dialog_);
   const int tolerance = layout.designed ? 0 : 1;
+  const RECT passwordBox = ChildRect(ControlOf(kPasswordEditId));
   for (const auto& control : kControls) {
     SCOPED_TRACE(control.name);
     HWND window = ControlOf(control.id);
     if (window == nullptr) continue;
     const RECT rect = ChildRect(window);
+    long width = std::lround(control.width * layout.scaleX);
+    long height = std::lround(control.height * layout.scaleY);
+    if (control.sizing == Sizing::ToText) {
+      const SIZE text = TextExtentInDialogFont(control.text, layout.scaleY);
+      width = text.cx;
+      height = text.cy;
+    }
+    long top = std::lround(control.top * layout.scaleY);
+    if (control.placement == Placement::AbovePasswordBox) {
+      top = passwordBox.top - std::lround(kLabelSpacing * layout.scaleY) - height;
+    }
     EXPECT_NEAR(rect.left, std::lround(control.left * layout.scaleX), tolerance);
-    EXPECT_NEAR(rect.top, std::lround(control.top * layout.scaleY), tolerance);
-    EXPECT_NEAR(rect.right - rect.left, std::lround(control.width * layout.scaleX), tolerance);
-    EXPECT_NEAR(rect.bottom - rect.top, std::lround(control.height * layout.scaleY), tolerance);
+    EXPECT_NEAR(rect.top, top, tolerance);
+    EXPECT_NEAR(rect.right - rect.left, width, tolerance);
+    EXPECT_NEAR(rect.bottom - rect.top, height, tolerance);
   }
 }
 
@@ -165,15 +217,14 @@ TEST_F(DialogTest, PasswordBoxStartsEmptyAndShowsAsterisks) {
 }
 
 TEST_F(DialogTest, FocusStartsInPasswordBox) {
-  EXPECT_TRUE(WaitForFocus(ControlOf(kPasswordEditId)))
-      << "the focus is in window " << FocusedWindow(dialog_);
+  EXPECT_TRUE(GetsFocus(ControlOf(kPasswordEditId)));
 }
 
 TEST_F(DialogTest, TabMovesThroughPasswordBoxOKAndCancelInTurn) {
   HWND edit = ControlOf(kPasswordEditId);
   HWND ok = ControlOf(kOKButtonId);
   HWND cancel = ControlOf(kCancelButtonId);
-  ASSERT_TRUE(WaitForFocus(edit));
+  ASSERT_TRUE(GetsFocus(edit));
   TabFrom(edit, ok);
   TabFrom(ok, cancel);
   TabFrom(cancel, edit);
@@ -181,7 +232,7 @@ TEST_F(DialogTest, TabMovesThroughPasswordBoxOKAndCancelInTurn) {
 
 TEST_F(DialogTest, EscapeLeavesDialogOpen) {
   HWND edit = ControlOf(kPasswordEditId);
-  ASSERT_TRUE(WaitForFocus(edit));
+  ASSERT_TRUE(GetsFocus(edit));
   PressKey(edit, VK_ESCAPE);
   TabFrom(edit, ControlOf(kOKButtonId));
   EXPECT_TRUE(process_->IsRunning());
@@ -197,7 +248,7 @@ class ConfirmTest : public DialogTest, public ::testing::WithParamInterface<Conf
 TEST_P(ConfirmTest, ReachesUnlockWhichReportsReleaseFailureOnce) {
   HWND edit = ControlOf(kPasswordEditId);
   HWND ok = ControlOf(kOKButtonId);
-  ASSERT_TRUE(WaitForFocus(edit));
+  ASSERT_TRUE(GetsFocus(edit));
   TypeText(edit, L"secret");
   HWND confirmedFrom = edit;
   if (GetParam() == Confirm::EnterInPasswordBox) {
@@ -218,7 +269,7 @@ TEST_P(ConfirmTest, ReachesUnlockWhichReportsReleaseFailureOnce) {
   // gave one attempt.
   EXPECT_TRUE(process_->IsRunning());
   EXPECT_TRUE(IsWindowVisible(dialog_));
-  ASSERT_TRUE(WaitForFocus(confirmedFrom));
+  ASSERT_TRUE(GetsFocus(confirmedFrom));
   TabFrom(confirmedFrom, confirmedFrom == edit ? ok : ControlOf(kCancelButtonId));
   EXPECT_FALSE(FindMessageBox(process_->Id()).has_value()) << "a second attempt was made";
 }
@@ -243,11 +294,11 @@ void PressOnFocusedCancel(HWND dialog, UINT key) {
   HWND edit = Control(dialog, kPasswordEditId);
   HWND ok = Control(dialog, kOKButtonId);
   HWND cancel = Control(dialog, kCancelButtonId);
-  ASSERT_TRUE(WaitForFocus(edit));
+  ASSERT_TRUE(GetsFocus(edit));
   PressKey(edit, VK_TAB);
-  ASSERT_TRUE(WaitForFocus(ok));
+  ASSERT_TRUE(GetsFocus(ok));
   PressKey(ok, VK_TAB);
-  ASSERT_TRUE(WaitForFocus(cancel));
+  ASSERT_TRUE(GetsFocus(cancel));
   PressKey(cancel, key);
 }
 

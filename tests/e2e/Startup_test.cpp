@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/UiDriver.h"
+#include "support/Expectations.h"
 #include "support/ModuleCopy.h"
 
 namespace selko::e2e {
@@ -64,7 +65,7 @@ TEST_P(DocumentArgumentTest, ShowsDialogWhoseConfirmationChecksTheDocument) {
 
   HWND edit = Control(dialog, kPasswordEditId);
   HWND ok = Control(dialog, kOKButtonId);
-  ASSERT_TRUE(WaitForFocus(edit));
+  ASSERT_TRUE(GetsFocus(edit));
   TypeText(edit, L"wrong");
   Click(ok);
   const auto box = WaitForMessageBox(process.Id());
@@ -74,7 +75,7 @@ TEST_P(DocumentArgumentTest, ShowsDialogWhoseConfirmationChecksTheDocument) {
   ASSERT_TRUE(DismissMessageBox(box->window));
 
   // The dialog stays for another attempt, with the focus back in the password box.
-  EXPECT_TRUE(WaitForFocus(edit));
+  EXPECT_TRUE(GetsFocus(edit));
   EXPECT_TRUE(process.IsRunning());
   EXPECT_TRUE(IsWindowVisible(dialog));
   EXPECT_TRUE(FileExists(module_.PathOf(name)));

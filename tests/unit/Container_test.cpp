@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <cstdint>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -36,13 +36,15 @@ constexpr int64_t kNoCount = std::numeric_limits<int64_t>::min();
 
 std::string Le32(int32_t value) {
   std::string bytes;
-  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((static_cast<uint32_t>(value) >> (8 * i)) & 0xFF));
+  for (int i = 0; i < 4; ++i)
+    bytes.push_back(static_cast<char>((static_cast<uint32_t>(value) >> (8 * i)) & 0xFF));
   return bytes;
 }
 
 std::string Le64(int64_t value) {
   std::string bytes;
-  for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<char>((static_cast<uint64_t>(value) >> (8 * i)) & 0xFF));
+  for (int i = 0; i < 8; ++i)
+    bytes.push_back(static_cast<char>((static_cast<uint64_t>(value) >> (8 * i)) & 0xFF));
   return bytes;
 }
 
@@ -59,8 +61,8 @@ std::string Compress(const std::string& bytes, int level = 6) {
   uLongf size = compressBound(static_cast<uLong>(bytes.size()));
   std::string out(size, '\0');
   EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                      reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uLong>(bytes.size()),
-                      level),
+                      reinterpret_cast<const Bytef*>(bytes.data()),
+                      static_cast<uLong>(bytes.size()), level),
             Z_OK);
   out.resize(size);
   return out;
@@ -172,7 +174,8 @@ TEST(ContainerTextsTest, HoldTheCodePage936BytesOfTheirOriginals) {
     char* inPointer = in.data();
     char* outPointer = out.data();
     size_t inLeft = in.size(), outLeft = out.size();
-    EXPECT_NE(iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft), static_cast<size_t>(-1));
+    EXPECT_NE(iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft),
+              static_cast<size_t>(-1));
     iconv_close(converter);
     out.resize(out.size() - outLeft);
     return out;
@@ -184,7 +187,8 @@ TEST(ContainerTextsTest, HoldTheCodePage936BytesOfTheirOriginals) {
       {std::string(kCompressedStreamFailedText), "创建压缩文件流失败。"},
       {std::string(kNotCompressedText), "文件未被压缩。"},
       {SourceStreamFailedText("C:\\x.zuvec"), "创建源文件“C:\\x.zuvec”流失败。"},
-      {TargetStreamFailedText("C:\\m\\TmpZuvFile.doc"), "创建目标文件“C:\\m\\TmpZuvFile.doc”流失败。"},
+      {TargetStreamFailedText("C:\\m\\TmpZuvFile.doc"),
+       "创建目标文件“C:\\m\\TmpZuvFile.doc”流失败。"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.actual, convert(c.utf8)) << c.utf8;
 #endif
@@ -246,8 +250,9 @@ TEST(ZlibStreamTest, ReaderFinishChecksTheEndOfTheStream) {
   } cases[] = {
       {"complete", stream, 10, nullptr},
       {"bytes left over", stream, 4, kCompressedDataError},
-      {"check value wrong", stream.substr(0, stream.size() - 1) + static_cast<char>(stream.back() ^ 1),
-       10, kCompressedDataError},
+      {"check value wrong",
+       stream.substr(0, stream.size() - 1) + static_cast<char>(stream.back() ^ 1), 10,
+       kCompressedDataError},
       {"check value missing", stream.substr(0, stream.size() - 4), 10, kStreamReadError},
   };
   // zlib checks the Adler-32 value as soon as it reaches it, which may be within the last read.
@@ -271,12 +276,13 @@ TEST_F(ContainerTest, WritesTheThreeByteExampleExactly) {
   ASSERT_TRUE(WriteContainerFile(files_, "C:\\a\\x.doc", PathOf("x.doc.zuvec"), "", ""));
 
   std::string stream = ReadFile("x.doc.zuvec");
-  std::string expected = "ZuvCompress"
-                         "\x0A\x00\x00\x00"
-                         "C:\\a\\x.doc"
-                         "\x00\x00\x00\x00"
-                         "\x03\x00\x00\x00\x00\x00\x00\x00"
-                         "abc"s;
+  std::string expected =
+      "ZuvCompress"
+      "\x0A\x00\x00\x00"
+      "C:\\a\\x.doc"
+      "\x00\x00\x00\x00"
+      "\x03\x00\x00\x00\x00\x00\x00\x00"
+      "abc"s;
   EXPECT_EQ(Decompress(stream), expected);
   EXPECT_EQ(static_cast<unsigned char>(stream[0]), 0x78);
   size_t blocks = CountStoredBlocks(stream, expected.size());
@@ -314,8 +320,8 @@ class ContainerRoundTripTest : public ContainerTest,
 TEST_P(ContainerRoundTripTest, GivesBackTheSourceByteForByte) {
   std::string content = Pattern(GetParam().size, static_cast<unsigned>(GetParam().size));
   WriteFile("data.bin", content);
-  ASSERT_TRUE(WriteContainerFile(files_, PathOf("data.bin"), PathOf("c.zuvec"),
-                                 GetParam().password, ""));
+  ASSERT_TRUE(
+      WriteContainerFile(files_, PathOf("data.bin"), PathOf("c.zuvec"), GetParam().password, ""));
 
   std::string stream = ReadFile("c.zuvec");
   std::string layout = Layout(PathOf("data.bin"), GetParam().password, content);
@@ -335,11 +341,11 @@ TEST_P(ContainerRoundTripTest, GivesBackTheSourceByteForByte) {
   EXPECT_EQ(files_.OpenStreams(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ContainerRoundTripTest,
-                         ::testing::Values(RoundTripCase{1, ""}, RoundTripCase{3, "00FF"},
-                                           RoundTripCase{65535, ""}, RoundTripCase{65536, "AB"},
-                                           RoundTripCase{4 * 65535 + 17, ""},
-                                           RoundTripCase{(size_t{5} << 20) + 3, "0123456789ABCDEF"}));
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ContainerRoundTripTest,
+    ::testing::Values(RoundTripCase{1, ""}, RoundTripCase{3, "00FF"}, RoundTripCase{65535, ""},
+                      RoundTripCase{65536, "AB"}, RoundTripCase{4 * 65535 + 17, ""},
+                      RoundTripCase{(size_t{5} << 20) + 3, "0123456789ABCDEF"}));
 
 TEST_F(ContainerTest, ReadsOtherHeadersAndLevelsAlike) {
   std::string layout = Layout("notes.txt", "C0FFEE", "content of the document");
@@ -392,7 +398,9 @@ TEST_P(ContainerFailureTest, ReturnsItsTextInBothModesAndKeepsTheStoredName) {
   EXPECT_FALSE(Exists("module/TmpZuvFile.txt"));
 }
 
-std::string ValidContainer() { return Compress(Layout("a.txt", "", "xyz"), 0); }
+std::string ValidContainer() {
+  return Compress(Layout("a.txt", "", "xyz"), 0);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ContainerFailureTest,
@@ -405,8 +413,9 @@ INSTANTIATE_TEST_SUITE_P(
                     std::string(kCompressedStreamFailedText)},
         FailureCase{"zlib of other data", Compress("Some other data, long enough."), false,
                     std::string(kNotCompressedText)},
-        FailureCase{"magic in other case", Compress("zuvcompress" + Le32(0) + Le32(0) + Le64(1) + "x"),
-                    false, std::string(kNotCompressedText)},
+        FailureCase{"magic in other case",
+                    Compress("zuvcompress" + Le32(0) + Le32(0) + Le64(1) + "x"), false,
+                    std::string(kNotCompressedText)},
         FailureCase{"zlib of fewer bytes than the magic", Compress("ZuvCompres"), false,
                     std::string(kNotCompressedText)},
         FailureCase{"zlib of nothing", Compress(""), false, std::string(kNotCompressedText)},
@@ -460,19 +469,16 @@ TEST_P(ContainerOutputTest, ChoosesTheOutputByTheStoredExtension) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ContainerOutputTest,
-    ::testing::Values(OutputCase{"setup.EXE", ""}, OutputCase{"run.com", ""},
-                      OutputCase{"C:\\x\\go.Bat", ""}, OutputCase{"  setup.exe\t", ""},
-                      OutputCase{"report.DOC", "TmpZuvFile.DOC"},
-                      OutputCase{"notes.txt ", "TmpZuvFile.txt"},
-                      OutputCase{"archive.exe.txt", "TmpZuvFile.txt"},
-                      OutputCase{"C:\\old.exe\\readme", "TmpZuvFile"},
-                      OutputCase{"C:\\Work\\Plan.XLS", "TmpZuvFile.XLS"},
-                      OutputCase{"", "TmpZuvFile"},
-                      OutputCase{"\xd5\xfe\xb2\xdf.\xce\xc4\xbc\xfe", "TmpZuvFile.\xce\xc4\xbc\xfe"},
-                      // Separators end the name's extension, so these cannot leave the folder.
-                      OutputCase{"a.t/../../x", "TmpZuvFile"},
-                      OutputCase{"a.t\\..\\..\\x", "TmpZuvFile"},
-                      OutputCase{"a.t:stream", "TmpZuvFile"}));
+    ::testing::Values(
+        OutputCase{"setup.EXE", ""}, OutputCase{"run.com", ""}, OutputCase{"C:\\x\\go.Bat", ""},
+        OutputCase{"  setup.exe\t", ""}, OutputCase{"report.DOC", "TmpZuvFile.DOC"},
+        OutputCase{"notes.txt ", "TmpZuvFile.txt"}, OutputCase{"archive.exe.txt", "TmpZuvFile.txt"},
+        OutputCase{"C:\\old.exe\\readme", "TmpZuvFile"},
+        OutputCase{"C:\\Work\\Plan.XLS", "TmpZuvFile.XLS"}, OutputCase{"", "TmpZuvFile"},
+        OutputCase{"\xd5\xfe\xb2\xdf.\xce\xc4\xbc\xfe", "TmpZuvFile.\xce\xc4\xbc\xfe"},
+        // Separators end the name's extension, so these cannot leave the folder.
+        OutputCase{"a.t/../../x", "TmpZuvFile"}, OutputCase{"a.t\\..\\..\\x", "TmpZuvFile"},
+        OutputCase{"a.t:stream", "TmpZuvFile"}));
 
 class ContainerHostileNameTest : public ContainerTest,
                                  public ::testing::WithParamInterface<std::string> {};
@@ -515,7 +521,8 @@ TEST_F(ContainerTest, AnOutputThatCannotBeCreatedGivesItsText) {
   EXPECT_EQ(storedFileName_, "setup.exe");
 
   WriteFile("c.zuvec", Compress(Layout("x.doc", "", "document"), 0));
-  std::string missingDir = PathOf("gone") + static_cast<char>(std::filesystem::path::preferred_separator);
+  std::string missingDir =
+      PathOf("gone") + static_cast<char>(std::filesystem::path::preferred_separator);
   result = ReadContainerFile(files_, PathOf("c.zuvec"), ProgramPath(), ContainerMode::Extract,
                              missingDir, storedFileName_);
   EXPECT_TRUE(result.failed);
@@ -581,8 +588,7 @@ TEST_F(ContainerTest, DamagedContentRaisesAndClosesEverything) {
     std::string damaged = stream;
     damaged[c.offset] = static_cast<char>(damaged[c.offset] ^ 0x20);
     WriteFile("c.zuvec", damaged);
-    EXPECT_EQ(RaisedMessage([&] { Read("c.zuvec", ContainerMode::Extract); }),
-              kCompressedDataError)
+    EXPECT_EQ(RaisedMessage([&] { Read("c.zuvec", ContainerMode::Extract); }), kCompressedDataError)
         << c.what;
     EXPECT_EQ(files_.OpenStreams(), 0);
   }
@@ -652,10 +658,11 @@ INSTANTIATE_TEST_SUITE_P(
                           kContainerHeaderError, kContainerHeaderError},
         HostileHeaderCase{"password length beyond the stream", kMagic + kName + Le32(100) + "AB",
                           kStreamReadError, kStreamReadError},
-        HostileHeaderCase{"negative password length",
-                          kMagic + kName + Le32(-1) + Le64(3) + "abc", nullptr, nullptr},
-        HostileHeaderCase{"minimum lengths", kMagic + Le32(INT32_MIN) + Le32(INT32_MIN) + Le64(1) + "a",
+        HostileHeaderCase{"negative password length", kMagic + kName + Le32(-1) + Le64(3) + "abc",
                           nullptr, nullptr},
+        HostileHeaderCase{"minimum lengths",
+                          kMagic + Le32(INT32_MIN) + Le32(INT32_MIN) + Le64(1) + "a", nullptr,
+                          nullptr},
         HostileHeaderCase{"content size 0", kMagic + kName + Le32(0) + Le64(0), nullptr,
                           kContainerHeaderError},
         HostileHeaderCase{"content size 0 with content", kMagic + kName + Le32(0) + Le64(0) + "abc",
@@ -667,8 +674,9 @@ INSTANTIATE_TEST_SUITE_P(
         HostileHeaderCase{"content size 2^32 + 3, 3 bytes",
                           kMagic + kName + Le32(0) + Le64((int64_t{1} << 32) + 3) + "abc", nullptr,
                           kStreamReadError},
-        HostileHeaderCase{"largest content size", kMagic + kName + Le32(0) + Le64(INT64_MAX) + "abc",
-                          nullptr, kStreamReadError},
+        HostileHeaderCase{"largest content size",
+                          kMagic + kName + Le32(0) + Le64(INT64_MAX) + "abc", nullptr,
+                          kStreamReadError},
         HostileHeaderCase{"ends after the magic", kMagic, kStreamReadError, kStreamReadError},
         HostileHeaderCase{"ends inside the name length", kMagic + "\x05\x00", kStreamReadError,
                           kStreamReadError},
@@ -725,7 +733,8 @@ TEST_F(ContainerTest, WriteRefusalsBeforeCompressing) {
   for (const auto& c : cases) {
     WriteFile("c.zuvec", "older container");
     files_.heldByOthers = {c.held};
-    EXPECT_FALSE(WriteContainerFile(files_, PathOf("plain.txt"), c.containerPath, "", "")) << c.what;
+    EXPECT_FALSE(WriteContainerFile(files_, PathOf("plain.txt"), c.containerPath, "", ""))
+        << c.what;
     EXPECT_EQ(Exists("c.zuvec"), c.olderContainerStays) << c.what;
     EXPECT_EQ(ReadFile("plain.txt"), "text");
     EXPECT_EQ(files_.OpenStreams(), 0);

@@ -90,12 +90,15 @@ TEST_F(FileSystemTest, ReplacePutsOneFileInPlaceOfAnother) {
 }
 
 TEST_F(FileSystemTest, FindListsMatchingEntriesOfEveryKind) {
-  for (const char* name : {"TmpZuvFile.doc", "TmpZuvFile.txt", "TmpZuvFileX.doc", "other.txt"})
+  for (const char* name :
+       {"TmpZuvFile.doc", "TmpZuvFile.txt", "TmpZuvFile", "TmpZuvFileX.doc", "other.txt"})
     WriteFile(name, "x");
   MakeDirectory("TmpZuvFile.dir");
   std::vector<std::string> found = files_.FindFiles(Dir(), "TmpZuvFile.*");
   std::sort(found.begin(), found.end());
-  EXPECT_EQ(found, (std::vector<std::string>{"TmpZuvFile.dir", "TmpZuvFile.doc", "TmpZuvFile.txt"}));
+  // As the system matches: a pattern ending in ".*" also finds the name without a dot.
+  EXPECT_EQ(found, (std::vector<std::string>{"TmpZuvFile", "TmpZuvFile.dir", "TmpZuvFile.doc",
+                                             "TmpZuvFile.txt"}));
   EXPECT_TRUE(files_.FindFiles(Dir(), "nothing.*").empty());
   EXPECT_TRUE(files_.FindFiles(PathOf("missing") + "/", "*").empty());
 }

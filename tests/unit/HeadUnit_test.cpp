@@ -62,7 +62,7 @@ TEST_F(PasswordFormTest, FormShowSweepsLeftoverReleasedDocuments) {
   WriteFile("TmpZuvFile.txt", "b");
   WriteFile("TmpZuvFile.ro", "c");
   std::filesystem::permissions(PathOf("TmpZuvFile.ro"), std::filesystem::perms::owner_read);
-  WriteFile("TmpZuvFile", "no dot: not matched");
+  WriteFile("TmpZuvFile", "no extension: matched as the system matches it");
   WriteFile("Other.doc", "d");
   std::filesystem::create_directory(PathOf("TmpZuvFile.dir"));
 
@@ -70,7 +70,7 @@ TEST_F(PasswordFormTest, FormShowSweepsLeftoverReleasedDocuments) {
   EXPECT_FALSE(Exists("TmpZuvFile.doc"));
   EXPECT_FALSE(Exists("TmpZuvFile.txt"));
   EXPECT_TRUE(Exists("TmpZuvFile.ro"));
-  EXPECT_TRUE(Exists("TmpZuvFile"));
+  EXPECT_FALSE(Exists("TmpZuvFile"));
   EXPECT_TRUE(Exists("Other.doc"));
   EXPECT_TRUE(std::filesystem::is_directory(PathOf("TmpZuvFile.dir")));
 }

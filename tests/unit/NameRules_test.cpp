@@ -41,22 +41,22 @@ TEST_P(ExtensionTest, RunsFromTheLastDotAfterTheLastSeparator) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExtensionTest,
-    ::testing::Values(
-        TextCase{"report.doc", ".doc"}, TextCase{"report.DOC", ".DOC"},
-        TextCase{"archive.exe.txt", ".txt"}, TextCase{"archive.txt.exe", ".exe"},
-        TextCase{"notes", ""}, TextCase{"", ""}, TextCase{"name.", "."},
-        TextCase{".profile", ".profile"}, TextCase{"C:\\old.exe\\readme", ""},
-        TextCase{"C:\\Work\\Plan.XLS", ".XLS"}, TextCase{"C:\\old.docs\\notes", ""},
-        TextCase{"C:x.y", ".y"}, TextCase{"a.b:c", ""}, TextCase{"/tmp/a.b/notes", ""},
-        TextCase{"/tmp/a.b/notes.txt", ".txt"}, TextCase{"a.t/../../x", ""},
-        // A trail byte 0x5C is part of its character, not a backslash.
-        TextCase{"a.b\x81\x5C", ".b\x81\x5C"}, TextCase{"C:\\d.x\\\x81\x5Cname", ""},
-        TextCase{"C:\\d\x81\x5C.txt", ".txt"},
-        // A trail byte 0x2E is part of its character, not a dot.
-        TextCase{"x\x81\x2Ey", ""}, TextCase{"x.a\x81\x2Ey", ".a\x81\x2Ey"},
-        TextCase{"\xc4\xbf\xc2\xbc.\xce\xc4", ".\xce\xc4"},
-        // A lead byte at the very end has no trail byte to take.
-        TextCase{"a.b\x81", ".b\x81"}));
+    ::testing::Values(TextCase{"report.doc", ".doc"}, TextCase{"report.DOC", ".DOC"},
+                      TextCase{"archive.exe.txt", ".txt"}, TextCase{"archive.txt.exe", ".exe"},
+                      TextCase{"notes", ""}, TextCase{"", ""}, TextCase{"name.", "."},
+                      TextCase{".profile", ".profile"}, TextCase{"C:\\old.exe\\readme", ""},
+                      TextCase{"C:\\Work\\Plan.XLS", ".XLS"}, TextCase{"C:\\old.docs\\notes", ""},
+                      TextCase{"C:x.y", ".y"}, TextCase{"a.b:c", ""},
+                      TextCase{"/tmp/a.b/notes", ""}, TextCase{"/tmp/a.b/notes.txt", ".txt"},
+                      TextCase{"a.t/../../x", ""},
+                      // A trail byte 0x5C is part of its character, not a backslash.
+                      TextCase{"a.b\x81\x5C", ".b\x81\x5C"}, TextCase{"C:\\d.x\\\x81\x5Cname", ""},
+                      TextCase{"C:\\d\x81\x5C.txt", ".txt"},
+                      // A trail byte 0x2E is part of its character, not a dot.
+                      TextCase{"x\x81\x2Ey", ""}, TextCase{"x.a\x81\x2Ey", ".a\x81\x2Ey"},
+                      TextCase{"\xc4\xbf\xc2\xbc.\xce\xc4", ".\xce\xc4"},
+                      // A lead byte at the very end has no trail byte to take.
+                      TextCase{"a.b\x81", ".b\x81"}));
 
 class LowerCasedTest : public ::testing::TestWithParam<TextCase> {};
 
@@ -85,14 +85,13 @@ TEST_P(ProgramExtensionTest, AcceptsExeComBatInAnyCase) {
   EXPECT_EQ(IsProgramExtension(GetParam().extension), GetParam().program);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ProgramExtensionTest,
-    ::testing::Values(ProgramCase{".exe", true}, ProgramCase{".EXE", true},
-                      ProgramCase{".Com", true}, ProgramCase{".bAT", true},
-                      ProgramCase{"exe", false}, ProgramCase{".ex", false},
-                      ProgramCase{".exe ", false}, ProgramCase{".exe.", false},
-                      ProgramCase{".cmd", false}, ProgramCase{".txt", false},
-                      ProgramCase{"", false}, ProgramCase{".", false}));
+INSTANTIATE_TEST_SUITE_P(Cases, ProgramExtensionTest,
+                         ::testing::Values(ProgramCase{".exe", true}, ProgramCase{".EXE", true},
+                                           ProgramCase{".Com", true}, ProgramCase{".bAT", true},
+                                           ProgramCase{"exe", false}, ProgramCase{".ex", false},
+                                           ProgramCase{".exe ", false}, ProgramCase{".exe.", false},
+                                           ProgramCase{".cmd", false}, ProgramCase{".txt", false},
+                                           ProgramCase{"", false}, ProgramCase{".", false}));
 
 class ModuleDirectoryTest : public ::testing::TestWithParam<TextCase> {};
 
@@ -121,7 +120,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"C:\\Tools.old\\Editor", "C:\\Tools.old\\Editorzuv"},
                       TextCase{"C:\\Tools\\Editor.tar.exe", "C:\\Tools\\Editor.tarzuv"},
                       TextCase{"C:\\Tools\\Editor.", "C:\\Tools\\Editorzuv"},
-                      TextCase{"C:\\\x81\x2E" "exe", "C:\\\x81\x2E" "exezuv"},
+                      TextCase{"C:\\\x81\x2E"
+                               "exe",
+                               "C:\\\x81\x2E"
+                               "exezuv"},
                       TextCase{"/tmp/d.x/app.exe", "/tmp/d.x/appzuv"}));
 
 TEST(ProgramTargetTest, AppendsE) {
@@ -146,20 +148,25 @@ TEST_P(SafeSuffixTest, AcceptsOnlyPlainFileNameCharacters) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SafeSuffixTest,
-    ::testing::Values(
-        SuffixCase{"", true}, SuffixCase{".txt", true}, SuffixCase{".DOC", true},
-        SuffixCase{".a b", true}, SuffixCase{".\xce\xc4", true}, SuffixCase{".a\x81\x5C", true},
-        SuffixCase{".~$!#%&'()+,;=@[]^_`{}", true}, SuffixCase{"txt", false},
-        SuffixCase{".", false}, SuffixCase{"..", false}, SuffixCase{".a.", false},
-        SuffixCase{".a ", false}, SuffixCase{".t/x", false}, SuffixCase{".t\\x", false},
-        SuffixCase{".a:b", false}, SuffixCase{".a<b", false}, SuffixCase{".a>b", false},
-        SuffixCase{".a\"b", false}, SuffixCase{".a|b", false}, SuffixCase{".a?b", false},
-        SuffixCase{".a*b", false}, SuffixCase{".a\x01" "b", false}, SuffixCase{".a\x1f", false},
-        SuffixCase{".a\tb", false}, SuffixCase{".a\0b"s, false}, SuffixCase{".a\x7f", false},
-        // Bytes that are no character of code page 936.
-        SuffixCase{".a\x80", false}, SuffixCase{".a\xff", false}, SuffixCase{".a\x81", false},
-        SuffixCase{".a\x81\x20", false}, SuffixCase{".a\x81\x2E", false},
-        SuffixCase{".a\x81\x7f", false}, SuffixCase{".a\x81\xff", false}));
+    ::testing::Values(SuffixCase{"", true}, SuffixCase{".txt", true}, SuffixCase{".DOC", true},
+                      SuffixCase{".a b", true}, SuffixCase{".\xce\xc4", true},
+                      SuffixCase{".a\x81\x5C", true}, SuffixCase{".~$!#%&'()+,;=@[]^_`{}", true},
+                      SuffixCase{"txt", false}, SuffixCase{".", false}, SuffixCase{"..", false},
+                      SuffixCase{".a.", false}, SuffixCase{".a ", false}, SuffixCase{".t/x", false},
+                      SuffixCase{".t\\x", false}, SuffixCase{".a:b", false},
+                      SuffixCase{".a<b", false}, SuffixCase{".a>b", false},
+                      SuffixCase{".a\"b", false}, SuffixCase{".a|b", false},
+                      SuffixCase{".a?b", false}, SuffixCase{".a*b", false},
+                      SuffixCase{".a\x01"
+                                 "b",
+                                 false},
+                      SuffixCase{".a\x1f", false}, SuffixCase{".a\tb", false},
+                      SuffixCase{".a\0b"s, false}, SuffixCase{".a\x7f", false},
+                      // Bytes that are no character of code page 936.
+                      SuffixCase{".a\x80", false}, SuffixCase{".a\xff", false},
+                      SuffixCase{".a\x81", false}, SuffixCase{".a\x81\x20", false},
+                      SuffixCase{".a\x81\x2E", false}, SuffixCase{".a\x81\x7f", false},
+                      SuffixCase{".a\x81\xff", false}));
 
 }  // namespace
 }  // namespace selko

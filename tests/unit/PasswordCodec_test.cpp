@@ -141,7 +141,7 @@ TEST_F(PasswordCodecTest, TwoByteCharactersComeBackUnchanged) {
       "\xC3\xDC\xC2\xEB",                 // 密码
       "abcdefghijklmno\xC3\xDC\xC2\xEB",  // 密 split between two blocks
       "\xC3\xDC\xC2\xEB\xC3\xDC\xC2\xEB\xC3\xDC\xC2\xEB\xC3\xDC\xC2\xEB",   // exactly one block
-      "x\xC3\xDC\xC2\xEB\xC3\xDC\xC2\xEB\xC3\xDC\xC2\xEB\xC3\xDC\xC2\xEB",  // 密 across the edge
+      "x\xC3\xDC\xC2\xEB\xC3\xDC\xC2\xEB\xC3\xDC\xC2\xEB\xC3\xDC\xC2\xEB",  // 码 across the edge
   };
   for (const std::string& password : passwords) {
     EXPECT_EQ(Decoded(key_, Encoded(key_, password)), password);

@@ -165,8 +165,8 @@ TEST_F(PayloadTest, AMissingExecutableFails) {
 
 TEST_F(PayloadTest, AFailureWhileExtractingLeavesAnExistingPayloadAsItWas) {
   std::string container = Pattern(3 << 20, 5);
-  std::string file = kStub + container + Le32(static_cast<int32_t>(container.size() + 4)) +
-                     "ZuvEncrypt";
+  std::string file =
+      kStub + container + Le32(static_cast<int32_t>(container.size() + 4)) + "ZuvEncrypt";
   struct Case {
     const char* what;
     void (*arrange)(FakeFileSystem&, const std::string& dir);
@@ -174,7 +174,9 @@ TEST_F(PayloadTest, AFailureWhileExtractingLeavesAnExistingPayloadAsItWas) {
       {"read error inside the container",
        [](FakeFileSystem& f, const std::string& dir) { f.readLimit[dir + "h.exe"] = 2 << 20; }},
       {"payload bytes refused",
-       [](FakeFileSystem& f, const std::string& dir) { f.writeLimit[dir + "hzuv.part"] = 1 << 20; }},
+       [](FakeFileSystem& f, const std::string& dir) {
+         f.writeLimit[dir + "hzuv.part"] = 1 << 20;
+       }},
       {"partial file held by another process",
        [](FakeFileSystem& f, const std::string& dir) { f.heldByOthers.insert(dir + "hzuv.part"); }},
       {"payload file cannot be replaced",

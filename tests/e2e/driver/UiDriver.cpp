@@ -268,6 +268,16 @@ HWND Control(HWND parent, int id) {
   return search.found;
 }
 
+std::string Describe(HWND window) {
+  if (window == nullptr) return "no window";
+  if (!IsWindow(window)) return "a window that no longer exists";
+  std::string description = Utf8(ClassName(window));
+  if (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) {
+    description += " #" + std::to_string(GetWindowLongPtrW(window, GWLP_ID) & 0xFFFF);
+  }
+  return description + " \"" + Utf8(WindowText(window)) + "\"";
+}
+
 HWND FocusedWindow(HWND window) {
   GUITHREADINFO info{};
   info.cbSize = sizeof info;

@@ -117,6 +117,8 @@ RECT ChildRect(HWND child);
 // The child of `parent` with the control identifier `id` (compared in its low 16 bits, as a
 // dialog template stores it); nullptr when there is none.
 HWND Control(HWND parent, int id);
+// A window for failure messages: its class, control identifier and text.
+std::string Describe(HWND window);
 // The window that has the keyboard focus in the thread that owns `window`.
 HWND FocusedWindow(HWND window);
 bool WaitForFocus(HWND expected, milliseconds timeout = kDefaultTimeout);

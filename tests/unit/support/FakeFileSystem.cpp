@@ -112,6 +112,7 @@ std::vector<std::string> FakeFileSystem::FindFiles(const std::string& directory,
 std::unique_ptr<Stream> FakeFileSystem::Open(const std::string& path, OpenMode mode,
                                              ShareMode share) {
   calls.push_back("open " + path);
+  if (onOpen) onOpen(path);
   std::unique_ptr<Stream> real = Held(path) ? nullptr : real_.Open(Real(path), mode, share);
   opens.push_back({path, mode, share, real != nullptr});
   if (!real) return nullptr;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -42,6 +43,9 @@ class FakeFileSystem final : public FileSystem {
   // Paths that the module would see on Windows (C:\a\x.doc) and the real files that stand
   // for them. Calls are recorded under the alias.
   std::map<std::string, std::string> aliases;
+
+  // Called with the path at the start of every open, before it is tried.
+  std::function<void(const std::string&)> onOpen;
 
   // Streams opened through this file system that are still open.
   int OpenStreams() const { return *openStreams_; }

@@ -104,6 +104,11 @@ class FakeDialog final : public Dialog {
     events.push_back("error");
     if (onError) onError(text);
   }
+  std::vector<std::string> faults;
+  void ShowFault(const std::string& text) override {
+    faults.push_back(text);
+    events.push_back("fault");
+  }
   void FocusPassword() override { events.push_back("focus"); }
   void Hide() override { events.push_back("hide"); }
   void Close() override { events.push_back("close"); }
@@ -113,8 +118,11 @@ class FakeDialog final : public Dialog {
   // Documents handed to the shell; the result tells whether it gave a process to wait for.
   std::vector<std::string> shellOpened;
   bool shellGivesProcess = true;
+  // Runs while the shell's application "has" the document.
+  std::function<void()> dialogOpenHook;
   bool OpenWithShellAndWait(const std::string& document) override {
     shellOpened.push_back(document);
+    if (dialogOpenHook) dialogOpenHook();
     events.push_back("shell");
     return shellGivesProcess;
   }

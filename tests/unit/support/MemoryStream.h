@@ -35,7 +35,8 @@ class MemoryStream final : public Stream {
     position_ += count;
   }
   int64_t Seek(int64_t offset, SeekOrigin origin) override {
-    int64_t target = (origin == SeekOrigin::Begin ? 0 : static_cast<int64_t>(bytes_.size())) + offset;
+    int64_t target =
+        (origin == SeekOrigin::Begin ? 0 : static_cast<int64_t>(bytes_.size())) + offset;
     if (target < 0) return -1;
     position_ = static_cast<size_t>(target);
     return target;

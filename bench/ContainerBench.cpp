@@ -1,0 +1,276 @@
+// Times the container and payload operations on one large file against the floors that bound
+// them: WriteContainer and ReadContainer against a bare zlib loop (deflate at level 0, inflate)
+// between the same files, AppendPayload and ExtractPayload against a plain chunked copy of the
+// same number of bytes. Prints each operation's best time, its floor's, their ratio and the
+// peak resident memory of the process.
+//
+// Usage: selko_bench [SIZE [DIRECTORY [REPETITIONS]]]
+//   SIZE         bytes of the plain file, with an optional K, M or G suffix; default 1G, or the
+//                environment variable SELKO_BENCH_SIZE
+//   DIRECTORY    where the files go (a folder is made inside it); default the system's temp
+//                folder
+//   REPETITIONS  runs of each operation and floor, best time kept; default 3
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "formats/Container.h"
+#include "formats/Payload.h"
+#include "platform/NativePlatform.h"
+
+namespace {
+
+using selko::ContainerMode;
+using selko::NativeFileSystem;
+
+constexpr size_t kFloorBufferSize = size_t{1} << 20;
+
+// Owns a file descriptor of the floors.
+class File {
+ public:
+  File(const std::string& path, int flags) : fd_(::open(path.c_str(), flags | O_CLOEXEC, 0644)) {
+    if (fd_ < 0) throw std::runtime_error("cannot open " + path);
+  }
+  ~File() { ::close(fd_); }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  size_t Read(void* buffer, size_t count) {
+    ssize_t got = ::read(fd_, buffer, count);
+    if (got < 0) throw std::runtime_error("read failed");
+    return static_cast<size_t>(got);
+  }
+  void Write(const void* buffer, size_t count) {
+    auto* next = static_cast<const char*>(buffer);
+    while (count > 0) {
+      ssize_t put = ::write(fd_, next, count);
+      if (put <= 0) throw std::runtime_error("write failed");
+      next += put;
+      count -= static_cast<size_t>(put);
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+uint64_t ParseSize(const std::string& text) {
+  size_t end = 0;
+  uint64_t value = std::stoull(text, &end);
+  if (end < text.size()) {
+    switch (text[end]) {
+      case 'K':
+      case 'k':
+        value <<= 10;
+        break;
+      case 'M':
+      case 'm':
+        value <<= 20;
+        break;
+      case 'G':
+      case 'g':
+        value <<= 30;
+        break;
+      default:
+        throw std::runtime_error("bad size " + text);
+    }
+  }
+  return value;
+}
+
+void MakePlainFile(const std::string& path, uint64_t size) {
+  File out(path, O_WRONLY | O_CREAT | O_TRUNC);
+  std::vector<uint64_t> buffer(kFloorBufferSize / sizeof(uint64_t));
+  uint64_t state = 0x9E3779B97F4A7C15ull;
+  while (size > 0) {
+    for (auto& word : buffer) {
+      state ^= state << 13;
+      state ^= state >> 7;
+      state ^= state << 17;
+      word = state;
+    }
+    size_t piece = static_cast<size_t>(std::min<uint64_t>(size, kFloorBufferSize));
+    out.Write(buffer.data(), piece);
+    size -= piece;
+  }
+}
+
+void PlainCopy(const std::string& from, const std::string& to) {
+  File in(from, O_RDONLY);
+  File out(to, O_WRONLY | O_CREAT | O_TRUNC);
+  std::vector<char> buffer(kFloorBufferSize);
+  while (size_t got = in.Read(buffer.data(), buffer.size())) out.Write(buffer.data(), got);
+}
+
+void BareDeflate(const std::string& from, const std::string& to) {
+  File in(from, O_RDONLY);
+  File out(to, O_WRONLY | O_CREAT | O_TRUNC);
+  std::vector<unsigned char> input(kFloorBufferSize), output(kFloorBufferSize);
+  z_stream z{};
+  deflateInit2(&z, 0, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
+  int flush = Z_NO_FLUSH;
+  while (flush != Z_FINISH) {
+    z.next_in = input.data();
+    z.avail_in = static_cast<uInt>(in.Read(input.data(), input.size()));
+    if (z.avail_in == 0) flush = Z_FINISH;
+    do {
+      z.next_out = output.data();
+      z.avail_out = static_cast<uInt>(output.size());
+      deflate(&z, flush);
+      out.Write(output.data(), output.size() - z.avail_out);
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+}
+
+void BareInflate(const std::string& from, const std::string& to) {
+  File in(from, O_RDONLY);
+  File out(to, O_WRONLY | O_CREAT | O_TRUNC);
+  std::vector<unsigned char> input(kFloorBufferSize), output(kFloorBufferSize);
+  z_stream z{};
+  inflateInit(&z);
+  int result = Z_OK;
+  while (result != Z_STREAM_END) {
+    z.next_in = input.data();
+    z.avail_in = static_cast<uInt>(in.Read(input.data(), input.size()));
+    if (z.avail_in == 0) throw std::runtime_error("container ended early");
+    do {
+      z.next_out = output.data();
+      z.avail_out = static_cast<uInt>(output.size());
+      result = inflate(&z, Z_NO_FLUSH);
+      if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+        throw std::runtime_error("inflate failed");
+      out.Write(output.data(), output.size() - z.avail_out);
+    } while (z.avail_out == 0 && result != Z_STREAM_END);
+  }
+  inflateEnd(&z);
+}
+
+// Runs `prepare`, then writes all dirty pages back so that the write-back of earlier runs does
+// not fall into this one, then times `run`.
+double Seconds(const std::function<void()>& prepare, const std::function<void()>& run) {
+  prepare();
+  ::sync();
+  auto start = std::chrono::steady_clock::now();
+  run();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+struct Row {
+  const char* operation;
+  const char* floor;
+  double target;
+  double best = 1e30, floorBest = 1e30;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    const char* sizeSetting = std::getenv("SELKO_BENCH_SIZE");
+    uint64_t size = ParseSize(argc > 1 ? argv[1] : sizeSetting ? sizeSetting : "1G");
+    std::filesystem::path base =
+        argc > 2 ? std::filesystem::path(argv[2]) : std::filesystem::temp_directory_path();
+    int repetitions = argc > 3 ? std::stoi(argv[3]) : 3;
+    std::filesystem::path dir = base / ("selko-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto at = [&](const char* name) { return (dir / name).string(); };
+    std::string moduleDir = dir.string() + "/";
+
+    std::printf("plain file: %llu bytes in %s, best of %d\n", static_cast<unsigned long long>(size),
+                dir.c_str(), repetitions);
+    MakePlainFile(at("plain.bin"), size);
+    MakePlainFile(at("stub.exe"), 64 << 10);
+
+    auto remove = [&](const char* name) { std::filesystem::remove(at(name)); };
+    auto& files = NativeFileSystem();
+    std::string storedName;
+
+    Row rows[] = {{"WriteContainer", "zlib deflate loop", 1.15},
+                  {"ReadContainer", "zlib inflate loop", 1.15},
+                  {"AppendPayload", "plain copy", 1.2},
+                  {"ExtractPayload", "plain copy", 1.2}};
+    for (int run = 0; run < repetitions; ++run) {
+      auto& write = rows[0];
+      write.floorBest = std::min(write.floorBest,
+                                 Seconds([&] { remove("floor.zuvec"); },
+                                         [&] { BareDeflate(at("plain.bin"), at("floor.zuvec")); }));
+      write.best =
+          std::min(write.best,
+                   Seconds([&] { remove("c.zuvec"); },
+                           [&] {
+                             if (!selko::WriteContainerFile(files, at("plain.bin"), at("c.zuvec"),
+                                                            "0123456789ABCDEF", "bench.bin"))
+                               throw std::runtime_error("WriteContainer refused");
+                           }));
+
+      auto& read = rows[1];
+      read.floorBest =
+          std::min(read.floorBest, Seconds([&] { remove("floor.out"); },
+                                           [&] { BareInflate(at("c.zuvec"), at("floor.out")); }));
+      read.best = std::min(read.best, Seconds([&] { remove("TmpZuvFile.bin"); },
+                                              [&] {
+                                                auto result = selko::ReadContainerFile(
+                                                    files, at("c.zuvec"), at("c.zuvece"),
+                                                    ContainerMode::Extract, moduleDir, storedName);
+                                                if (result.failed)
+                                                  throw std::runtime_error("ReadContainer failed");
+                                              }));
+
+      auto& append = rows[2];
+      append.floorBest =
+          std::min(append.floorBest, Seconds([&] { remove("floor.out"); },
+                                             [&] { PlainCopy(at("c.zuvec"), at("floor.out")); }));
+      append.best = std::min(
+          append.best, Seconds([&] { PlainCopy(at("stub.exe"), at("program.exe")); },
+                               [&] {
+                                 if (!selko::AppendPayload(files, at("c.zuvec"), at("program.exe")))
+                                   throw std::runtime_error("AppendPayload failed");
+                               }));
+
+      auto& extract = rows[3];
+      extract.floorBest =
+          std::min(extract.floorBest, Seconds([&] { remove("floor.out"); },
+                                              [&] { PlainCopy(at("c.zuvec"), at("floor.out")); }));
+      extract.best =
+          std::min(extract.best,
+                   Seconds([&] { remove("programzuv"); },
+                           [&] {
+                             if (!selko::ExtractPayload(files, at("program.exe"), at("programzuv")))
+                               throw std::runtime_error("ExtractPayload failed");
+                           }));
+    }
+    std::filesystem::remove_all(dir);
+
+    std::printf("%-16s %9s  %-18s %9s  %6s  %s\n", "operation", "seconds", "floor", "seconds",
+                "ratio", "target");
+    bool met = true;
+    for (const auto& row : rows) {
+      double ratio = row.best / row.floorBest;
+      met = met && ratio <= row.target;
+      std::printf("%-16s %9.3f  %-18s %9.3f  %6.3f  <= %.2f%s\n", row.operation, row.best,
+                  row.floor, row.floorBest, ratio, row.target,
+                  ratio <= row.target ? "" : "  MISSED");
+    }
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    double peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    std::printf("peak resident memory: %.1f MiB (target < 32 MiB)%s\n", peakMiB,
+                peakMiB < 32 ? "" : "  MISSED");
+    return met && peakMiB < 32 ? 0 : 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "selko_bench: %s\n", e.what());
+    return 2;
+  }
+}

@@ -1,0 +1,239 @@
+// The unlock of a protected document, through OKButtonClick in document mode.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "app/HeadUnit.h"
+#include "app/OpenCommand.h"
+#include "app/Texts.h"
+#include "platform/NativePlatform.h"
+#include "support/FakeFileSystem.h"
+#include "support/FakePlatform.h"
+#include "support/Protected.h"
+#include "support/TempDir.h"
+
+namespace selko {
+namespace {
+
+class DocumentUnlockTest : public test::TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    std::filesystem::create_directory(PathOf("module"));
+    std::filesystem::create_directory(PathOf("docs"));
+    system.executablePath = PathOf("module/SelkoDecryption.exe");
+    WriteFile("module/SelkoDecryption.exe", "MZ");
+    container = PathOf("docs/report.doc.zuvec");
+    released = PathOf("module/TmpZuvFile.doc");
+    system.commandLine = "m.exe \"" + container + "\"";
+    registry.classesRoot = {{".doc", "Word.Document"},
+                            {"Word.Document\\shell\\open\\command", "EDITOR.EXE \"%1\""}};
+    // The "application" appends a line to the document it was given.
+    system.onStart = [this](const std::string&) {
+      WriteFile("module/TmpZuvFile.doc", ReadFile("module/TmpZuvFile.doc") + "edited\n");
+      return true;
+    };
+  }
+  void Protect(const std::string& storedName, const std::string& password,
+               const std::string& content = "original\n") {
+    test::MakeContainer(NativeFileSystem(), container, storedName, password, content,
+                        PathOf("docs/plain"));
+  }
+  TPasswordForm MakeForm() {
+    return TPasswordForm(Platform{files, registry, system}, dialog, test::ConfiguredKey());
+  }
+  void Unlock(const std::string& typed) {
+    dialog.typed = typed;
+    TPasswordForm form = MakeForm();
+    form.FormShow();
+    ASSERT_EQ(form.DocumentPath(), container);
+    form.OKButtonClick();
+  }
+  struct ReadBack {
+    std::string name, password, content;
+  };
+  ReadBack Read() {
+    TPasswordForm form = MakeForm();
+    ReadBack back;
+    back.password = form.ReadContainer(container, container + "e", 0);
+    back.name = form.StoredFileName();
+    std::string release = form.ReadContainer(container, container + "e", 1);
+    std::string output = release.substr(6);
+    back.content = ReadFile(output.substr(Dir().size()));
+    std::filesystem::remove(output);
+    return back;
+  }
+  std::vector<std::string> ModuleFiles() {
+    std::vector<std::string> names;
+    for (auto& entry : std::filesystem::directory_iterator(PathOf("module")))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  test::FakeFileSystem files{NativeFileSystem()};
+  test::FakeSystem system;
+  test::FakeRegistry registry;
+  test::FakeDialog dialog;
+  std::string container, released;
+};
+
+TEST_F(DocumentUnlockTest, TheEditedDocumentGoesBackIntoItsContainer) {
+  Protect("C:\\Work\\report.doc", " pw ");
+  Unlock(" pw ");
+  EXPECT_TRUE(dialog.errors.empty());
+  ASSERT_EQ(system.started.size(), 1u);
+  EXPECT_EQ(system.started[0].first, "editor.exe \"" + LowerCasedSingleBytes(released) + "\"");
+  EXPECT_TRUE(system.started[0].second);
+  ReadBack back = Read();
+  EXPECT_EQ(back.name, "C:\\Work\\report.doc");
+  EXPECT_EQ(back.password, "pw");  // stored again without the blanks
+  EXPECT_EQ(back.content, "original\nedited\n");
+  EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
+  EXPECT_FALSE(Exists("docs/report.doc.zuvece"));
+  EXPECT_FALSE(Exists("docs/report.doc.zuvec.zuvtmp"));
+  EXPECT_EQ(dialog.events.back(), "terminate");
+}
+
+TEST_F(DocumentUnlockTest, AWrongPasswordKeepsTheDialogAndDeletesTheProgramTarget) {
+  Protect("report.doc", "Secret");
+  WriteFile("docs/report.doc.zuvece", "stale");
+  Unlock("secret");
+  ASSERT_EQ(dialog.errors.size(), 1u);
+  EXPECT_EQ(dialog.errors[0], texts::kDocumentWrongPassword);
+  EXPECT_EQ(dialog.events, (std::vector<std::string>{"error", "focus"}));
+  EXPECT_FALSE(Exists("docs/report.doc.zuvece"));
+  EXPECT_TRUE(system.started.empty());
+}
+
+TEST_F(DocumentUnlockTest, AContainerHoldingAProgramIsAnExtractionFailure) {
+  Protect("x.exe", "pw");
+  Unlock("pw");
+  ASSERT_EQ(dialog.errors.size(), 1u);
+  EXPECT_EQ(dialog.errors[0], texts::kDocumentExtractionFailure);
+  EXPECT_EQ(dialog.events, (std::vector<std::string>{"error", "focus"}));
+  EXPECT_FALSE(Exists("docs/report.doc.zuvece"));
+  EXPECT_FALSE(dialog.Saw("hide"));
+}
+
+TEST_F(DocumentUnlockTest, ADocumentWithoutExtensionIsNotOpened) {
+  Protect("C:\\old.doc\\readme", "pw");
+  Unlock("pw");
+  EXPECT_EQ(dialog.errors, std::vector<std::string>{});
+  EXPECT_TRUE(system.started.empty());
+  EXPECT_TRUE(dialog.shellOpened.empty());
+  EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
+  EXPECT_EQ(Read().content, "original\n");
+  EXPECT_EQ(dialog.events.back(), "terminate");
+}
+
+TEST_F(DocumentUnlockTest, WithoutAnOpenCommandTheShellOpensItAndItIsProtectedAfterwards) {
+  registry.classesRoot.clear();
+  Protect("report.doc", "pw");
+  dialog.dialogOpenHook = [this] {
+    WriteFile("module/TmpZuvFile.doc", ReadFile("module/TmpZuvFile.doc") + "by shell\n");
+  };
+  Unlock("pw");
+  EXPECT_EQ(dialog.shellOpened, std::vector<std::string>{released});
+  EXPECT_TRUE(system.started.empty());
+  EXPECT_EQ(Read().content, "original\nby shell\n");
+  EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
+}
+
+TEST_F(DocumentUnlockTest, AShellWithoutProcessGivesTheApplicationTimeFirst) {
+  registry.classesRoot.clear();
+  dialog.shellGivesProcess = false;
+  Protect("report.doc", "pw");
+  Unlock("pw");
+  EXPECT_FALSE(system.pauses.empty());
+  EXPECT_EQ(Read().content, "original\n");
+  EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
+}
+
+TEST_F(DocumentUnlockTest, ADocumentStillHeldByAnotherProcessIsWaitedFor) {
+  Protect("report.doc", "pw");
+  // The started application hands the document to another process and ends at once; that
+  // process holds it for three more looks.
+  int looks = 0;
+  system.onStart = [&](const std::string&) {
+    files.heldByOthers.insert(released);
+    return true;
+  };
+  files.onOpen = [&](const std::string& path) {
+    if (path == released && files.heldByOthers.count(path) && ++looks == 3) {
+      files.heldByOthers.erase(path);
+      WriteFile("module/TmpZuvFile.doc", "saved late\n");
+    }
+  };
+  Unlock("pw");
+  EXPECT_EQ(system.pauses.size(), 2u);
+  EXPECT_EQ(Read().content, "saved late\n");
+}
+
+TEST_F(DocumentUnlockTest, AnEmptiedDocumentLeavesTheContainerAsItWas) {
+  Protect("report.doc", "pw");
+  system.onStart = [this](const std::string&) {
+    WriteFile("module/TmpZuvFile.doc", "");
+    return true;
+  };
+  Unlock("pw");
+  EXPECT_TRUE(dialog.errors.empty());
+  EXPECT_EQ(Read().content, "original\n");
+  EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
+}
+
+TEST_F(DocumentUnlockTest, WhenProtectingAgainFailsTheEditsAreKeptAndNamed) {
+  Protect("report.doc", "pw");
+  // A leftover new container that cannot be deleted makes the container write fail.
+  WriteFile("module/TmpZuvFile.doc.zuvec", "held");
+  files.heldByOthers.insert(PathOf("module/TmpZuvFile.doc.zuvec"));
+  Unlock("pw");
+  const std::string kept = PathOf("module/SelkoRecovered1.doc");
+  ASSERT_EQ(dialog.errors.size(), 1u);
+  EXPECT_EQ(dialog.errors[0], texts::EditsKept(kept));
+  EXPECT_EQ(ReadFile("module/SelkoRecovered1.doc"), "original\nedited\n");
+  EXPECT_FALSE(Exists("module/TmpZuvFile.doc"));
+  EXPECT_EQ(Read().content, "original\n");  // the old container is untouched
+}
+
+TEST_F(DocumentUnlockTest, WhenTheCopyBackFailsTheNewContainerIsKeptAndNamed) {
+  Protect("report.doc", "pw");
+  files.failing.insert("replace");
+  Unlock("pw");
+  const std::string kept = PathOf("module/SelkoRecovered1.zuvec");
+  ASSERT_EQ(dialog.errors.size(), 1u);
+  EXPECT_EQ(dialog.errors[0], texts::EditsKept(kept));
+  EXPECT_TRUE(Exists("module/SelkoRecovered1.zuvec"));
+  EXPECT_FALSE(Exists("docs/report.doc.zuvec.zuvtmp"));
+  EXPECT_EQ(Read().content, "original\n");
+  // The kept container opens like any other.
+  std::filesystem::rename(PathOf("module/SelkoRecovered1.zuvec"), container);
+  EXPECT_EQ(Read().content, "original\nedited\n");
+}
+
+TEST_F(DocumentUnlockTest, AFaultAfterTheDialogIsHiddenIsShownAndEndsTheModule) {
+  Protect("report.doc", "pw");
+  registry.nonTextDefaults = {".doc"};
+  Unlock("pw");
+  ASSERT_EQ(dialog.faults.size(), 1u);
+  EXPECT_EQ(dialog.events.back(), "terminate");
+  EXPECT_TRUE(system.started.empty());
+  EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
+  EXPECT_EQ(Read().content, "original\n");
+}
+
+TEST_F(DocumentUnlockTest, AWriteErrorWhileProtectingAgainKeepsTheEdits) {
+  Protect("report.doc", "pw");
+  files.writeLimit[PathOf("module/TmpZuvFile.doc.zuvec")] = 10;
+  Unlock("pw");
+  ASSERT_EQ(dialog.faults.size(), 1u);
+  EXPECT_EQ(dialog.faults[0], kStreamWriteError);
+  ASSERT_EQ(dialog.errors.size(), 1u);
+  EXPECT_EQ(ReadFile("module/SelkoRecovered1.doc"), "original\nedited\n");
+  EXPECT_EQ(Read().content, "original\n");
+  EXPECT_EQ(dialog.events.back(), "terminate");
+}
+
+}  // namespace
+}  // namespace selko
