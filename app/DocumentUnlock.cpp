@@ -4,6 +4,7 @@
 // user's edits without saying where they are.
 #include "app/HeadUnit.h"
 #include "app/OpenCommand.h"
+#include "app/RunFiles.h"
 #include "app/Texts.h"
 #include "formats/NameRules.h"
 
@@ -35,6 +36,13 @@ void TPasswordForm::UnlockDocument(const std::string& containerPath) {
     return;
   }
 
+  // The document is released under a name of this run's own, marked as in use while the run
+  // lives, so that two documents opened at once never share a file.
+  if (!runMarker_) {
+    const uint32_t run = platform_.system.ProcessId();
+    runMarker_ = platform_.system.ClaimRunMarker(RunMarkerName(run));
+    if (runMarker_) releasedDocumentName_ = RunDocumentName(run);
+  }
   const std::string release = ReadContainer(containerPath, programTarget, 1);
   if (release.find(kReleasedPrefix) == std::string::npos) {
     dialog_.ShowError(texts::kDocumentExtractionFailure);
@@ -49,7 +57,8 @@ void TPasswordForm::UnlockDocument(const std::string& containerPath) {
   // module ends, keeping whatever edits the application may have made.
   bool documentOpened = false;
   try {
-    documentOpened = OpenReleasedDocument(releasedDocument);
+    // The released name carries the run's own number in front of the stored name's extension.
+    documentOpened = OpenReleasedDocument(releasedDocument, Extension(Trimmed(storedFileName_)));
     if (documentOpened) ProtectAgain(containerPath, releasedDocument, storedPassword);
   } catch (const std::exception& fault) {
     dialog_.ShowFault(fault.what());
@@ -62,8 +71,8 @@ void TPasswordForm::UnlockDocument(const std::string& containerPath) {
   dialog_.Terminate();
 }
 
-bool TPasswordForm::OpenReleasedDocument(const std::string& releasedDocument) {
-  const std::string extension = Extension(releasedDocument);
+bool TPasswordForm::OpenReleasedDocument(const std::string& releasedDocument,
+                                         const std::string& extension) {
   if (extension.empty()) return false;
   const std::string openCommand = FindOpenCommand(platform_.registry, extension);
   if (openCommand.empty()) {

@@ -1,6 +1,7 @@
 #include "app/HeadUnit.h"
 
 #include "app/CommandLine.h"
+#include "app/RunFiles.h"
 #include "app/Texts.h"
 #include "cipher/PasswordCodec.h"
 #include "formats/Container.h"
@@ -24,9 +25,13 @@ void TPasswordForm::FormCreate() {
 
 void TPasswordForm::FormShow() {
   const std::string directory = ModuleDirectory(platform_.system.ExecutablePath());
-  // Released documents of earlier runs; entries that cannot be deleted stay.
-  for (const std::string& name : platform_.files.FindFiles(directory, "TmpZuvFile.*"))
+  // Released documents of earlier runs; entries that cannot be deleted stay, and so do those of
+  // runs that are still alive.
+  for (const std::string& name : platform_.files.FindFiles(directory, "TmpZuvFile.*")) {
+    const auto run = RunOfReleasedName(name);
+    if (run && platform_.system.RunMarkerHeld(RunMarkerName(*run))) continue;
     platform_.files.DeleteFile(directory + name);
+  }
 
   const std::string argument = FirstArgument(platform_.system.CommandLine());
   if (argument.empty()) return;
@@ -73,7 +78,8 @@ std::string TPasswordForm::ReadContainer(const std::string& containerPath,
   const ContainerMode containerMode = mode == 0 ? ContainerMode::Password : ContainerMode::Extract;
   ContainerReadResult read =
       ReadContainerFile(platform_.files, containerPath, programPath, containerMode,
-                        ModuleDirectory(platform_.system.ExecutablePath()), storedFileName_);
+                        ModuleDirectory(platform_.system.ExecutablePath()), storedFileName_,
+                        releasedDocumentName_);
   if (read.failed || containerMode == ContainerMode::Extract) return read.text;
   std::string password;
   DecodePassword(read.text, password);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/Dialog.h"
@@ -47,9 +48,9 @@ class TPasswordForm {
  private:
   void UnlockProgram();
   void UnlockDocument(const std::string& containerPath);
-  // Opens the released document with its application and waits until it is free again; false
-  // when it was not opened (no extension).
-  bool OpenReleasedDocument(const std::string& releasedDocument);
+  // Opens the released document with the application of `extension` and waits until it is
+  // free again; false when it was not opened (no extension).
+  bool OpenReleasedDocument(const std::string& releasedDocument, const std::string& extension);
   // Protects the document again and puts the new container in place of the old one.
   void ProtectAgain(const std::string& containerPath, const std::string& releasedDocument,
                     const std::string& password);
@@ -63,6 +64,10 @@ class TPasswordForm {
   std::string documentPath_;
   std::string storedFileName_;
   bool editsLeftInPlace_ = false;
+  // The name (without extension) under which extract mode releases a document, and the
+  // marker that keeps another start's sweep away from it while this run lives.
+  std::string releasedDocumentName_ = "TmpZuvFile";
+  std::unique_ptr<RunMarker> runMarker_;
 };
 
 }  // namespace selko

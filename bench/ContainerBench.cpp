@@ -157,21 +157,44 @@ void BareInflate(const std::string& from, const std::string& to) {
   inflateEnd(&z);
 }
 
-// Runs `prepare`, then writes all dirty pages back so that the write-back of earlier runs does
-// not fall into this one, then times `run`.
-double Seconds(const std::function<void()>& prepare, const std::function<void()>& run) {
-  prepare();
-  ::sync();
-  auto start = std::chrono::steady_clock::now();
-  run();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+struct Timing {
+  double wall = 1e30;  // seconds on the steady clock
+  double cpu = 1e30;   // user and system seconds of this process
+
+  void KeepBest(const Timing& other) {
+    wall = std::min(wall, other.wall);
+    cpu = std::min(cpu, other.cpu);
+  }
+};
+
+double CpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// Runs `prepare`, then writes all dirty pages back so that the write-back of earlier runs does
+// not fall into this one, then times `run`.
+Timing Measure(const std::function<void()>& prepare, const std::function<void()>& run) {
+  prepare();
+  ::sync();
+  double cpuStart = CpuSeconds();
+  auto start = std::chrono::steady_clock::now();
+  run();
+  Timing timing;
+  timing.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  timing.cpu = CpuSeconds() - cpuStart;
+  return timing;
+}
+
+// One operation beside its floor.
 struct Row {
   const char* operation;
   const char* floor;
   double target;
-  double best = 1e30, floorBest = 1e30;
+  std::function<void()> prepareFloor, runFloor, prepare, run;
+  Timing floorBest, best;
 };
 
 }  // namespace
@@ -183,89 +206,77 @@ int main(int argc, char** argv) {
     std::filesystem::path base =
         argc > 2 ? std::filesystem::path(argv[2]) : std::filesystem::temp_directory_path();
     int repetitions = argc > 3 ? std::stoi(argv[3]) : 3;
-    std::filesystem::path dir = base / ("selko-bench-" + std::to_string(::getpid()));
+    std::filesystem::path dir =
+        std::filesystem::absolute(base / ("selko-bench-" + std::to_string(::getpid())));
     std::filesystem::create_directories(dir);
     auto at = [&](const char* name) { return (dir / name).string(); };
+    auto remove = [&](const char* name) { std::filesystem::remove(at(name)); };
     std::string moduleDir = dir.string() + "/";
+    auto& files = NativeFileSystem();
+    std::string storedName;
 
     std::printf("plain file: %llu bytes in %s, best of %d\n", static_cast<unsigned long long>(size),
                 dir.c_str(), repetitions);
     MakePlainFile(at("plain.bin"), size);
     MakePlainFile(at("stub.exe"), 64 << 10);
 
-    auto remove = [&](const char* name) { std::filesystem::remove(at(name)); };
-    auto& files = NativeFileSystem();
-    std::string storedName;
-
-    Row rows[] = {{"WriteContainer", "zlib deflate loop", 1.15},
-                  {"ReadContainer", "zlib inflate loop", 1.15},
-                  {"AppendPayload", "plain copy", 1.2},
-                  {"ExtractPayload", "plain copy", 1.2}};
+    Row rows[] = {
+        {"WriteContainer", "zlib deflate loop", 1.15, [&] { remove("floor.zuvec"); },
+         [&] { BareDeflate(at("plain.bin"), at("floor.zuvec")); }, [&] { remove("c.zuvec"); },
+         [&] {
+           if (!selko::WriteContainerFile(files, at("plain.bin"), at("c.zuvec"), "0123456789ABCDEF",
+                                          "bench.bin"))
+             throw std::runtime_error("WriteContainer refused");
+         }},
+        {"ReadContainer", "zlib inflate loop", 1.15, [&] { remove("floor.out"); },
+         [&] { BareInflate(at("c.zuvec"), at("floor.out")); }, [&] { remove("TmpZuvFile.bin"); },
+         [&] {
+           auto result = selko::ReadContainerFile(files, at("c.zuvec"), at("c.zuvece"),
+                                                  ContainerMode::Extract, moduleDir, storedName);
+           if (result.failed) throw std::runtime_error("ReadContainer failed");
+         }},
+        {"AppendPayload", "plain copy", 1.2, [&] { remove("floor.out"); },
+         [&] { PlainCopy(at("c.zuvec"), at("floor.out")); },
+         [&] { PlainCopy(at("stub.exe"), at("program.exe")); },
+         [&] {
+           if (!selko::AppendPayload(files, at("c.zuvec"), at("program.exe")))
+             throw std::runtime_error("AppendPayload failed");
+         }},
+        {"ExtractPayload", "plain copy", 1.2, [&] { remove("floor.out"); },
+         [&] { PlainCopy(at("program.exe"), at("floor.out")); }, [&] { remove("programzuv"); },
+         [&] {
+           if (!selko::ExtractPayload(files, at("program.exe"), at("programzuv")))
+             throw std::runtime_error("ExtractPayload failed");
+         }},
+    };
     for (int run = 0; run < repetitions; ++run) {
-      auto& write = rows[0];
-      write.floorBest = std::min(write.floorBest,
-                                 Seconds([&] { remove("floor.zuvec"); },
-                                         [&] { BareDeflate(at("plain.bin"), at("floor.zuvec")); }));
-      write.best =
-          std::min(write.best,
-                   Seconds([&] { remove("c.zuvec"); },
-                           [&] {
-                             if (!selko::WriteContainerFile(files, at("plain.bin"), at("c.zuvec"),
-                                                            "0123456789ABCDEF", "bench.bin"))
-                               throw std::runtime_error("WriteContainer refused");
-                           }));
-
-      auto& read = rows[1];
-      read.floorBest =
-          std::min(read.floorBest, Seconds([&] { remove("floor.out"); },
-                                           [&] { BareInflate(at("c.zuvec"), at("floor.out")); }));
-      read.best = std::min(read.best, Seconds([&] { remove("TmpZuvFile.bin"); },
-                                              [&] {
-                                                auto result = selko::ReadContainerFile(
-                                                    files, at("c.zuvec"), at("c.zuvece"),
-                                                    ContainerMode::Extract, moduleDir, storedName);
-                                                if (result.failed)
-                                                  throw std::runtime_error("ReadContainer failed");
-                                              }));
-
-      auto& append = rows[2];
-      append.floorBest =
-          std::min(append.floorBest, Seconds([&] { remove("floor.out"); },
-                                             [&] { PlainCopy(at("c.zuvec"), at("floor.out")); }));
-      append.best = std::min(
-          append.best, Seconds([&] { PlainCopy(at("stub.exe"), at("program.exe")); },
-                               [&] {
-                                 if (!selko::AppendPayload(files, at("c.zuvec"), at("program.exe")))
-                                   throw std::runtime_error("AppendPayload failed");
-                               }));
-
-      auto& extract = rows[3];
-      extract.floorBest =
-          std::min(extract.floorBest, Seconds([&] { remove("floor.out"); },
-                                              [&] { PlainCopy(at("c.zuvec"), at("floor.out")); }));
-      extract.best =
-          std::min(extract.best,
-                   Seconds([&] { remove("programzuv"); },
-                           [&] {
-                             if (!selko::ExtractPayload(files, at("program.exe"), at("programzuv")))
-                               throw std::runtime_error("ExtractPayload failed");
-                           }));
+      for (auto& row : rows) {
+        row.floorBest.KeepBest(Measure(row.prepareFloor, row.runFloor));
+        row.best.KeepBest(Measure(row.prepare, row.run));
+      }
     }
     std::filesystem::remove_all(dir);
 
-    std::printf("%-16s %9s  %-18s %9s  %6s  %s\n", "operation", "seconds", "floor", "seconds",
-                "ratio", "target");
+    // The targets are judged on processor time, which other work on a shared machine disturbs
+    // far less than the wall clock; both are shown.
+    std::printf("%-15s %-18s %8s %8s %6s  %8s %8s %6s  %s\n", "operation", "floor", "cpu s",
+                "floor", "ratio", "wall s", "floor", "ratio", "target");
     bool met = true;
     for (const auto& row : rows) {
-      double ratio = row.best / row.floorBest;
-      met = met && ratio <= row.target;
-      std::printf("%-16s %9.3f  %-18s %9.3f  %6.3f  <= %.2f%s\n", row.operation, row.best,
-                  row.floor, row.floorBest, ratio, row.target,
-                  ratio <= row.target ? "" : "  MISSED");
+      double cpuRatio = row.best.cpu / row.floorBest.cpu;
+      double wallRatio = row.best.wall / row.floorBest.wall;
+      met = met && cpuRatio <= row.target;
+      std::printf("%-15s %-18s %8.3f %8.3f %6.3f  %8.3f %8.3f %6.3f  <= %.2f%s\n", row.operation,
+                  row.floor, row.best.cpu, row.floorBest.cpu, cpuRatio, row.best.wall,
+                  row.floorBest.wall, wallRatio, row.target,
+                  cpuRatio <= row.target ? "" : "  MISSED");
     }
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    double peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    double peakMiB = 0;
+    {
+      rusage usage{};
+      ::getrusage(RUSAGE_SELF, &usage);
+      peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    }
     std::printf("peak resident memory: %.1f MiB (target < 32 MiB)%s\n", peakMiB,
                 peakMiB < 32 ? "" : "  MISSED");
     return met && peakMiB < 32 ? 0 : 1;

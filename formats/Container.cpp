@@ -16,7 +16,6 @@ namespace selko {
 namespace {
 
 constexpr std::string_view kMagic = "ZuvCompress";
-constexpr std::string_view kTemporaryDocumentName = "TmpZuvFile";
 constexpr std::string_view kReleasedProgramResult = "True";
 constexpr std::string_view kReleasedDocumentPrefix = "True->";
 
@@ -72,7 +71,8 @@ void AppendLittleEndian(std::string& bytes, Integer value) {
 ContainerReadResult ReadContainerFile(FileSystem& files, const std::string& containerPath,
                                       const std::string& programPath, ContainerMode mode,
                                       const std::string& moduleDirectory,
-                                      std::string& storedFileName) {
+                                      std::string& storedFileName,
+                                      std::string_view documentName) {
   if (containerPath.empty() || !files.FileExists(containerPath))
     return Failure(std::string(kSourceMissingText));
 
@@ -106,7 +106,7 @@ ContainerReadResult ReadContainerFile(FileSystem& files, const std::string& cont
   std::string extension = Extension(trimmedName);
   bool isProgram = IsProgramExtension(extension);
   std::string outputPath =
-      isProgram ? programPath : moduleDirectory + std::string(kTemporaryDocumentName) + extension;
+      isProgram ? programPath : moduleDirectory + std::string(documentName) + extension;
 
   auto contentSize = ReadLittleEndian<int64_t>(reader);
 

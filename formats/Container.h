@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/Platform.h"
 
@@ -40,8 +41,9 @@ inline constexpr int32_t kMaxContainerTextLength = 1 << 20;
 // Reads the container at `containerPath`. Failures up to the magic check and a failure to
 // create the output file come back as failure texts. After the magic check `storedFileName` is
 // set to the name exactly as stored. Extract mode writes the content to `programPath` when the
-// trimmed name has a program extension, otherwise to `moduleDirectory` + "TmpZuvFile" + the
-// extension; an extension that could name another file (see IsSafeFileNameSuffix) is treated as
+// trimmed name has a program extension, otherwise to `moduleDirectory` + `documentName` + the
+// extension (a run that must not share its file with another run passes a name of its own that
+// still begins with "TmpZuvFile."); an extension that could name another file (see IsSafeFileNameSuffix) is treated as
 // an output file that cannot be created. Every other error after the magic check is raised as
 // Error: kStreamReadError when the stream ends before the header or the content does,
 // kStreamWriteError when the output refuses bytes, kCompressedDataError for damaged data or a
@@ -50,7 +52,8 @@ inline constexpr int32_t kMaxContainerTextLength = 1 << 20;
 ContainerReadResult ReadContainerFile(FileSystem& files, const std::string& containerPath,
                                       const std::string& programPath, ContainerMode mode,
                                       const std::string& moduleDirectory,
-                                      std::string& storedFileName);
+                                      std::string& storedFileName,
+                                      std::string_view documentName = "TmpZuvFile");
 
 // Writes a container of the file at `sourcePath` to `containerPath`, storing `storedFileName`
 // as the name, or `sourcePath` when it is empty, and `storedPassword` unchanged. An existing

@@ -95,9 +95,22 @@ class Registry {
   virtual std::optional<std::string> ReadClassesRootDefault(const std::string& keyPath) = 0;
 };
 
+// A mark that lives exactly as long as the process that claimed it (a named mutex on
+// Windows): the system releases it when the process ends, however it ends.
+class RunMarker {
+ public:
+  virtual ~RunMarker() = default;
+};
+
 class System {
  public:
   virtual ~System() = default;
+  // This process's identifier.
+  virtual uint32_t ProcessId() = 0;
+  // Claims the marker `name` for this process; nullptr when the system refuses.
+  virtual std::unique_ptr<RunMarker> ClaimRunMarker(const std::string& name) = 0;
+  // True while some live process holds the marker `name`.
+  virtual bool RunMarkerHeld(const std::string& name) = 0;
   // Full path of the running executable.
   virtual std::string ExecutablePath() = 0;
   // The whole command line as the system gives it, program name included.

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <set>
 
 #include "platform/NativePlatform.h"
 
@@ -22,8 +23,28 @@ class PosixRegistry final : public Registry {
   }
 };
 
+// Markers of this process, by name; a native run has no other process to share them with.
+std::set<std::string>& HeldMarkers() {
+  static std::set<std::string> markers;
+  return markers;
+}
+
+class PosixRunMarker final : public RunMarker {
+ public:
+  explicit PosixRunMarker(std::string name) : name_(std::move(name)) { HeldMarkers().insert(name_); }
+  ~PosixRunMarker() override { HeldMarkers().erase(name_); }
+
+ private:
+  std::string name_;
+};
+
 class PosixSystem final : public System {
  public:
+  uint32_t ProcessId() override { return static_cast<uint32_t>(::getpid()); }
+  std::unique_ptr<RunMarker> ClaimRunMarker(const std::string& name) override {
+    return std::make_unique<PosixRunMarker>(name);
+  }
+  bool RunMarkerHeld(const std::string& name) override { return HeldMarkers().count(name) != 0; }
   std::string ExecutablePath() override {
     char buffer[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);

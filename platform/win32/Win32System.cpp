@@ -88,8 +88,40 @@ class HandleOwner {
   HANDLE handle_;
 };
 
+// Run markers are named mutexes in the session's namespace; the system closes the handle, and
+// so ends the marker, when the process ends.
+std::wstring MarkerName(const std::string& name) {
+  return L"Local\\" + std::wstring(name.begin(), name.end());
+}
+
+class Win32RunMarker final : public RunMarker {
+ public:
+  explicit Win32RunMarker(HANDLE mutex) : mutex_(mutex) {}
+  ~Win32RunMarker() override { CloseHandle(mutex_); }
+  Win32RunMarker(const Win32RunMarker&) = delete;
+  Win32RunMarker& operator=(const Win32RunMarker&) = delete;
+
+ private:
+  HANDLE mutex_;
+};
+
 class Win32System final : public System {
  public:
+  uint32_t ProcessId() override { return GetCurrentProcessId(); }
+
+  std::unique_ptr<RunMarker> ClaimRunMarker(const std::string& name) override {
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, MarkerName(name).c_str());
+    if (!mutex) return nullptr;
+    return std::make_unique<Win32RunMarker>(mutex);
+  }
+
+  bool RunMarkerHeld(const std::string& name) override {
+    HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, MarkerName(name).c_str());
+    if (!mutex) return false;
+    CloseHandle(mutex);
+    return true;
+  }
+
   std::string ExecutablePath() override {
     std::vector<char> buffer(MAX_PATH);
     for (;;) {

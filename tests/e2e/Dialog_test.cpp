@@ -287,7 +287,9 @@ struct CloseCase {
   void (*close)(HWND dialog);
 };
 
-void ClickCancel(HWND dialog) { Click(Control(dialog, kCancelButtonId)); }
+void ClickCancel(HWND dialog) {
+  Click(Control(dialog, kCancelButtonId));
+}
 
 // A focused button is pressed by Enter or the space bar: Tab twice reaches Cancel.
 void PressOnFocusedCancel(HWND dialog, UINT key) {

@@ -17,7 +17,7 @@ namespace {
 // A first argument that names no file: the module ends without a message.
 struct NoFileCase {
   const char* name;
-  bool absolute;      // the argument is the full path, else relative to the working directory
+  bool absolute;     // the argument is the full path, else relative to the working directory
   bool isDirectory;  // the name is that of an existing directory
 };
 

@@ -6,6 +6,7 @@
 
 #include "app/HeadUnit.h"
 #include "app/OpenCommand.h"
+#include "app/RunFiles.h"
 #include "app/Texts.h"
 #include "platform/NativePlatform.h"
 #include "support/FakeFileSystem.h"
@@ -25,13 +26,13 @@ class DocumentUnlockTest : public test::TempDirTest {
     system.executablePath = PathOf("module/SelkoDecryption.exe");
     WriteFile("module/SelkoDecryption.exe", "MZ");
     container = PathOf("docs/report.doc.zuvec");
-    released = PathOf("module/TmpZuvFile.doc");
+    released = PathOf("module/TmpZuvFile.4242.doc");
     system.commandLine = "m.exe \"" + container + "\"";
     registry.classesRoot = {{".doc", "Word.Document"},
                             {"Word.Document\\shell\\open\\command", "EDITOR.EXE \"%1\""}};
     // The "application" appends a line to the document it was given.
     system.onStart = [this](const std::string&) {
-      WriteFile("module/TmpZuvFile.doc", ReadFile("module/TmpZuvFile.doc") + "edited\n");
+      WriteFile("module/TmpZuvFile.4242.doc", ReadFile("module/TmpZuvFile.4242.doc") + "edited\n");
       return true;
     };
   }
@@ -96,6 +97,31 @@ TEST_F(DocumentUnlockTest, TheEditedDocumentGoesBackIntoItsContainer) {
   EXPECT_EQ(dialog.events.back(), "terminate");
 }
 
+TEST_F(DocumentUnlockTest, AnotherLiveRunsDocumentIsNeitherSweptNorTaken) {
+  // Another run of the module has released its own document of the same extension.
+  WriteFile("module/TmpZuvFile.1111.doc", "the other run's document");
+  system.heldMarkers.insert("SelkoDecryption.TmpZuvFile.1111");
+  Protect("report.doc", "pw");
+  Unlock("pw");
+  EXPECT_EQ(Read().content, "original\nedited\n");
+  EXPECT_EQ(ReadFile("module/TmpZuvFile.1111.doc"), "the other run's document");
+  // This run's marker ends with the run.
+  EXPECT_EQ(system.heldMarkers, std::set<std::string>{"SelkoDecryption.TmpZuvFile.1111"});
+}
+
+TEST(RunFiles, NamesCarryTheProcessId) {
+  EXPECT_EQ(RunDocumentName(4242), "TmpZuvFile.4242");
+  EXPECT_EQ(RunMarkerName(4242), "SelkoDecryption.TmpZuvFile.4242");
+  struct Case {
+    const char* name;
+    std::optional<uint32_t> run;
+  } cases[] = {{"TmpZuvFile.4242.doc", 4242u}, {"TmpZuvFile.7", 7u},
+               {"TmpZuvFile.doc", std::nullopt}, {"TmpZuvFile.12a.doc", std::nullopt},
+               {"TmpZuvFile..doc", std::nullopt}, {"TmpZuvFile.99999999999.doc", std::nullopt},
+               {"Other.4242.doc", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(RunOfReleasedName(c.name), c.run) << c.name;
+}
+
 TEST_F(DocumentUnlockTest, AWrongPasswordKeepsTheDialogAndDeletesTheProgramTarget) {
   Protect("report.doc", "Secret");
   WriteFile("docs/report.doc.zuvece", "stale");
@@ -132,7 +158,7 @@ TEST_F(DocumentUnlockTest, WithoutAnOpenCommandTheShellOpensItAndItIsProtectedAf
   registry.classesRoot.clear();
   Protect("report.doc", "pw");
   dialog.dialogOpenHook = [this] {
-    WriteFile("module/TmpZuvFile.doc", ReadFile("module/TmpZuvFile.doc") + "by shell\n");
+    WriteFile("module/TmpZuvFile.4242.doc", ReadFile("module/TmpZuvFile.4242.doc") + "by shell\n");
   };
   Unlock("pw");
   EXPECT_EQ(dialog.shellOpened, std::vector<std::string>{released});
@@ -163,7 +189,7 @@ TEST_F(DocumentUnlockTest, ADocumentStillHeldByAnotherProcessIsWaitedFor) {
   files.onOpen = [&](const std::string& path) {
     if (path == released && files.heldByOthers.count(path) && ++looks == 3) {
       files.heldByOthers.erase(path);
-      WriteFile("module/TmpZuvFile.doc", "saved late\n");
+      WriteFile("module/TmpZuvFile.4242.doc", "saved late\n");
     }
   };
   Unlock("pw");
@@ -174,7 +200,7 @@ TEST_F(DocumentUnlockTest, ADocumentStillHeldByAnotherProcessIsWaitedFor) {
 TEST_F(DocumentUnlockTest, AnEmptiedDocumentLeavesTheContainerAsItWas) {
   Protect("report.doc", "pw");
   system.onStart = [this](const std::string&) {
-    WriteFile("module/TmpZuvFile.doc", "");
+    WriteFile("module/TmpZuvFile.4242.doc", "");
     return true;
   };
   Unlock("pw");
@@ -186,14 +212,14 @@ TEST_F(DocumentUnlockTest, AnEmptiedDocumentLeavesTheContainerAsItWas) {
 TEST_F(DocumentUnlockTest, WhenProtectingAgainFailsTheEditsAreKeptAndNamed) {
   Protect("report.doc", "pw");
   // A leftover new container that cannot be deleted makes the container write fail.
-  WriteFile("module/TmpZuvFile.doc.zuvec", "held");
-  files.heldByOthers.insert(PathOf("module/TmpZuvFile.doc.zuvec"));
+  WriteFile("module/TmpZuvFile.4242.doc.zuvec", "held");
+  files.heldByOthers.insert(PathOf("module/TmpZuvFile.4242.doc.zuvec"));
   Unlock("pw");
   const std::string kept = PathOf("module/SelkoRecovered1.doc");
   ASSERT_EQ(dialog.errors.size(), 1u);
   EXPECT_EQ(dialog.errors[0], texts::EditsKept(kept));
   EXPECT_EQ(ReadFile("module/SelkoRecovered1.doc"), "original\nedited\n");
-  EXPECT_FALSE(Exists("module/TmpZuvFile.doc"));
+  EXPECT_FALSE(Exists("module/TmpZuvFile.4242.doc"));
   EXPECT_EQ(Read().content, "original\n");  // the old container is untouched
 }
 
@@ -225,7 +251,7 @@ TEST_F(DocumentUnlockTest, AFaultAfterTheDialogIsHiddenIsShownAndEndsTheModule) 
 
 TEST_F(DocumentUnlockTest, AWriteErrorWhileProtectingAgainKeepsTheEdits) {
   Protect("report.doc", "pw");
-  files.writeLimit[PathOf("module/TmpZuvFile.doc.zuvec")] = 10;
+  files.writeLimit[PathOf("module/TmpZuvFile.4242.doc.zuvec")] = 10;
   Unlock("pw");
   ASSERT_EQ(dialog.faults.size(), 1u);
   EXPECT_EQ(dialog.faults[0], kStreamWriteError);

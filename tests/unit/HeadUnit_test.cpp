@@ -75,6 +75,17 @@ TEST_F(PasswordFormTest, FormShowSweepsLeftoverReleasedDocuments) {
   EXPECT_TRUE(std::filesystem::is_directory(PathOf("TmpZuvFile.dir")));
 }
 
+TEST_F(PasswordFormTest, FormShowLeavesTheReleasedDocumentOfALiveRun) {
+  WriteFile("TmpZuvFile.1111.doc", "open in a live run");
+  WriteFile("TmpZuvFile.2222.doc", "left by a run that ended");
+  WriteFile("TmpZuvFile.1111x.doc", "not a run's name");
+  system.heldMarkers.insert("SelkoDecryption.TmpZuvFile.1111");
+  MakeForm().FormShow();
+  EXPECT_TRUE(Exists("TmpZuvFile.1111.doc"));
+  EXPECT_FALSE(Exists("TmpZuvFile.2222.doc"));
+  EXPECT_FALSE(Exists("TmpZuvFile.1111x.doc"));
+}
+
 TEST_F(PasswordFormTest, FormShowSettlesTheModeFromTheFirstArgument) {
   WriteFile("report.doc.zuvec", "x");
   std::filesystem::create_directory(PathOf("folder"));

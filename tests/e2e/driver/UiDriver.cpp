@@ -72,6 +72,20 @@ BOOL CALLBACK MatchChild(HWND window, LPARAM parameter) {
   return FALSE;
 }
 
+BOOL CALLBACK FindUnpainted(HWND window, LPARAM parameter) {
+  if (IsWindowVisible(window) && GetUpdateRect(window, nullptr, FALSE)) {
+    *reinterpret_cast<bool*>(parameter) = true;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+bool IsPainted(HWND window) {
+  bool unpainted = GetUpdateRect(window, nullptr, FALSE) != FALSE;
+  if (!unpainted) EnumChildWindows(window, FindUnpainted, reinterpret_cast<LPARAM>(&unpainted));
+  return !unpainted;
+}
+
 LPARAM KeyParameter(UINT virtualKey, bool release) {
   const UINT scanCode = MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC);
   LPARAM parameter = 1 | static_cast<LPARAM>(scanCode & 0xFF) << 16;
@@ -193,8 +207,8 @@ HWND FindTopLevelWindow(DWORD processId, std::wstring_view caption, std::wstring
   return search.found;
 }
 
-HWND WaitForTopLevelWindow(DWORD processId, std::wstring_view caption,
-                           std::wstring_view className, milliseconds timeout) {
+HWND WaitForTopLevelWindow(DWORD processId, std::wstring_view caption, std::wstring_view className,
+                           milliseconds timeout) {
   HWND found = nullptr;
   WaitUntil([&] { return (found = FindTopLevelWindow(processId, caption, className)) != nullptr; },
             timeout);
@@ -224,6 +238,10 @@ bool DismissMessageBox(HWND box, milliseconds timeout) {
   return WaitUntil([box] { return !IsWindow(box) || !IsWindowVisible(box); }, timeout);
 }
 
+bool WaitUntilPainted(HWND window, milliseconds timeout) {
+  return WaitUntil([window] { return IsWindow(window) && IsPainted(window); }, timeout);
+}
+
 std::wstring WindowText(HWND window) {
   // InternalGetWindowText reads the text that the system keeps for the window and never sends
   // a message, so it cannot block on a busy thread.
@@ -244,9 +262,13 @@ std::wstring ClassName(HWND window) {
   return std::wstring(name, static_cast<size_t>(length > 0 ? length : 0));
 }
 
-LONG_PTR Style(HWND window) { return GetWindowLongPtrW(window, GWL_STYLE); }
+LONG_PTR Style(HWND window) {
+  return GetWindowLongPtrW(window, GWL_STYLE);
+}
 
-LONG_PTR ExtendedStyle(HWND window) { return GetWindowLongPtrW(window, GWL_EXSTYLE); }
+LONG_PTR ExtendedStyle(HWND window) {
+  return GetWindowLongPtrW(window, GWL_EXSTYLE);
+}
 
 RECT ClientRect(HWND window) {
   RECT rect{};
@@ -314,12 +336,16 @@ void PressKeyInFocus(HWND window, UINT virtualKey) {
   PressKey(focus != nullptr ? focus : window, virtualKey);
 }
 
-void Click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
+void Click(HWND button) {
+  PostMessageW(button, BM_CLICK, 0, 0);
+}
 
 void PostSystemCommand(HWND window, WPARAM command) {
   PostMessageW(window, WM_SYSCOMMAND, command, 0);
 }
 
-void PostClose(HWND window) { PostMessageW(window, WM_CLOSE, 0, 0); }
+void PostClose(HWND window) {
+  PostMessageW(window, WM_CLOSE, 0, 0);
+}
 
 }  // namespace selko::e2e

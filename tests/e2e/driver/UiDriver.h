@@ -106,6 +106,9 @@ std::optional<MessageBoxInfo> WaitForMessageBox(DWORD processId,
 // Presses the box's OK button and waits until the box is gone.
 bool DismissMessageBox(HWND box, milliseconds timeout = kDefaultTimeout);
 
+// Waits until neither the window nor any of its children has a region left to paint.
+bool WaitUntilPainted(HWND window, milliseconds timeout = kDefaultTimeout);
+
 // The window's own text, read without a message to its thread.
 std::wstring WindowText(HWND window);
 std::wstring ClassName(HWND window);

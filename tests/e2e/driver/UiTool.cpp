@@ -2,15 +2,16 @@
 // (scripts/demo). Windows are found by caption among the visible top-level windows of every
 // process; controls by their identifier.
 //
-//   selko_ui wait-window CAPTION [TIMEOUT_MS]     waits until the window is shown
+//   selko_ui wait-window CAPTION [TIMEOUT_MS]     waits until the window is shown and painted
 //   selko_ui wait-gone CAPTION [TIMEOUT_MS]       waits until it is no longer shown
 //   selko_ui wait-focus CAPTION ID [TIMEOUT_MS]   waits until the control has the focus
 //   selko_ui type CAPTION ID TEXT                 types the text into the control
 //   selko_ui key CAPTION ID return|tab|escape|space
 //   selko_ui click CAPTION ID                     clicks the button
 //   selko_ui close CAPTION                        clicks the window's close box
-//   selko_ui message-box [TIMEOUT_MS]             waits for a message box, prints its caption
-//                                                 and its text as two lines of UTF-8
+//   selko_ui message-box [TIMEOUT_MS]             waits for a message box to be shown and
+//                                                 painted, prints its caption and its text as
+//                                                 two lines of UTF-8
 //   selko_ui dismiss-message-box [TIMEOUT_MS]     presses the message box's OK button
 //
 // Exit code 0 on success, 1 when the window or control is not found in time, 2 for a usage
@@ -32,15 +33,15 @@ constexpr int kUsage = 2;
 
 void Print(std::string_view utf8) {
   DWORD written = 0;
-  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), utf8.data(), static_cast<DWORD>(utf8.size()),
-            &written, nullptr);
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), utf8.data(), static_cast<DWORD>(utf8.size()), &written,
+            nullptr);
 }
 
 void Complain(std::string_view utf8) {
   DWORD written = 0;
   const std::string line = "selko_ui: " + std::string(utf8) + "\n";
-  WriteFile(GetStdHandle(STD_ERROR_HANDLE), line.data(), static_cast<DWORD>(line.size()),
-            &written, nullptr);
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), line.data(), static_cast<DWORD>(line.size()), &written,
+            nullptr);
 }
 
 milliseconds TimeoutArgument(int argc, wchar_t** argv, int index) {
@@ -65,7 +66,9 @@ int Run(int argc, wchar_t** argv) {
   if (argc < 2) return kUsage;
   const std::wstring_view command = argv[1];
   if (command == L"wait-window" && argc >= 3) {
-    return FindWindowOrComplain(argv[2], TimeoutArgument(argc, argv, 3)) ? 0 : kNotFound;
+    const milliseconds timeout = TimeoutArgument(argc, argv, 3);
+    HWND window = FindWindowOrComplain(argv[2], timeout);
+    return window && WaitUntilPainted(window, timeout) ? 0 : kNotFound;
   }
   if (command == L"wait-gone" && argc >= 3) {
     const std::wstring_view caption = argv[2];
@@ -107,8 +110,9 @@ int Run(int argc, wchar_t** argv) {
     return 0;
   }
   if (command == L"message-box" || command == L"dismiss-message-box") {
-    const auto box = WaitForMessageBox(0, TimeoutArgument(argc, argv, 2));
-    if (!box) {
+    const milliseconds timeout = TimeoutArgument(argc, argv, 2);
+    const auto box = WaitForMessageBox(0, timeout);
+    if (!box || !WaitUntilPainted(box->window, timeout)) {
       Complain("no message box");
       return kNotFound;
     }

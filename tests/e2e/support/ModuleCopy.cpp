@@ -19,7 +19,9 @@ std::wstring CurrentTestName() {
 
 }  // namespace
 
-std::wstring BuiltModulePath() { return WindowsPathOfUnixPath(SELKO_MODULE_UNIX_PATH); }
+std::wstring BuiltModulePath() {
+  return WindowsPathOfUnixPath(SELKO_MODULE_UNIX_PATH);
+}
 
 ModuleCopy::ModuleCopy(std::wstring_view name)
     : folder_(name), exePath_(folder_.PathOf(L"SelkoDecryption.exe")) {

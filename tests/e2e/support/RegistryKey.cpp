@@ -9,16 +9,15 @@ std::optional<RegistryKey> RegistryKey::Open(HKEY root, std::wstring_view path, 
                                              bool create) {
   const std::wstring keyPath(path);
   HKEY key = nullptr;
-  const LONG status = create ? RegCreateKeyExW(root, keyPath.c_str(), 0, nullptr,
-                                               REG_OPTION_NON_VOLATILE, access, nullptr, &key,
-                                               nullptr)
-                             : RegOpenKeyExW(root, keyPath.c_str(), 0, access, &key);
+  const LONG status = create
+                          ? RegCreateKeyExW(root, keyPath.c_str(), 0, nullptr,
+                                            REG_OPTION_NON_VOLATILE, access, nullptr, &key, nullptr)
+                          : RegOpenKeyExW(root, keyPath.c_str(), 0, access, &key);
   if (status != ERROR_SUCCESS) return std::nullopt;
   return RegistryKey(key);
 }
 
-RegistryKey::RegistryKey(RegistryKey&& other) noexcept
-    : key_(std::exchange(other.key_, nullptr)) {}
+RegistryKey::RegistryKey(RegistryKey&& other) noexcept : key_(std::exchange(other.key_, nullptr)) {}
 
 RegistryKey& RegistryKey::operator=(RegistryKey&& other) noexcept {
   if (this != &other) {
@@ -36,8 +35,7 @@ std::optional<RegistryKey::Value> RegistryKey::Read(std::wstring_view name) cons
   const std::wstring valueName(name);
   DWORD type = REG_NONE;
   DWORD size = 0;
-  if (RegQueryValueExW(key_, valueName.c_str(), nullptr, &type, nullptr, &size) !=
-      ERROR_SUCCESS) {
+  if (RegQueryValueExW(key_, valueName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) {
     return std::nullopt;
   }
   std::vector<wchar_t> data(size / sizeof(wchar_t) + 1, L'\0');

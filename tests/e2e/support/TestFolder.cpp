@@ -12,8 +12,8 @@ namespace selko::e2e {
 namespace {
 
 std::runtime_error SystemError(const std::string& what, const std::wstring& path) {
-  return std::runtime_error(what + " " + Utf8(path) + " (error " +
-                            std::to_string(GetLastError()) + ")");
+  return std::runtime_error(what + " " + Utf8(path) + " (error " + std::to_string(GetLastError()) +
+                            ")");
 }
 
 std::wstring LongPath(const std::wstring& path) {
@@ -66,21 +66,22 @@ TestFolder::TestFolder(std::wstring_view name) {
   wchar_t temp[MAX_PATH + 1] = {};
   if (GetTempPathW(MAX_PATH + 1, temp) == 0) throw SystemError("no temporary folder", L"");
   const std::wstring base = LongPath(temp);
-  const std::wstring folder = base + L"selko-e2e-" + std::to_wstring(GetCurrentProcessId()) +
-                              L"-" + std::to_wstring(++counter) + L"-" + std::wstring(name);
+  const std::wstring folder = base + L"selko-e2e-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(++counter) + L"-" + std::wstring(name);
   if (!CreateDirectoryW(folder.c_str(), nullptr)) throw SystemError("cannot create", folder);
   path_ = LongPath(folder) + L"\\";
 }
 
-TestFolder::~TestFolder() { RemoveTree(path_); }
+TestFolder::~TestFolder() {
+  RemoveTree(path_);
+}
 
 void WriteFile(const std::wstring& path, std::string_view bytes) {
   const UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) throw SystemError("cannot create", path);
   DWORD written = 0;
-  if (!::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                   nullptr) ||
+  if (!::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
       written != bytes.size()) {
     throw SystemError("cannot write", path);
   }

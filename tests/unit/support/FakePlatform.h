@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,21 @@ class FakeSystem final : public System {
   // Runs while a started process "runs"; return false to act as if the system refused.
   std::function<bool(const std::string&)> onStart;
 
+  uint32_t processId = 4242;
+  std::set<std::string> heldMarkers;
+  struct FakeMarker final : RunMarker {
+    FakeMarker(std::set<std::string>& held, std::string name) : held(held), name(std::move(name)) {
+      held.insert(this->name);
+    }
+    ~FakeMarker() override { held.erase(name); }
+    std::set<std::string>& held;
+    std::string name;
+  };
+  uint32_t ProcessId() override { return processId; }
+  std::unique_ptr<RunMarker> ClaimRunMarker(const std::string& name) override {
+    return std::make_unique<FakeMarker>(heldMarkers, name);
+  }
+  bool RunMarkerHeld(const std::string& name) override { return heldMarkers.count(name) != 0; }
   std::string ExecutablePath() override { return executablePath; }
   std::string CommandLine() override { return commandLine; }
   int WindowsMajorVersion() override { return majorVersion; }
