@@ -5,8 +5,8 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
-#include <vector>
 
+#include "formats/ByteBuffer.h"
 #include "formats/ContainerTexts.h"
 #include "formats/NameRules.h"
 #include "formats/ZlibStream.h"
@@ -19,7 +19,7 @@ constexpr std::string_view kMagic = "ZuvCompress";
 constexpr std::string_view kReleasedProgramResult = "True";
 constexpr std::string_view kReleasedDocumentPrefix = "True->";
 
-// The buffer that content passes through between the zlib stream and the file.
+// The largest buffer that content passes through between the zlib stream and the file.
 constexpr size_t kCopyBufferSize = size_t{1} << 20;
 // Text fields grow by at most this much per read, as the stream delivers their bytes.
 constexpr size_t kTextChunkSize = size_t{1} << 16;
@@ -71,8 +71,7 @@ void AppendLittleEndian(std::string& bytes, Integer value) {
 ContainerReadResult ReadContainerFile(FileSystem& files, const std::string& containerPath,
                                       const std::string& programPath, ContainerMode mode,
                                       const std::string& moduleDirectory,
-                                      std::string& storedFileName,
-                                      std::string_view documentName) {
+                                      std::string& storedFileName, std::string_view documentName) {
   if (containerPath.empty() || !files.FileExists(containerPath))
     return Failure(std::string(kSourceMissingText));
 
@@ -83,7 +82,7 @@ ContainerReadResult ReadContainerFile(FileSystem& files, const std::string& cont
   // Declared before the reader so that the reader is closed first, then the output, then the
   // container.
   std::unique_ptr<Stream> output;
-  ZlibReader reader(*container);
+  ZlibReader reader(*container, BufferSizeFor(container->Size(), kZlibBufferSize));
   if (!reader.Started()) return Failure(std::string(kCompressedStreamFailedText));
 
   // A stream shorter than the magic leaves zero bytes in its place, which fail the comparison.
@@ -119,9 +118,9 @@ ContainerReadResult ReadContainerFile(FileSystem& files, const std::string& cont
   if (!output) return Failure(TargetStreamFailedText(outputPath));
   if (contentSize <= 0) throw Error(kContainerHeaderError);
 
-  std::vector<char> buffer(kCopyBufferSize);
+  ByteBuffer buffer(BufferSizeFor(contentSize, kCopyBufferSize));
   for (int64_t remaining = contentSize; remaining > 0;) {
-    size_t want = static_cast<size_t>(std::min<int64_t>(remaining, kCopyBufferSize));
+    size_t want = static_cast<size_t>(std::min<int64_t>(remaining, buffer.size()));
     size_t got = reader.Read(buffer.data(), want);
     if (got > 0) output->Write(buffer.data(), got);
     if (got < want) throw Error(kStreamReadError);
@@ -150,7 +149,7 @@ bool WriteContainerFile(FileSystem& files, const std::string& sourcePath,
 
   std::unique_ptr<Stream> container = files.Open(containerPath, OpenMode::Create, ShareMode::None);
   if (!container) return false;
-  ZlibWriter writer(*container);
+  ZlibWriter writer(*container, BufferSizeFor(contentSize, kZlibBufferSize));
   if (!writer.Started()) return false;
 
   std::string header(kMagic);
@@ -161,9 +160,9 @@ bool WriteContainerFile(FileSystem& files, const std::string& sourcePath,
   AppendLittleEndian(header, contentSize);
   writer.Write(header.data(), header.size());
 
-  std::vector<char> buffer(kCopyBufferSize);
+  ByteBuffer buffer(BufferSizeFor(contentSize, kCopyBufferSize));
   for (int64_t remaining = contentSize; remaining > 0;) {
-    size_t want = static_cast<size_t>(std::min<int64_t>(remaining, kCopyBufferSize));
+    size_t want = static_cast<size_t>(std::min<int64_t>(remaining, buffer.size()));
     size_t got = source->Read(buffer.data(), want);
     if (got == 0) throw Error(kStreamReadError);
     writer.Write(buffer.data(), got);

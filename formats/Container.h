@@ -43,12 +43,12 @@ inline constexpr int32_t kMaxContainerTextLength = 1 << 20;
 // set to the name exactly as stored. Extract mode writes the content to `programPath` when the
 // trimmed name has a program extension, otherwise to `moduleDirectory` + `documentName` + the
 // extension (a run that must not share its file with another run passes a name of its own that
-// still begins with "TmpZuvFile."); an extension that could name another file (see IsSafeFileNameSuffix) is treated as
-// an output file that cannot be created. Every other error after the magic check is raised as
-// Error: kStreamReadError when the stream ends before the header or the content does,
-// kStreamWriteError when the output refuses bytes, kCompressedDataError for damaged data or a
-// wrong check value, kContainerHeaderError for impossible header fields. Every file is closed
-// before the call returns or raises; the output keeps what was written.
+// still begins with "TmpZuvFile."); an extension that could name another file (see
+// IsSafeFileNameSuffix) is treated as an output file that cannot be created. Every other error
+// after the magic check is raised as Error: kStreamReadError when the stream ends before the header
+// or the content does, kStreamWriteError when the output refuses bytes, kCompressedDataError for
+// damaged data or a wrong check value, kContainerHeaderError for impossible header fields. Every
+// file is closed before the call returns or raises; the output keeps what was written.
 ContainerReadResult ReadContainerFile(FileSystem& files, const std::string& containerPath,
                                       const std::string& programPath, ContainerMode mode,
                                       const std::string& moduleDirectory,

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <exception>
 #include <string_view>
-#include <vector>
+
+#include "formats/ByteBuffer.h"
 
 namespace selko {
 namespace {
@@ -16,9 +17,9 @@ constexpr size_t kCopyBufferSize = size_t{1} << 20;
 
 // Copies `count` bytes; false when the source ends first.
 bool CopyBytes(Stream& from, Stream& to, int64_t count) {
-  std::vector<char> buffer(static_cast<size_t>(std::min<int64_t>(count, kCopyBufferSize)));
+  ByteBuffer buffer(BufferSizeFor(count, kCopyBufferSize));
   while (count > 0) {
-    size_t want = static_cast<size_t>(std::min<int64_t>(count, kCopyBufferSize));
+    size_t want = static_cast<size_t>(std::min<int64_t>(count, buffer.size()));
     size_t got = from.Read(buffer.data(), want);
     if (got > 0) to.Write(buffer.data(), got);
     if (got < want) return false;
@@ -81,7 +82,7 @@ bool AppendPayload(FileSystem& files, const std::string& containerPath,
     if (!header) return false;
     if (header->Seek(0, SeekOrigin::End) < 0) return false;
 
-    std::vector<char> buffer(kCopyBufferSize);
+    ByteBuffer buffer(BufferSizeFor(container->Size(), kCopyBufferSize));
     uint64_t containerSize = 0;
     while (size_t got = container->Read(buffer.data(), buffer.size())) {
       header->Write(buffer.data(), got);

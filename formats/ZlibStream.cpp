@@ -10,10 +10,13 @@ namespace {
 
 // zlib counts in 32-bit unsigned integers; larger requests are served in pieces of this size.
 constexpr size_t kMaxZlibCount = UINT_MAX;
+// A buffer always has room for some progress of zlib.
+constexpr size_t kMinBufferSize = 64;
 
 }  // namespace
 
-ZlibWriter::ZlibWriter(Stream& output) : output_(output), buffer_(kZlibBufferSize) {
+ZlibWriter::ZlibWriter(Stream& output, size_t bufferSize)
+    : output_(output), buffer_(std::clamp(bufferSize, kMinBufferSize, kMaxZlibCount)) {
   started_ = deflateInit2(&zlib_, 0, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
   zlib_.next_out = buffer_.data();
   zlib_.avail_out = static_cast<uInt>(buffer_.size());
@@ -59,7 +62,8 @@ void ZlibWriter::Finish() {
   FlushBuffer();
 }
 
-ZlibReader::ZlibReader(Stream& input) : input_(input), buffer_(kZlibBufferSize) {
+ZlibReader::ZlibReader(Stream& input, size_t bufferSize)
+    : input_(input), buffer_(std::clamp(bufferSize, kMinBufferSize, kMaxZlibCount)) {
   started_ = inflateInit(&zlib_) == Z_OK;
 }
 

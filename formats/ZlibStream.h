@@ -7,8 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
+#include "formats/ByteBuffer.h"
 #include "platform/Platform.h"
 
 namespace selko {
@@ -17,15 +17,15 @@ namespace selko {
 // a wrong Adler-32 value, or decompressed bytes beyond the declared end.
 inline constexpr const char* kCompressedDataError = "Compressed data error";
 
-// The size of the buffers between a zlib stream and its file. Large enough that level 0 copies
-// whole stored blocks straight between the caller's buffer and this one, small enough that a
-// call stays far below a few MiB of memory.
+// The largest buffer between a zlib stream and its file. Large enough that level 0 copies whole
+// stored blocks straight between the caller's buffer and this one, small enough that a call
+// stays far below a few MiB of memory.
 inline constexpr size_t kZlibBufferSize = size_t{1} << 18;
 
 // Compresses at level 0 (stored blocks only) with a 32 KiB window and memory level 8.
 class ZlibWriter {
  public:
-  explicit ZlibWriter(Stream& output);
+  explicit ZlibWriter(Stream& output, size_t bufferSize = kZlibBufferSize);
   ~ZlibWriter();
   ZlibWriter(const ZlibWriter&) = delete;
   ZlibWriter& operator=(const ZlibWriter&) = delete;
@@ -43,14 +43,14 @@ class ZlibWriter {
 
   Stream& output_;
   z_stream zlib_{};
-  std::vector<unsigned char> buffer_;
+  ByteBuffer buffer_;
   bool started_ = false;
 };
 
 // Decompresses a zlib stream read from the input's current position.
 class ZlibReader {
  public:
-  explicit ZlibReader(Stream& input);
+  explicit ZlibReader(Stream& input, size_t bufferSize = kZlibBufferSize);
   ~ZlibReader();
   ZlibReader(const ZlibReader&) = delete;
   ZlibReader& operator=(const ZlibReader&) = delete;
@@ -71,7 +71,7 @@ class ZlibReader {
  private:
   Stream& input_;
   z_stream zlib_{};
-  std::vector<unsigned char> buffer_;
+  ByteBuffer buffer_;
   bool started_ = false;
   bool ended_ = false;
   bool inputEnded_ = false;

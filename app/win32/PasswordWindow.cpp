@@ -137,9 +137,9 @@ void PasswordWindow::Guarded(Handler&& handler) {
   try {
     handler();
   } catch (const std::exception& fault) {
-    ShowFault(window_, fault.what());
+    selko::ShowFault(window_, fault.what());
   } catch (...) {
-    ShowFault(window_, "Unknown error");
+    selko::ShowFault(window_, "Unknown error");
   }
 }
 
