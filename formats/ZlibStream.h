@@ -20,7 +20,7 @@ inline constexpr const char* kCompressedDataError = "Compressed data error";
 // The largest buffer between a zlib stream and its file. Large enough that level 0 copies whole
 // stored blocks straight between the caller's buffer and this one, small enough that a call
 // stays far below a few MiB of memory.
-inline constexpr size_t kZlibBufferSize = size_t{1} << 18;
+inline constexpr size_t kZlibBufferSize = size_t{1} << 20;
 
 // Compresses at level 0 (stored blocks only) with a 32 KiB window and memory level 8.
 class ZlibWriter {

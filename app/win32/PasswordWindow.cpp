@@ -56,13 +56,16 @@ PasswordWindow::PasswordWindow(HINSTANCE instance, HWND applicationWindow, Platf
   AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
   const int width = frame.right - frame.left;
   const int height = frame.bottom - frame.top;
-  RECT desktop{};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &desktop, 0);
+  // Centred on the desktop: the area that all monitors span together.
+  const int desktopLeft = GetSystemMetrics(SM_XVIRTUALSCREEN);
+  const int desktopTop = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const int desktopWidth = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  const int desktopHeight = GetSystemMetrics(SM_CYVIRTUALSCREEN);
   window_ = CreateWindowExW(kExStyle, kWindowClass,
                             WideFromCodePage936(texts::kDialogCaption).c_str(), kStyle,
-                            desktop.left + (desktop.right - desktop.left - width) / 2,
-                            desktop.top + (desktop.bottom - desktop.top - height) / 2, width,
-                            height, applicationWindow_, nullptr, instance_, this);
+                            desktopLeft + (desktopWidth - width) / 2,
+                            desktopTop + (desktopHeight - height) / 2, width, height,
+                            applicationWindow_, nullptr, instance_, this);
   CreateControls();
   form_ = std::make_unique<TPasswordForm>(platform, *this, passwordKey);
 }
@@ -193,6 +196,16 @@ LRESULT PasswordWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
       }
       return 0;
     }
+    case WM_ACTIVATE:
+      // The window keeps the focused control across a message box or a switch to another
+      // window, as a dialog does.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(window_, focus)) focusedControl_ = focus;
+      } else {
+        SetFocus(focusedControl_ && IsWindow(focusedControl_) ? focusedControl_ : passwordEdit_);
+      }
+      return 0;
     case WM_CTLCOLORSTATIC:
       SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNFACE));
       SetTextColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOWTEXT));

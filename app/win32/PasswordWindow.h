@@ -71,6 +71,7 @@ class PasswordWindow final : public Dialog {
   HWND image1_ = nullptr;
   HWND okButton_ = nullptr;
   HWND cancelButton_ = nullptr;
+  HWND focusedControl_ = nullptr;
   HFONT font_ = nullptr;
   HICON dialogIcon_ = nullptr;
   int dpi_ = 96;

@@ -45,7 +45,8 @@ class PosixStream final : public Stream {
   }
 
   int64_t Seek(int64_t offset, SeekOrigin origin) override {
-    off_t r = ::lseek(fd_, static_cast<off_t>(offset), origin == SeekOrigin::Begin ? SEEK_SET : SEEK_END);
+    off_t r =
+        ::lseek(fd_, static_cast<off_t>(offset), origin == SeekOrigin::Begin ? SEEK_SET : SEEK_END);
     return r < 0 ? -1 : static_cast<int64_t>(r);
   }
 
@@ -62,7 +63,8 @@ class PosixStream final : public Stream {
 // ("TmpZuvFile.*" finds "TmpZuvFile").
 bool MatchesWildcard(const std::string& pattern, const std::string& name) {
   if (::fnmatch(pattern.c_str(), name.c_str(), 0) == 0) return true;
-  const bool endsInDotStar = pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0;
+  const bool endsInDotStar =
+      pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0;
   return endsInDotStar && name.find('.') == std::string::npos &&
          ::fnmatch(pattern.substr(0, pattern.size() - 2).c_str(), name.c_str(), 0) == 0;
 }
@@ -128,9 +130,15 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<Stream> Open(const std::string& path, OpenMode mode, ShareMode) override {
     int flags = O_CLOEXEC;
     switch (mode) {
-      case OpenMode::Read: flags |= O_RDONLY; break;
-      case OpenMode::WriteExisting: flags |= O_RDWR; break;
-      case OpenMode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+      case OpenMode::Read:
+        flags |= O_RDONLY;
+        break;
+      case OpenMode::WriteExisting:
+        flags |= O_RDWR;
+        break;
+      case OpenMode::Create:
+        flags |= O_RDWR | O_CREAT | O_TRUNC;
+        break;
     }
     if (path.empty()) return nullptr;
     if (mode != OpenMode::Create && !IsRegularFile(path)) return nullptr;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "driver/UiDriver.h"
@@ -243,6 +244,14 @@ TEST_F(DialogTest, EscapeLeavesDialogOpen) {
 // Both ways of confirming reach the unlock; the bare module has nothing to release.
 enum class Confirm { EnterInPasswordBox, OKButton };
 
+const char* NameOf(Confirm confirm) {
+  return confirm == Confirm::EnterInPasswordBox ? "EnterInPasswordBox" : "OKButton";
+}
+
+void PrintTo(Confirm confirm, std::ostream* out) {
+  *out << NameOf(confirm);
+}
+
 class ConfirmTest : public DialogTest, public ::testing::WithParamInterface<Confirm> {};
 
 TEST_P(ConfirmTest, ReachesUnlockWhichReportsReleaseFailureOnce) {
@@ -265,21 +274,25 @@ TEST_P(ConfirmTest, ReachesUnlockWhichReportsReleaseFailureOnce) {
   EXPECT_EQ(GetWindow(box->window, GW_OWNER), dialog_) << "the box is not owned by the dialog";
   ASSERT_TRUE(DismissMessageBox(box->window));
 
-  // The dialog stays for another attempt, with the focus where it was, and one confirmation
-  // gave one attempt.
+  // The dialog stays for another attempt, with the focus where it was.
   EXPECT_TRUE(process_->IsRunning());
   EXPECT_TRUE(IsWindowVisible(dialog_));
-  ASSERT_TRUE(GetsFocus(confirmedFrom));
-  TabFrom(confirmedFrom, confirmedFrom == edit ? ok : ControlOf(kCancelButtonId));
+  EXPECT_TRUE(GetsFocus(confirmedFrom));
+
+  // One confirmation gave one attempt. Input is handled in order: once a Tab posted now has
+  // moved the focus, a second attempt queued by the same confirmation would have shown its box.
+  HWND focus = FocusedWindow(dialog_);
+  PressKey(focus != nullptr ? focus : dialog_, VK_TAB);
+  WaitUntil([&] {
+    return FocusedWindow(dialog_) != focus || FindMessageBox(process_->Id()).has_value();
+  });
   EXPECT_FALSE(FindMessageBox(process_->Id()).has_value()) << "a second attempt was made";
+  EXPECT_NE(FocusedWindow(dialog_), focus) << "Tab did not move the focus from " << Describe(focus);
 }
 
 INSTANTIATE_TEST_SUITE_P(Confirm, ConfirmTest,
                          ::testing::Values(Confirm::EnterInPasswordBox, Confirm::OKButton),
-                         [](const auto& info) {
-                           return info.param == Confirm::EnterInPasswordBox ? "EnterInPasswordBox"
-                                                                            : "OKButton";
-                         });
+                         [](const auto& info) { return std::string(NameOf(info.param)); });
 
 // Every way of closing the dialog ends the module with exit code 0.
 struct CloseCase {
@@ -302,6 +315,10 @@ void PressOnFocusedCancel(HWND dialog, UINT key) {
   PressKey(ok, VK_TAB);
   ASSERT_TRUE(GetsFocus(cancel));
   PressKey(cancel, key);
+}
+
+void PrintTo(const CloseCase& closeCase, std::ostream* out) {
+  *out << closeCase.name;
 }
 
 const CloseCase kCloseCases[] = {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ struct NoFileCase {
   bool absolute;     // the argument is the full path, else relative to the working directory
   bool isDirectory;  // the name is that of an existing directory
 };
+
+void PrintTo(const NoFileCase& noFileCase, std::ostream* out) {
+  *out << noFileCase.name;
+}
 
 class NoFileArgumentTest : public ::testing::TestWithParam<NoFileCase> {
  protected:

@@ -210,6 +210,26 @@ TEST(ZlibStreamTest, WriterMakesALevelZeroStreamThatZlibReads) {
   EXPECT_EQ(memory.Bytes().size(), content.size() + 5 * blocks + 2 + 4);
 }
 
+TEST(ZlibStreamTest, AnyBufferSizeGivesTheSameBytes) {
+  std::string content = Pattern(70000);
+  for (size_t bufferSize : {size_t{0}, size_t{1}, size_t{100}, size_t{65536}}) {
+    MemoryStream memory;
+    {
+      ZlibWriter writer(memory, bufferSize);
+      writer.Write(content.data(), content.size());
+      writer.Finish();
+    }
+    EXPECT_EQ(Decompress(memory.Bytes()), content) << bufferSize;
+    ZlibReader reader(memory, bufferSize);
+    ASSERT_EQ(memory.Seek(0, SeekOrigin::Begin), 0);
+    std::string out(content.size() + 1, '\0');
+    EXPECT_EQ(reader.Read(out.data(), out.size()), content.size()) << bufferSize;
+    out.resize(content.size());
+    EXPECT_EQ(out, content) << bufferSize;
+    EXPECT_TRUE(reader.Ended());
+  }
+}
+
 TEST(ZlibStreamTest, WriterPassesOnAFullOutput) {
   MemoryStream memory;
   memory.capacity = 1000;
@@ -377,6 +397,10 @@ struct FailureCase {
   bool heldByOthers;
   std::string expected;  // "<source stream>" for the text with the container path
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class ContainerFailureTest : public ContainerTest,
                              public ::testing::WithParamInterface<FailureCase> {};
@@ -614,6 +638,10 @@ struct HostileHeaderCase {
   const char* passwordModeError;  // nullptr: password mode succeeds
   const char* extractModeError;   // nullptr: extract mode succeeds
 };
+
+void PrintTo(const HostileHeaderCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class ContainerHostileHeaderTest : public ContainerTest,
                                    public ::testing::WithParamInterface<HostileHeaderCase> {};

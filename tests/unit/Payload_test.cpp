@@ -122,6 +122,10 @@ struct TailCase {
   std::string payload;
 };
 
+void PrintTo(const TailCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
 class PayloadTailTest : public PayloadTest, public ::testing::WithParamInterface<TailCase> {};
 
 TEST_P(PayloadTailTest, AcceptsOnlyATailThatFitsTheFile) {

@@ -1,0 +1,296 @@
+// The unlock of a protected program, driven through the module's windows: a copy of the module
+// carrying the container of sample_program (made with protect_tool) releases the program beside
+// itself, runs it with its quoted path as its whole command line, waits for it and cleans up.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "driver/UiDriver.h"
+#include "support/Expectations.h"
+#include "support/ModuleCopy.h"
+#include "support/TestPrograms.h"
+#include "support/Unlocking.h"
+
+namespace selko::e2e {
+namespace {
+
+constexpr std::string_view kWrongPassword = "错误：输入的运行口令不正确，请确定后重新输入。";
+constexpr int kSampleProgramExitCode = 7;
+
+// Events of the log (programs/ProgramLog.h).
+constexpr std::string_view kRan = "ran";
+enum RanField { kRanProcessId = 1, kRanCommandLine, kRanDirectory };
+
+std::wstring WithoutTrailingBackslash(std::wstring path) {
+  if (!path.empty() && path.back() == L'\\') path.pop_back();
+  return path;
+}
+
+std::vector<std::wstring> Sorted(std::vector<std::wstring> names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ProgramUnlockTest : public ::testing::Test {
+ protected:
+  // Copies sample_program into the module's folder under `name` and protects it there; the
+  // stored name is the program's full path unless `storedName` is given.
+  std::wstring MakeProtectedProgram(const std::wstring& name, std::wstring_view password,
+                                    std::optional<std::wstring> storedName = std::nullopt) {
+    const std::wstring path = module_.PathOf(name);
+    CopyFileTo(TestProgramPath(kSampleProgram), path);
+    EXPECT_TRUE(Protect(module_, path, password, std::move(storedName)))
+        << "protect_tool could not protect " << Utf8(path);
+    return path;
+  }
+
+  // Starts a protected program as the shell does, in its own folder.
+  Process StartProgram(const std::wstring& path) const {
+    return Process::Start(QuoteArgument(path), module_.Folder().Path());
+  }
+
+  // The entries of the module's folder, sorted.
+  std::vector<std::wstring> FolderEntries() const {
+    return Sorted(FilesMatching(module_.Folder().Path(), L"*"));
+  }
+
+  ModuleCopy module_;
+  ProgramLog log_;
+};
+
+// A right password releases the program, runs it once and cleans up, whatever the password's
+// bytes and the program's name.
+struct RightPasswordCase {
+  const char* name;
+  std::wstring_view protectedName;  // the program's name when protected, in the module's folder
+  std::wstring_view startedName;    // its name when started (renamed when it differs)
+  std::wstring_view releasedName;   // the program target that the module must run
+  std::wstring_view password;
+  Confirmation confirmation;
+};
+
+void PrintTo(const RightPasswordCase& rightCase, std::ostream* out) {
+  *out << rightCase.name;
+}
+
+const RightPasswordCase kRightPasswordCases[] = {
+    {"Enter", L"Run.exe", L"Run.exe", L"Runzuve", L"secret", Confirmation::Enter},
+    {"OKButton", L"Run.exe", L"Run.exe", L"Runzuve", L"secret", Confirmation::OKButton},
+    {"EmptyPassword", L"Run.exe", L"Run.exe", L"Runzuve", L"", Confirmation::Enter},
+    {"ChinesePassword", L"Run.exe", L"Run.exe", L"Runzuve", L"运行口令", Confirmation::Enter},
+    {"PasswordLongerThanOneBlock", L"Run.exe", L"Run.exe", L"Runzuve",
+     L"a password of more than sixteen bytes", Confirmation::Enter},
+    // 17 bytes in code page 936: the block boundary falls inside the eighth Chinese character.
+    {"ChinesePasswordSplitByBlocks", L"Run.exe", L"Run.exe", L"Runzuve", L"a这是很长的中文密码",
+     Confirmation::OKButton},
+    {"StoredNameInCapitals", L"SETUP.EXE", L"SETUP.EXE", L"SETUPzuve", L"secret",
+     Confirmation::Enter},
+    // A dot in a folder's name is no extension: the temporary names follow the file's name.
+    {"NoExtensionInDottedFolder", L"Tools.old\\Editor.exe", L"Tools.old\\Editor",
+     L"Tools.old\\Editorzuve", L"secret", Confirmation::Enter},
+};
+
+class RightPasswordTest : public ProgramUnlockTest,
+                          public ::testing::WithParamInterface<RightPasswordCase> {};
+
+TEST_P(RightPasswordTest, RunsProgramOnceWaitsForItAndLeavesNoTemporaryFile) {
+  const RightPasswordCase& rightCase = GetParam();
+  if (rightCase.protectedName.find(L'\\') != std::wstring_view::npos) {
+    MakeDirectory(module_.PathOf(L"Tools.old"));
+  }
+  const std::wstring protectedPath = MakeProtectedProgram(std::wstring(rightCase.protectedName),
+                                                          rightCase.password);
+  const std::wstring startedPath = module_.PathOf(rightCase.startedName);
+  if (startedPath != protectedPath) {
+    ASSERT_TRUE(MoveFileW(protectedPath.c_str(), startedPath.c_str()));
+  }
+  const std::wstring released = module_.PathOf(rightCase.releasedName);
+  const std::wstring payload = released.substr(0, released.size() - 1);
+  const std::vector<std::wstring> entriesBefore = FolderEntries();
+
+  Process module = StartProgram(startedPath);
+  HWND dialog = WaitForDialog(module);
+  ASSERT_NE(dialog, nullptr) << "the password dialog did not appear";
+  EnterPassword(dialog, rightCase.password, rightCase.confirmation);
+
+  ASSERT_TRUE(log_.WaitForRecords(kRan)) << "the released program did not run";
+  const auto ran = log_.RecordsOf(kRan).front();
+  ASSERT_GT(ran.size(), size_t{kRanDirectory});
+  EXPECT_EQ(ran[kRanCommandLine], Utf8(L"\"" + released + L"\""));
+  EXPECT_EQ(ran[kRanDirectory], Utf8(WithoutTrailingBackslash(module_.Folder().Path())));
+  const ProcessHandle program(std::stoul(ran[kRanProcessId]));
+  ASSERT_TRUE(program.Opened());
+
+  // While the program runs, the module waits with its dialog hidden.
+  EXPECT_TRUE(module.IsRunning());
+  EXPECT_FALSE(IsWindowVisible(dialog));
+  EXPECT_TRUE(FileExists(payload));
+  EXPECT_TRUE(FileExists(released));
+
+  log_.Release();
+  EXPECT_EQ(program.WaitForExit(), std::optional<DWORD>(kSampleProgramExitCode));
+  EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
+  EXPECT_EQ(log_.RecordsOf(kRan).size(), 1u);
+  EXPECT_FALSE(FileExists(payload));
+  EXPECT_FALSE(FileExists(released));
+  EXPECT_EQ(FolderEntries(), entriesBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(RightPassword, RightPasswordTest,
+                         ::testing::ValuesIn(kRightPasswordCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A password that is not the stored one is refused; the dialog stays for another attempt, which
+// then succeeds with the right password.
+struct WrongPasswordCase {
+  const char* name;
+  std::wstring_view typed;
+};
+
+void PrintTo(const WrongPasswordCase& wrongCase, std::ostream* out) {
+  *out << wrongCase.name;
+}
+
+class WrongPasswordTest : public ProgramUnlockTest,
+                          public ::testing::WithParamInterface<WrongPasswordCase> {};
+
+TEST_P(WrongPasswordTest, ShowsWrongPasswordAndKeepsDialogForAnotherAttempt) {
+  const std::wstring path = MakeProtectedProgram(L"Run.exe", L"secret");
+  Process module = StartProgram(path);
+  HWND dialog = WaitForDialog(module);
+  ASSERT_NE(dialog, nullptr) << "the password dialog did not appear";
+  HWND edit = Control(dialog, kPasswordEditId);
+  EnterPassword(dialog, GetParam().typed);
+
+  const auto shown = DismissNextMessage(module.Id());
+  ASSERT_TRUE(shown.has_value()) << "no message box appeared";
+  EXPECT_EQ(shown->caption, kMessageCaption);
+  EXPECT_EQ(shown->text, kWrongPassword);
+  EXPECT_EQ(shown->owner, dialog) << "the box is not owned by the dialog";
+
+  EXPECT_TRUE(GetsFocus(edit));
+  EXPECT_EQ(EditText(edit), std::optional<std::wstring>(GetParam().typed));
+  EXPECT_TRUE(IsWindowVisible(dialog));
+  EXPECT_FALSE(FileExists(module_.PathOf(L"Runzuv")));
+  EXPECT_FALSE(FileExists(module_.PathOf(L"Runzuve")));
+  EXPECT_TRUE(log_.RecordsOf(kRan).empty());
+
+  log_.Release();
+  EnterPassword(dialog, L"secret");
+  EXPECT_TRUE(log_.WaitForRecords(kRan)) << "the right password did not release the program";
+  EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(WrongPassword, WrongPasswordTest,
+                         ::testing::Values(WrongPasswordCase{"Other", L"geheim"},
+                                           WrongPasswordCase{"DiffersInCase", L"Secret"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An executable that carries no usable container reports that it cannot release one, naming
+// itself, and creates nothing.
+enum class Carrier { BareModule, DamagedTail };
+
+void PrintTo(Carrier carrier, std::ostream* out) {
+  *out << (carrier == Carrier::BareModule ? "BareModule" : "DamagedTail");
+}
+
+class ReleaseFailureTest : public ProgramUnlockTest,
+                           public ::testing::WithParamInterface<Carrier> {};
+
+TEST_P(ReleaseFailureTest, NamesExecutableAndLeavesDialog) {
+  std::wstring path = module_.ExePath();
+  if (GetParam() == Carrier::DamagedTail) {
+    path = MakeProtectedProgram(L"Run.exe", L"secret");
+    // A tail length that puts the container's start before the file's.
+    const UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file);
+    LARGE_INTEGER tail{};
+    tail.QuadPart = -14;
+    ASSERT_TRUE(SetFilePointerEx(file.Get(), tail, nullptr, FILE_END));
+    const char huge[4] = {'\xF0', '\xFF', '\xFF', '\x7F'};
+    DWORD written = 0;
+    ASSERT_TRUE(::WriteFile(file.Get(), huge, 4, &written, nullptr));
+  }
+  const std::vector<std::wstring> entriesBefore = FolderEntries();
+  Process module = StartProgram(path);
+  HWND dialog = WaitForDialog(module);
+  ASSERT_NE(dialog, nullptr) << "the password dialog did not appear";
+  EnterPassword(dialog, L"secret");
+
+  const auto shown = DismissNextMessage(module.Id());
+  ASSERT_TRUE(shown.has_value()) << "no message box appeared";
+  EXPECT_EQ(shown->caption, kMessageCaption);
+  EXPECT_EQ(shown->text, "错误！Selko释放加密文件失败，“" + Utf8(path) + "”可能已被损坏。");
+  EXPECT_TRUE(IsWindowVisible(dialog));
+  EXPECT_TRUE(module.IsRunning());
+  EXPECT_EQ(FolderEntries(), entriesBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReleaseFailure, ReleaseFailureTest,
+                         ::testing::Values(Carrier::BareModule, Carrier::DamagedTail),
+                         [](const auto& info) {
+                           return info.param == Carrier::BareModule ? "BareModule" : "DamagedTail";
+                         });
+
+// A released batch program keeps its extension behind the program target, where the system
+// runs it with the command interpreter.
+TEST_F(ProgramUnlockTest, RunsReleasedBatchProgramUnderItsOwnExtension) {
+  const std::wstring path = module_.PathOf(L"Script.exe");
+  WriteFile(path, "@echo off\r\n>>\"%SELKO_E2E_LOG%\" echo batch\t%~f0\r\n");
+  ASSERT_TRUE(Protect(module_, path, L"secret", module_.PathOf(L"Script.bat")));
+  const std::vector<std::wstring> entriesBefore = FolderEntries();
+
+  Process module = StartProgram(path);
+  HWND dialog = WaitForDialog(module);
+  ASSERT_NE(dialog, nullptr) << "the password dialog did not appear";
+  EnterPassword(dialog, L"secret");
+
+  EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
+  const auto ran = log_.RecordsOf("batch");
+  ASSERT_EQ(ran.size(), 1u) << "the batch program did not run once";
+  ASSERT_EQ(ran.front().size(), 2u);
+  EXPECT_EQ(AsciiLowerCased(Wide(ran.front()[1])),
+            AsciiLowerCased(module_.PathOf(L"Scriptzuve.bat")));
+  EXPECT_EQ(FolderEntries(), entriesBefore);
+}
+
+// Two starts of one protected program share its temporary names. While the first one's program
+// runs, the second cannot replace the program in use: it reports the extraction failure,
+// naming itself, and leaves the running program's file alone; the first start still cleans up.
+TEST_F(ProgramUnlockTest, SecondStartWhileProgramRunsReportsExtractionFailure) {
+  const std::wstring path = MakeProtectedProgram(L"Run.exe", L"secret");
+  const std::vector<std::wstring> entriesBefore = FolderEntries();
+  Process first = StartProgram(path);
+  HWND firstDialog = WaitForDialog(first);
+  ASSERT_NE(firstDialog, nullptr) << "the first password dialog did not appear";
+  EnterPassword(firstDialog, L"secret");
+  ASSERT_TRUE(log_.WaitForRecords(kRan)) << "the released program did not run";
+
+  Process second = StartProgram(path);
+  HWND secondDialog = WaitForDialog(second);
+  ASSERT_NE(secondDialog, nullptr) << "the second password dialog did not appear";
+  EnterPassword(secondDialog, L"secret");
+  const auto shown = DismissNextMessage(second.Id());
+  ASSERT_TRUE(shown.has_value()) << "no message box appeared";
+  EXPECT_EQ(shown->caption, kMessageCaption);
+  EXPECT_EQ(shown->text, "错误：Selko解压缩加密文件失败，“" + Utf8(path) + "”可能已被损坏。");
+  EXPECT_TRUE(GetsFocus(Control(secondDialog, kPasswordEditId)));
+  EXPECT_TRUE(IsWindowVisible(secondDialog));
+  EXPECT_FALSE(FileExists(module_.PathOf(L"Runzuv")));
+  EXPECT_TRUE(FileExists(module_.PathOf(L"Runzuve")));
+  PostClose(secondDialog);
+  EXPECT_EQ(second.WaitForExit(), std::optional<DWORD>(0));
+
+  log_.Release();
+  EXPECT_EQ(first.WaitForExit(), std::optional<DWORD>(0));
+  EXPECT_EQ(log_.RecordsOf(kRan).size(), 1u);
+  EXPECT_EQ(FolderEntries(), entriesBefore);
+}
+
+}  // namespace
+}  // namespace selko::e2e

@@ -1,0 +1,139 @@
+// The application that the document tests associate with a test extension. The first argument
+// selects what it does with the document named by the second; every mode first records
+// (mode, process id, whole command line) in the log.
+//
+//   append DOCUMENT           appends kAppendedLine, then holds on until released
+//   empty DOCUMENT            cuts the document to zero bytes
+//   handoff DOCUMENT          starts a second instance in "hold" mode, waits until that one has
+//                             the document open, and ends at once, as an application does that
+//                             passes a document to an instance already running
+//   hold DOCUMENT EVENT PARENT
+//                             opens the document sharing it with no one, signals the named
+//                             event, logs "parent-ended" once process PARENT has ended, holds on
+//                             until released, then appends kHeldLine and closes the document
+//
+// The open command is lower-cased by the module, so the modes are written in small letters.
+// Exit code 0, or 2 when the arguments make no sense, 3 when the document cannot be changed.
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+#include "ProgramLog.h"
+
+namespace {
+
+using namespace selko::e2e::programs;
+
+constexpr char kAppendedLine[] = "appended by the editor\r\n";
+constexpr char kHeldLine[] = "appended while held\r\n";
+constexpr int kBadArguments = 2;
+constexpr int kCannotChange = 3;
+
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  ~Handle() {
+    if (Valid()) CloseHandle(handle_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE Get() const { return handle_; }
+  bool Valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
+bool Append(HANDLE document, const char* line) {
+  if (SetFilePointer(document, 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER) return false;
+  DWORD written = 0;
+  const DWORD size = static_cast<DWORD>(std::char_traits<char>::length(line));
+  return WriteFile(document, line, size, &written, nullptr) && written == size;
+}
+
+int AppendLine(const std::wstring& path) {
+  {
+    const Handle document(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!document.Valid() || !Append(document.Get(), kAppendedLine)) return kCannotChange;
+  }
+  WaitForRelease();
+  return 0;
+}
+
+int Empty(const std::wstring& path) {
+  const Handle document(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+  return document.Valid() ? 0 : kCannotChange;
+}
+
+std::wstring OwnPath() {
+  std::vector<wchar_t> path(MAX_PATH * 4);
+  const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  return std::wstring(path.data(), length);
+}
+
+int HandOff(const std::wstring& path) {
+  const std::wstring eventName = L"Local\\SelkoE2EEditorHolds." + std::to_wstring(GetCurrentProcessId());
+  const Handle held(CreateEventW(nullptr, TRUE, FALSE, eventName.c_str()));
+  if (!held.Valid()) return kCannotChange;
+  std::wstring commandLine = L"\"" + OwnPath() + L"\" hold \"" + path + L"\" " + eventName + L" " +
+                             std::to_wstring(GetCurrentProcessId());
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &started))
+    return kCannotChange;
+  CloseHandle(started.hThread);
+  CloseHandle(started.hProcess);
+  return WaitForSingleObject(held.Get(), kLongestWaitMilliseconds) == WAIT_OBJECT_0 ? 0
+                                                                                    : kCannotChange;
+}
+
+// The module itself may still have the document open for a moment; the open is tried again.
+HANDLE OpenExclusively(const std::wstring& path) {
+  for (DWORD waited = 0; waited < kLongestWaitMilliseconds; waited += kPollMilliseconds) {
+    HANDLE document = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (document != INVALID_HANDLE_VALUE) return document;
+    Sleep(kPollMilliseconds);
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+int Hold(const std::wstring& path, const std::wstring& eventName, const std::wstring& parentId) {
+  const Handle parent(OpenProcess(SYNCHRONIZE, FALSE, std::wcstoul(parentId.c_str(), nullptr, 10)));
+  const Handle document(OpenExclusively(path));
+  if (!document.Valid()) return kCannotChange;
+  {
+    const Handle held(OpenEventW(EVENT_MODIFY_STATE, FALSE, eventName.c_str()));
+    if (held.Valid()) SetEvent(held.Get());
+  }
+  if (parent.Valid()) WaitForSingleObject(parent.Get(), kLongestWaitMilliseconds);
+  Log({L"parent-ended", std::to_wstring(GetCurrentProcessId())});
+  WaitForRelease();
+  return Append(document.Get(), kHeldLine) ? 0 : kCannotChange;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  int count = 0;
+  wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (arguments == nullptr || count < 3) return kBadArguments;
+  const std::vector<std::wstring> argv(arguments, arguments + count);
+  LocalFree(arguments);
+
+  const std::wstring& mode = argv[1];
+  const std::wstring& document = argv[2];
+  Log({mode, std::to_wstring(GetCurrentProcessId()), GetCommandLineW()});
+  if (mode == L"append") return AppendLine(document);
+  if (mode == L"empty") return Empty(document);
+  if (mode == L"handoff") return HandOff(document);
+  if (mode == L"hold" && count == 5) return Hold(document, argv[3], argv[4]);
+  return kBadArguments;
+}

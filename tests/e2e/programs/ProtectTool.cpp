@@ -1,0 +1,75 @@
+// Protects a file the way the module protects one, for the tests that need protected programs
+// and document containers: TPasswordForm::ProtectFile on the real platform, under the configured
+// password key. A program is protected with the "SelkoDecryption.exe" beside this tool, so the
+// tests copy the tool next to a copy of the module.
+//
+//   protect_tool PATH PASSWORD [STORED_NAME]
+//
+// STORED_NAME, when given, is the name that the container records in place of PATH. Texts reach
+// the module's code in the system's ANSI code page, as the module's own calls pass them.
+// Exit code 0 when the file is now protected, 1 when ProtectFile refused, 2 for a usage error,
+// 3 when ProtectFile raised an error.
+#include <windows.h>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "app/Dialog.h"
+#include "app/HeadUnit.h"
+#include "cipher/PasswordKey.h"
+#include "platform/NativePlatform.h"
+
+namespace {
+
+constexpr int kRefused = 1;
+constexpr int kUsage = 2;
+constexpr int kFault = 3;
+
+// ProtectFile shows nothing and asks nothing of the dialog.
+class NoDialog final : public selko::Dialog {
+ public:
+  std::string PasswordText() override { return {}; }
+  void ShowError(const std::string&) override {}
+  void ShowFault(const std::string&) override {}
+  void FocusPassword() override {}
+  void Hide() override {}
+  void Close() override {}
+  void Terminate() override {}
+  void ProcessMessages() override {}
+  bool OpenWithShellAndWait(const std::string&) override { return false; }
+  void SetFontName(const std::string&) override {}
+};
+
+std::string Ansi(const std::wstring& wide) {
+  if (wide.empty()) return {};
+  const int length = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  std::string ansi(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(), length,
+                      nullptr, nullptr);
+  return ansi;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 3 || argc > 4) {
+    std::fputs("usage: protect_tool PATH PASSWORD [STORED_NAME]\n", stderr);
+    return kUsage;
+  }
+  const auto key = selko::ParsePasswordKey(SELKO_E2E_PASSWORD_KEY_HEX);
+  if (!key) {
+    std::fputs("protect_tool: the configured password key is not valid\n", stderr);
+    return kUsage;
+  }
+  NoDialog dialog;
+  selko::TPasswordForm form(selko::NativePlatform(), dialog, *key);
+  if (argc == 4) form.SetStoredFileName(Ansi(argv[3]));
+  try {
+    return form.ProtectFile(Ansi(argv[1]), Ansi(argv[2])) ? 0 : kRefused;
+  } catch (const std::exception& fault) {
+    std::fprintf(stderr, "protect_tool: %s\n", fault.what());
+    return kFault;
+  }
+}

@@ -1,0 +1,203 @@
+#include "support/TestPrograms.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "cipher/PasswordCodec.h"
+#include "cipher/PasswordKey.h"
+#include "formats/Container.h"
+#include "platform/NativePlatform.h"
+
+namespace selko::e2e {
+
+namespace {
+
+class FindHandle {
+ public:
+  explicit FindHandle(HANDLE handle) : handle_(handle) {}
+  ~FindHandle() {
+    if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
+  }
+  FindHandle(const FindHandle&) = delete;
+  FindHandle& operator=(const FindHandle&) = delete;
+  HANDLE Get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+std::vector<std::string> Split(std::string_view text, char separator) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t end; (end = text.find(separator, start)) != std::string_view::npos; start = end + 1)
+    parts.emplace_back(text.substr(start, end - start));
+  parts.emplace_back(text.substr(start));
+  return parts;
+}
+
+constexpr milliseconds kProtectTimeout{30000};
+
+}  // namespace
+
+std::wstring TestProgramPath(std::wstring_view fileName) {
+  return WindowsPathOfUnixPath(SELKO_E2E_PROGRAMS_UNIX_DIR) + L"\\" + std::wstring(fileName);
+}
+
+std::string Ansi(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int length = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  std::string ansi(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(), length,
+                      nullptr, nullptr);
+  return ansi;
+}
+
+std::wstring WideFromAnsi(std::string_view ansi) {
+  if (ansi.empty()) return {};
+  const int length =
+      MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), length);
+  return wide;
+}
+
+std::wstring AsciiLowerCased(std::wstring_view text) {
+  std::wstring lower(text);
+  for (wchar_t& c : lower) {
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+  }
+  return lower;
+}
+
+std::optional<std::string> ReadFileBytes(const std::wstring& path) {
+  const UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return std::nullopt;
+  std::string bytes;
+  char buffer[65536];
+  DWORD read = 0;
+  while (::ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr) && read > 0)
+    bytes.append(buffer, read);
+  return bytes;
+}
+
+std::vector<std::wstring> FilesMatching(const std::wstring& folder, std::wstring_view pattern) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW entry{};
+  const FindHandle search(FindFirstFileW((folder + std::wstring(pattern)).c_str(), &entry));
+  if (search.Get() == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring name = entry.cFileName;
+    if (name != L"." && name != L"..") names.push_back(name);
+  } while (FindNextFileW(search.Get(), &entry));
+  return names;
+}
+
+ScopedEnvironment::ScopedEnvironment(std::wstring name, const std::wstring& value)
+    : name_(std::move(name)) {
+  std::wstring old(32768, L'\0');
+  const DWORD length =
+      GetEnvironmentVariableW(name_.c_str(), old.data(), static_cast<DWORD>(old.size()));
+  if (length > 0 && length < old.size()) previous_ = old.substr(0, length);
+  if (!SetEnvironmentVariableW(name_.c_str(), value.c_str()))
+    throw std::runtime_error("cannot set " + Utf8(name_));
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+  SetEnvironmentVariableW(name_.c_str(), previous_ ? previous_->c_str() : nullptr);
+}
+
+ProgramLog::ProgramLog(Programs programs)
+    : folder_(L"program-log"),
+      logPath_(folder_.PathOf(L"programs.log")),
+      releasePath_(folder_.PathOf(L"release")),
+      log_(L"SELKO_E2E_LOG", logPath_),
+      release_(L"SELKO_E2E_RELEASE", releasePath_) {
+  if (programs == Programs::RunThrough) Release();
+}
+
+std::vector<ProgramLog::Record> ProgramLog::Records() const {
+  std::vector<Record> records;
+  const auto text = ReadFileBytes(logPath_);
+  if (!text) return records;
+  for (const std::string& line : Split(*text, '\n')) {
+    if (!line.empty()) records.push_back(Split(line, '\t'));
+  }
+  return records;
+}
+
+std::vector<ProgramLog::Record> ProgramLog::RecordsOf(std::string_view event) const {
+  std::vector<Record> matching;
+  for (Record& record : Records()) {
+    if (record.front() == event) matching.push_back(std::move(record));
+  }
+  return matching;
+}
+
+bool ProgramLog::WaitForRecords(std::string_view event, size_t count,
+                                milliseconds timeout) const {
+  return WaitUntil([&] { return RecordsOf(event).size() >= count; }, timeout);
+}
+
+void ProgramLog::Release() const {
+  WriteFile(releasePath_, "");
+}
+
+ProcessHandle::ProcessHandle(DWORD id)
+    : handle_(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id)) {}
+
+std::optional<DWORD> ProcessHandle::WaitForExit(milliseconds timeout) const {
+  if (!handle_) return std::nullopt;
+  if (!WaitUntil([this] { return WaitForSingleObject(handle_.Get(), 0) == WAIT_OBJECT_0; },
+                 timeout))
+    return std::nullopt;
+  DWORD exitCode = 0;
+  if (!GetExitCodeProcess(handle_.Get(), &exitCode)) return std::nullopt;
+  return exitCode;
+}
+
+bool Protect(const ModuleCopy& module, const std::wstring& path, std::wstring_view password,
+             std::optional<std::wstring> storedName) {
+  const std::wstring tool = module.PathOf(kProtectTool);
+  if (!FileExists(tool)) CopyFileTo(TestProgramPath(kProtectTool), tool);
+  // An empty password must still reach the tool as an argument of its own.
+  std::wstring commandLine = QuoteArgument(tool) + L" " + QuoteArgument(path) + L" " +
+                             (password.empty() ? L"\"\"" : QuoteArgument(password));
+  if (storedName) commandLine += L" " + QuoteArgument(*storedName);
+  const Process process = Process::Start(commandLine, module.Folder().Path());
+  const auto exitCode = process.WaitForExit(kProtectTimeout);
+  return exitCode == std::optional<DWORD>(0);
+}
+
+std::optional<ContainerContent> ReadContainerBack(const std::wstring& containerPath) {
+  const auto key = ParsePasswordKey(SELKO_E2E_PASSWORD_KEY_HEX);
+  if (!key) throw std::runtime_error("the configured password key is not valid");
+  FileSystem& files = NativeFileSystem();
+  // Extract mode writes the content into this folder, under the reader's own names.
+  const TestFolder output(L"read-back");
+  const std::string programPath = Ansi(output.PathOf(L"program"));
+  const std::string container = Ansi(containerPath);
+
+  ContainerContent result;
+  const ContainerReadResult stored = ReadContainerFile(
+      files, container, programPath, ContainerMode::Password, Ansi(output.Path()), result.storedName);
+  if (stored.failed) return std::nullopt;
+  DecodePassword(*key, stored.text, result.password);
+
+  std::string name;
+  const ContainerReadResult extracted = ReadContainerFile(
+      files, container, programPath, ContainerMode::Extract, Ansi(output.Path()), name);
+  if (extracted.failed) return std::nullopt;
+  constexpr std::string_view kReleased = "True->";
+  const std::string outputPath = extracted.text == "True"
+                                     ? programPath
+                                     : extracted.text.substr(kReleased.size());
+  auto content = ReadFileBytes(WideFromAnsi(outputPath));
+  if (!content) return std::nullopt;
+  result.content = std::move(*content);
+  return result;
+}
+
+}  // namespace selko::e2e
