@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "app/HeadUnit.h"
+#include "cipher/PasswordCodec.h"
 #include "formats/Container.h"
 #include "formats/Payload.h"
 #include "platform/NativePlatform.h"
@@ -188,6 +190,53 @@ Timing Measure(const std::function<void()>& prepare, const std::function<void()>
   return timing;
 }
 
+// The dialog of a user who typed `typed` and watches nothing.
+class BenchDialog final : public selko::Dialog {
+ public:
+  explicit BenchDialog(std::string typed) : typed_(std::move(typed)) {}
+  std::string PasswordText() override { return typed_; }
+  void ShowError(const std::string& text) override {
+    throw std::runtime_error("unlock failed: " + text);
+  }
+  void ShowFault(const std::string& text) override { throw std::runtime_error(text); }
+  void FocusPassword() override {}
+  void Hide() override {}
+  void Close() override {}
+  void Terminate() override {}
+  void ProcessMessages() override {}
+  void SetFontName(const std::string&) override {}
+  bool OpenWithShellAndWait(const std::string&) override { return false; }
+
+ private:
+  std::string typed_;
+};
+
+// The native system, as seen from a protected program at `executable` whose released program
+// ends at once.
+class BenchSystem final : public selko::System {
+ public:
+  explicit BenchSystem(std::string executable) : executable_(std::move(executable)) {}
+  uint32_t ProcessId() override { return native_.ProcessId(); }
+  std::unique_ptr<selko::RunMarker> ClaimRunMarker(const std::string& name) override {
+    return native_.ClaimRunMarker(name);
+  }
+  bool RunMarkerHeld(const std::string& name) override { return native_.RunMarkerHeld(name); }
+  std::string ExecutablePath() override { return executable_; }
+  std::string CommandLine() override { return "program.exe"; }
+  int WindowsMajorVersion() override { return 10; }
+  std::string WindowsDirectory() override { return "/"; }
+  std::optional<std::string> ReadOwnResource(const std::string&) override { return {}; }
+  std::unique_ptr<selko::VersionInfo> LoadVersionInfo(const std::string&) override {
+    return nullptr;
+  }
+  void Pause(int) override {}
+  bool StartProcess(const std::string&, bool) override { return true; }
+
+ private:
+  std::string executable_;
+  selko::System& native_ = selko::NativeSystem();
+};
+
 // One operation beside its floor.
 struct Row {
   const char* operation;
@@ -219,17 +268,21 @@ int main(int argc, char** argv) {
                 dir.c_str(), repetitions);
     MakePlainFile(at("plain.bin"), size);
     MakePlainFile(at("stub.exe"), 64 << 10);
+    // Any key serves: the unlock decodes what the writer stored under the same key.
+    selko::TPasswordKey key{};
+    std::string storedPassword;
+    selko::EncodePassword(key, "password", storedPassword);
 
     Row rows[] = {
         {"WriteContainer", "zlib deflate loop", 1.15, [&] { remove("floor.zuvec"); },
          [&] { BareDeflate(at("plain.bin"), at("floor.zuvec")); }, [&] { remove("c.zuvec"); },
          [&] {
-           if (!selko::WriteContainerFile(files, at("plain.bin"), at("c.zuvec"), "0123456789ABCDEF",
-                                          "bench.bin"))
+           if (!selko::WriteContainerFile(files, at("plain.bin"), at("c.zuvec"), storedPassword,
+                                          "bench.exe"))
              throw std::runtime_error("WriteContainer refused");
          }},
         {"ReadContainer", "zlib inflate loop", 1.15, [&] { remove("floor.out"); },
-         [&] { BareInflate(at("c.zuvec"), at("floor.out")); }, [&] { remove("TmpZuvFile.bin"); },
+         [&] { BareInflate(at("c.zuvec"), at("floor.out")); }, [&] { remove("c.zuvece"); },
          [&] {
            auto result = selko::ReadContainerFile(files, at("c.zuvec"), at("c.zuvece"),
                                                   ContainerMode::Extract, moduleDir, storedName);
@@ -241,6 +294,17 @@ int main(int argc, char** argv) {
          [&] {
            if (!selko::AppendPayload(files, at("c.zuvec"), at("program.exe")))
              throw std::runtime_error("AppendPayload failed");
+         }},
+        // The whole unlock of a protected program as a user starts it: the payload out of the
+        // executable, the password read, the program written out. No target; it is noted.
+        {"UnlockProgram", "plain copy", 0, [&] { remove("floor.out"); },
+         [&] { PlainCopy(at("program.exe"), at("floor.out")); }, [] {},
+         [&] {
+           BenchSystem system(at("program.exe"));
+           BenchDialog dialog("password");
+           selko::TPasswordForm form(selko::Platform{files, selko::NativeRegistry(), system},
+                                     dialog, key);
+           form.OKButtonClick();
          }},
         {"ExtractPayload", "plain copy", 1.2, [&] { remove("floor.out"); },
          [&] { PlainCopy(at("program.exe"), at("floor.out")); }, [&] { remove("programzuv"); },
@@ -265,11 +329,15 @@ int main(int argc, char** argv) {
     for (const auto& row : rows) {
       double cpuRatio = row.best.cpu / row.floorBest.cpu;
       double wallRatio = row.best.wall / row.floorBest.wall;
-      met = met && cpuRatio <= row.target;
-      std::printf("%-15s %-18s %8.3f %8.3f %6.3f  %8.3f %8.3f %6.3f  <= %.2f%s\n", row.operation,
-                  row.floor, row.best.cpu, row.floorBest.cpu, cpuRatio, row.best.wall,
-                  row.floorBest.wall, wallRatio, row.target,
-                  cpuRatio <= row.target ? "" : "  MISSED");
+      const bool hasTarget = row.target > 0;
+      met = met && (!hasTarget || cpuRatio <= row.target);
+      std::printf("%-15s %-18s %8.3f %8.3f %6.3f  %8.3f %8.3f %6.3f  ", row.operation, row.floor,
+                  row.best.cpu, row.floorBest.cpu, cpuRatio, row.best.wall, row.floorBest.wall,
+                  wallRatio);
+      if (hasTarget)
+        std::printf("<= %.2f%s\n", row.target, cpuRatio <= row.target ? "" : "  MISSED");
+      else
+        std::printf("(noted)\n");
     }
     double peakMiB = 0;
     {

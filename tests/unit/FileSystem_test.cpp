@@ -50,6 +50,13 @@ TEST_F(FileSystemTest, DeleteRemovesFilesOnly) {
   EXPECT_FALSE(files_.DeleteFile(""));
 }
 
+TEST_F(FileSystemTest, DeleteLeavesAReadOnlyFile) {
+  WriteFile("kept.txt", "x");
+  std::filesystem::permissions(PathOf("kept.txt"), std::filesystem::perms::owner_read);
+  EXPECT_FALSE(files_.DeleteFile(PathOf("kept.txt")));
+  EXPECT_TRUE(Exists("kept.txt"));
+}
+
 TEST_F(FileSystemTest, RenameFailsWhenTheTargetExists) {
   WriteFile("a", "first");
   WriteFile("b", "second");

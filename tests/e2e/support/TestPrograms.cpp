@@ -122,7 +122,9 @@ std::vector<ProgramLog::Record> ProgramLog::Records() const {
   std::vector<Record> records;
   const auto text = ReadFileBytes(logPath_);
   if (!text) return records;
-  for (const std::string& line : Split(*text, '\n')) {
+  for (std::string line : Split(*text, '\n')) {
+    // The command interpreter ends its lines with a carriage return as well.
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!line.empty()) records.push_back(Split(line, '\t'));
   }
   return records;

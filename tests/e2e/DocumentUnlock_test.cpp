@@ -1,0 +1,421 @@
+// The unlock of a protected document, driven through the module's windows: the module started
+// with a container releases the document beside itself under a name of its run, opens it with
+// the application associated with its extension (editor.exe, registered by each test), waits
+// until the document is free again, and protects it back into its container.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "driver/UiDriver.h"
+#include "support/Association.h"
+#include "support/Expectations.h"
+#include "support/ModuleCopy.h"
+#include "support/TestPrograms.h"
+#include "support/Unlocking.h"
+
+namespace selko::e2e {
+namespace {
+
+constexpr std::string_view kWrongPassword = "错误！输入的运行口令不正确，请确定后重新输入。";
+constexpr std::string_view kExtractionFailure = "错误！Selko解压缩加密文件失败，文件可能已被损坏。";
+constexpr std::wstring_view kPassword = L"secret";
+constexpr std::string_view kOriginal = "the original content\r\n";
+
+// Events of the log (programs/Editor.cpp), each followed by the process id and, but for
+// "parent-ended", the whole command line.
+enum EditorField { kEditorProcessId = 1, kEditorCommandLine };
+
+// "{editor}" in an open command stands for the editor's path.
+std::wstring WithEditor(std::wstring_view command) {
+  std::wstring result(command);
+  constexpr std::wstring_view kPlaceholder = L"{editor}";
+  for (size_t at; (at = result.find(kPlaceholder)) != std::wstring::npos;)
+    result.replace(at, kPlaceholder.size(), TestProgramPath(kEditor));
+  return result;
+}
+
+std::wstring EditorCommand(std::wstring_view mode) {
+  return WithEditor(L"\"{editor}\" " + std::wstring(mode) + L" \"%1\"");
+}
+
+class DocumentUnlockTest : public ::testing::Test {
+ protected:
+  // Writes a document into the module's folder and protects it there; returns the container's
+  // path. The container records the document's full path unless `storedName` is given.
+  std::wstring MakeContainer(const std::wstring& name, std::string_view content = kOriginal,
+                             std::optional<std::wstring> storedName = std::nullopt) {
+    const std::wstring path = module_.PathOf(name);
+    WriteFile(path, content);
+    EXPECT_TRUE(Protect(module_, path, kPassword, std::move(storedName)))
+        << "protect_tool could not protect " << Utf8(path);
+    return path + L".zuvec";
+  }
+
+  std::wstring DocumentName() const { return L"Report" + association_.Extension(); }
+
+  // The document that the run of process `processId` releases.
+  std::wstring ReleasedDocument(DWORD processId, std::wstring_view extension) const {
+    return module_.PathOf(L"TmpZuvFile." + std::to_wstring(processId) + std::wstring(extension));
+  }
+
+  // Starts the module on the container and confirms the password in its dialog.
+  Process StartAndUnlock(const std::wstring& container, std::wstring_view password = kPassword) {
+    Process process = module_.Start({container});
+    HWND dialog = WaitForDialog(process);
+    EXPECT_NE(dialog, nullptr) << "the password dialog did not appear";
+    if (dialog != nullptr) EnterPassword(dialog, password);
+    dialog_ = dialog;
+    return process;
+  }
+
+  // Nothing of a run is left beside the module: no released document, no replacement of the
+  // container, no program target, no recovered edits.
+  void ExpectNothingLeft(const std::wstring& container) const {
+    const std::wstring& folder = module_.Folder().Path();
+    for (const std::wstring_view pattern : {L"TmpZuvFile*", L"*.zuvtmp", L"SelkoRecovered*"}) {
+      EXPECT_EQ(FilesMatching(folder, pattern), std::vector<std::wstring>{})
+          << "left behind: " << Utf8(pattern);
+    }
+    EXPECT_FALSE(FileExists(container + L"e"));
+  }
+
+  // The container holds the document under its old stored name, with the password stored again.
+  void ExpectContainerHolds(const std::wstring& container, const std::string& content) const {
+    const auto readBack = ReadContainerBack(container);
+    ASSERT_TRUE(readBack.has_value()) << "the container is no longer readable";
+    EXPECT_EQ(readBack->storedName, Ansi(module_.PathOf(DocumentName())));
+    EXPECT_EQ(readBack->password, Ansi(kPassword));
+    EXPECT_EQ(readBack->content, content);
+  }
+
+  ModuleCopy module_;
+  ProgramLog log_;
+  Association association_;
+  HWND dialog_ = nullptr;
+};
+
+// An edited document goes back into its container, whatever the form of the open command; the
+// editor receives the released document's path quoted and, like the whole command, lower-cased.
+struct OpenCommandCase {
+  const char* name;
+  std::wstring_view openCommand;
+  std::wstring_view commandLine;  // with "{document}" for the released document's path
+};
+
+void PrintTo(const OpenCommandCase& commandCase, std::ostream* out) {
+  *out << commandCase.name;
+}
+
+const OpenCommandCase kOpenCommandCases[] = {
+    {"QuotedPercentOne", L"\"{editor}\" APPEND \"%1\"", L"\"{editor}\" append \"{document}\""},
+    {"BarePercentOne", L"{editor} append %1", L"{editor} append \"{document}\""},
+    {"NoPercentOne", L"\"{editor}\" append", L"\"{editor}\" append \"{document}\""},
+};
+
+class OpenCommandTest : public DocumentUnlockTest,
+                        public ::testing::WithParamInterface<OpenCommandCase> {};
+
+TEST_P(OpenCommandTest, EditedDocumentGoesBackIntoItsContainer) {
+  association_.Register();
+  association_.SetCommand(L"open", WithEditor(GetParam().openCommand));
+  const std::wstring container = MakeContainer(DocumentName());
+  const auto before = ReadFileBytes(container);
+  Process module = StartAndUnlock(container);
+
+  ASSERT_TRUE(log_.WaitForRecords("append")) << "the editor did not run";
+  const auto edited = log_.RecordsOf("append").front();
+  const std::wstring released = ReleasedDocument(module.Id(), association_.Extension());
+  std::wstring expected = WithEditor(GetParam().commandLine);
+  expected.replace(expected.find(L"{document}"), 10, released);
+  EXPECT_EQ(edited[kEditorCommandLine], Utf8(AsciiLowerCased(expected)));
+
+  // While the editor runs, the document lies under the run's own name, marked as in use, and the
+  // container is as it was.
+  EXPECT_TRUE(FileExists(released));
+  const UniqueHandle marker(OpenMutexW(
+      SYNCHRONIZE, FALSE,
+      (L"Local\\SelkoDecryption.TmpZuvFile." + std::to_wstring(module.Id())).c_str()));
+  EXPECT_TRUE(marker) << "the run holds no marker";
+  EXPECT_FALSE(IsWindowVisible(dialog_));
+  EXPECT_EQ(ReadFileBytes(container), before);
+
+  log_.Release();
+  EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
+  ExpectContainerHolds(container, std::string(kOriginal) + std::string(kAppendedLine));
+  ExpectNothingLeft(container);
+}
+
+INSTANTIATE_TEST_SUITE_P(OpenCommand, OpenCommandTest, ::testing::ValuesIn(kOpenCommandCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DocumentUnlockTest, WrongPasswordKeepsDialogForAnotherAttempt) {
+  association_.Register();
+  association_.SetCommand(L"open", EditorCommand(L"append"));
+  const std::wstring container = MakeContainer(DocumentName());
+  const auto before = ReadFileBytes(container);
+  log_.Release();
+  Process module = StartAndUnlock(container, L"Secret");
+  ASSERT_NE(dialog_, nullptr);
+
+  const auto shown = DismissNextMessage(module.Id());
+  ASSERT_TRUE(shown.has_value()) << "no message box appeared";
+  EXPECT_EQ(shown->caption, kMessageCaption);
+  EXPECT_EQ(shown->text, kWrongPassword);
+  EXPECT_EQ(shown->owner, dialog_) << "the box is not owned by the dialog";
+  HWND edit = Control(dialog_, kPasswordEditId);
+  EXPECT_TRUE(GetsFocus(edit));
+  EXPECT_EQ(EditText(edit), std::optional<std::wstring>(L"Secret"));
+  EXPECT_TRUE(IsWindowVisible(dialog_));
+  EXPECT_EQ(ReadFileBytes(container), before);
+  EXPECT_TRUE(log_.Records().empty()) << "the editor ran";
+  ExpectNothingLeft(container);
+
+  EnterPassword(dialog_, kPassword);
+  EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
+  ExpectContainerHolds(container, std::string(kOriginal) + std::string(kAppendedLine));
+}
+
+// A container that holds a program releases no document: the dialog stays.
+TEST_F(DocumentUnlockTest, ProgramInContainerIsNotReleased) {
+  association_.Register();
+  association_.SetCommand(L"open", EditorCommand(L"append"));
+  const std::wstring container = MakeContainer(DocumentName(), kOriginal, L"x.exe");
+  const auto before = ReadFileBytes(container);
+  Process module = StartAndUnlock(container);
+  ASSERT_NE(dialog_, nullptr);
+
+  const auto shown = DismissNextMessage(module.Id());
+  ASSERT_TRUE(shown.has_value()) << "no message box appeared";
+  EXPECT_EQ(shown->caption, kMessageCaption);
+  EXPECT_EQ(shown->text, kExtractionFailure);
+  EXPECT_TRUE(GetsFocus(Control(dialog_, kPasswordEditId)));
+  EXPECT_TRUE(IsWindowVisible(dialog_));
+  EXPECT_TRUE(module.IsRunning());
+  EXPECT_EQ(ReadFileBytes(container), before);
+  EXPECT_TRUE(log_.Records().empty()) << "the editor ran";
+  ExpectNothingLeft(container);
+}
+
+// Runs that end without the document having been changed: the module ends with exit code 0,
+// without a message, and the container keeps its previous content.
+struct UnchangedCase {
+  const char* name;
+  std::wstring_view documentName;  // "{extension}" stands for the test extension
+  std::wstring_view editorMode;
+};
+
+void PrintTo(const UnchangedCase& unchangedCase, std::ostream* out) {
+  *out << unchangedCase.name;
+}
+
+const UnchangedCase kUnchangedCases[] = {
+    // A document without extension is not opened at all.
+    {"NoExtension", L"notes", L"append"},
+    // An application that leaves the document empty: there is nothing to protect.
+    {"EmptiedByApplication", L"Report{extension}", L"empty"},
+};
+
+class UnchangedTest : public DocumentUnlockTest,
+                      public ::testing::WithParamInterface<UnchangedCase> {};
+
+TEST_P(UnchangedTest, ContainerKeepsItsContent) {
+  association_.Register();
+  association_.SetCommand(L"open", EditorCommand(GetParam().editorMode));
+  std::wstring name(GetParam().documentName);
+  if (const size_t at = name.find(L"{extension}"); at != std::wstring::npos)
+    name.replace(at, 11, association_.Extension());
+  const std::wstring container = MakeContainer(name);
+  const auto before = ReadFileBytes(container);
+  log_.Release();
+  Process module = StartAndUnlock(container);
+
+  bool sawMessageBox = false;
+  EXPECT_TRUE(WaitUntil([&] {
+    sawMessageBox = sawMessageBox || FindMessageBox(module.Id()).has_value();
+    return !module.IsRunning();
+  })) << "the module is still running";
+  EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
+  EXPECT_FALSE(sawMessageBox);
+  EXPECT_EQ(log_.RecordsOf("append").size(), 0u);
+  EXPECT_EQ(ReadFileBytes(container), before);
+  ExpectNothingLeft(container);
+}
+
+INSTANTIATE_TEST_SUITE_P(Unchanged, UnchangedTest, ::testing::ValuesIn(kUnchangedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Without shell\open\command the shell opens the document with its default verb; the module
+// waits for the process that the shell started before it protects the document again.
+TEST_F(DocumentUnlockTest, ShellOpensDocumentWithoutOpenCommand) {
+  association_.Register();
+  association_.SetDefaultVerb(L"edit");
+  association_.SetCommand(L"edit", EditorCommand(L"append"));
+  const std::wstring container = MakeContainer(DocumentName());
+  const auto before = ReadFileBytes(container);
+  Process module = StartAndUnlock(container);
+
+  ASSERT_TRUE(log_.WaitForRecords("append")) << "the shell did not start the editor";
+  EXPECT_TRUE(module.IsRunning());
+  EXPECT_EQ(ReadFileBytes(container), before);
+  log_.Release();
+  EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
+  ExpectContainerHolds(container, std::string(kOriginal) + std::string(kAppendedLine));
+  ExpectNothingLeft(container);
+}
+
+// An extension that nothing is associated with: the shell reports that it cannot open the
+// document (Wine shows its own box, owned by the module's hidden dialog). The released document
+// stays until then; afterwards the module ends with the container as it was.
+TEST_F(DocumentUnlockTest, UnassociatedDocumentStaysUntilShellHasGivenUp) {
+  const std::wstring container = MakeContainer(DocumentName());
+  const auto before = ReadFileBytes(container);
+  Process module = StartAndUnlock(container);
+
+  const auto box = WaitForMessageBox(module.Id());
+  ASSERT_TRUE(box.has_value()) << "the shell reported nothing";
+  EXPECT_NE(Utf8(box->caption), kMessageCaption) << "the module reported an error of its own";
+  EXPECT_TRUE(FileExists(ReleasedDocument(module.Id(), association_.Extension())));
+  ASSERT_TRUE(DismissMessageBox(box->window));
+
+  EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
+  EXPECT_EQ(ReadFileBytes(container), before);
+  ExpectNothingLeft(container);
+}
+
+// Two documents of one extension opened at the same time from one folder: the second start
+// leaves the first run's document alone, and each comes back into its own container.
+TEST_F(DocumentUnlockTest, TwoDocumentsOpenAtOnceEachGoBackIntoTheirOwnContainer) {
+  association_.Register();
+  association_.SetCommand(L"open", EditorCommand(L"append"));
+  const std::wstring first = MakeContainer(L"First" + association_.Extension(), "first\r\n");
+  const std::wstring second = MakeContainer(L"Second" + association_.Extension(), "second\r\n");
+
+  Process firstModule = StartAndUnlock(first);
+  ASSERT_TRUE(log_.WaitForRecords("append", 1)) << "the first editor did not run";
+  Process secondModule = StartAndUnlock(second);
+  ASSERT_TRUE(log_.WaitForRecords("append", 2)) << "the second editor did not run";
+  EXPECT_TRUE(FileExists(ReleasedDocument(firstModule.Id(), association_.Extension())))
+      << "the second start swept the first run's document away";
+
+  log_.Release();
+  EXPECT_EQ(firstModule.WaitForExit(), std::optional<DWORD>(0));
+  EXPECT_EQ(secondModule.WaitForExit(), std::optional<DWORD>(0));
+  for (const auto& [container, content] : {std::pair{first, std::string("first\r\n")},
+                                           std::pair{second, std::string("second\r\n")}}) {
+    SCOPED_TRACE(Utf8(container));
+    const auto readBack = ReadContainerBack(container);
+    ASSERT_TRUE(readBack.has_value());
+    EXPECT_EQ(readBack->storedName,
+              Ansi(container.substr(0, container.size() - std::wstring_view(L".zuvec").size())));
+    EXPECT_EQ(readBack->content, content + std::string(kAppendedLine));
+    ExpectNothingLeft(container);
+  }
+}
+
+// An application that hands the document to another process and ends at once: the module waits
+// until no process holds the document any more, and then protects what that process wrote.
+TEST_F(DocumentUnlockTest, WaitsWhileAnotherProcessHoldsDocument) {
+  association_.Register();
+  association_.SetCommand(L"open", EditorCommand(L"handoff"));
+  const std::wstring container = MakeContainer(DocumentName());
+  const auto before = ReadFileBytes(container);
+  Process module = StartAndUnlock(container);
+
+  ASSERT_TRUE(log_.WaitForRecords("parent-ended")) << "the document was not handed off";
+  EXPECT_TRUE(module.IsRunning());
+  EXPECT_TRUE(FileExists(ReleasedDocument(module.Id(), association_.Extension())));
+  EXPECT_EQ(ReadFileBytes(container), before);
+
+  log_.Release();
+  EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
+  ExpectContainerHolds(container, std::string(kOriginal) + std::string(kHeldLine));
+  ExpectNothingLeft(container);
+}
+
+// When the document cannot go back into its container, the edits are kept under a name that the
+// next start leaves alone, and the user is told where.
+enum class Obstacle { LockedContainer, NewContainerBlocked };
+
+const char* NameOf(Obstacle obstacle) {
+  return obstacle == Obstacle::LockedContainer ? "LockedContainer" : "NewContainerBlocked";
+}
+
+void PrintTo(Obstacle obstacle, std::ostream* out) {
+  *out << NameOf(obstacle);
+}
+
+class KeptEditsTest : public DocumentUnlockTest, public ::testing::WithParamInterface<Obstacle> {};
+
+TEST_P(KeptEditsTest, EditsAreKeptAndNamed) {
+  association_.Register();
+  association_.SetCommand(L"open", EditorCommand(L"append"));
+  const std::wstring container = MakeContainer(DocumentName());
+  const auto before = ReadFileBytes(container);
+  Process module = StartAndUnlock(container);
+  ASSERT_TRUE(log_.WaitForRecords("append")) << "the editor did not run";
+
+  const std::wstring released = ReleasedDocument(module.Id(), association_.Extension());
+  std::wstring kept;
+  UniqueHandle lock;
+  if (GetParam() == Obstacle::LockedContainer) {
+    // Another process holds the container: the copy back cannot replace it, and the new
+    // container is kept.
+    lock = UniqueHandle(CreateFileW(container.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(lock) << "cannot lock the container";
+    kept = module_.PathOf(L"SelkoRecovered1.zuvec");
+  } else {
+    // A folder in the place of the new container: the document cannot be protected again, and
+    // the edited document itself is kept.
+    MakeDirectory(released + L".zuvec");
+    kept = module_.PathOf(L"SelkoRecovered1" + association_.Extension());
+  }
+  log_.Release();
+
+  const auto shown = DismissNextMessage(module.Id());
+  ASSERT_TRUE(shown.has_value()) << "no message box appeared";
+  EXPECT_EQ(shown->caption, kMessageCaption);
+  EXPECT_EQ(shown->text, "错误！文档无法重新加密，您的修改已保存在“" + Utf8(kept) + "”。");
+  EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
+  lock = UniqueHandle();
+  EXPECT_EQ(ReadFileBytes(container), before);
+
+  const std::string edited = std::string(kOriginal) + std::string(kAppendedLine);
+  if (GetParam() == Obstacle::LockedContainer) {
+    ExpectContainerHolds(kept, edited);
+  } else {
+    EXPECT_EQ(ReadFileBytes(kept), std::optional<std::string>(edited));
+    RemoveDirectoryW((released + L".zuvec").c_str());
+  }
+  EXPECT_EQ(FilesMatching(module_.Folder().Path(), L"TmpZuvFile*"), std::vector<std::wstring>{});
+  EXPECT_FALSE(FileExists(container + L"e"));
+}
+
+INSTANTIATE_TEST_SUITE_P(KeptEdits, KeptEditsTest,
+                         ::testing::Values(Obstacle::LockedContainer,
+                                           Obstacle::NewContainerBlocked),
+                         [](const auto& info) { return std::string(NameOf(info.param)); });
+
+// A fault once the dialog is hidden (here an extension whose class is no text) is shown in the
+// application's standard error box, and the module ends without leaving the document behind.
+TEST_F(DocumentUnlockTest, FaultAfterDialogIsHiddenIsShownAndEndsModule) {
+  association_.SetExtensionDefaultToNumber();
+  const std::wstring container = MakeContainer(DocumentName());
+  const auto before = ReadFileBytes(container);
+  log_.Release();
+  Process module = StartAndUnlock(container);
+
+  const auto shown = DismissNextMessage(module.Id());
+  ASSERT_TRUE(shown.has_value()) << "no message box appeared";
+  EXPECT_EQ(shown->caption, kApplicationTitle);
+  EXPECT_FALSE(shown->text.empty());
+  EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
+  EXPECT_EQ(ReadFileBytes(container), before);
+  ExpectNothingLeft(container);
+}
+
+}  // namespace
+}  // namespace selko::e2e
