@@ -150,6 +150,7 @@ void PasswordWindow::Run() {
   Guarded([&] { form_->FormCreate(); });
   Guarded([&] { form_->FormShow(); });
   if (!terminating_) {
+    ShowWindow(applicationWindow_, SW_SHOWNOACTIVATE);
     ShowWindow(window_, SW_SHOWNORMAL);
     SetForegroundWindow(window_);
     SetFocus(passwordEdit_);

@@ -31,11 +31,24 @@ void RestrictSearchPaths() {
     setSearchPathMode(BASE_SEARCH_PATH_ENABLE_SAFE_SEARCHMODE | BASE_SEARCH_PATH_PERMANENT);
 }
 
-// The application window carries the application title in the taskbar and owns the dialog.
+// Activating the application window (its taskbar button) activates the dialog it owns.
+LRESULT CALLBACK ApplicationWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE) {
+    HWND dialog = GetWindow(window, GW_ENABLEDPOPUP);
+    if (dialog && IsWindowVisible(dialog)) {
+      SetActiveWindow(dialog);
+      return 0;
+    }
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The application window carries the application title in the taskbar and owns the dialog. It
+// has no size of its own: the taskbar button is all the user sees of it.
 HWND CreateApplicationWindow(HINSTANCE instance) {
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = DefWindowProcW;
+  windowClass.lpfnWndProc = ApplicationWindowProc;
   windowClass.hInstance = instance;
   windowClass.hIcon = LoadIconW(instance, L"MAINICON");
   windowClass.lpszClassName = L"TApplication";
