@@ -17,13 +17,10 @@
 #include "formats/ZlibStream.h"
 #include "platform/Error.h"
 #include "platform/NativePlatform.h"
+#include "support/CodePage936.h"
 #include "support/FakeFileSystem.h"
 #include "support/MemoryStream.h"
 #include "support/TempDir.h"
-
-#if !defined(_WIN32)
-#include <iconv.h>
-#endif
 
 namespace selko {
 namespace {
@@ -164,22 +161,6 @@ class ContainerTest : public test::TempDirTest {
 };
 
 TEST(ContainerTextsTest, HoldTheCodePage936BytesOfTheirOriginals) {
-#if defined(_WIN32)
-  GTEST_SKIP() << "iconv is not part of the Windows runtime; the native build compares them";
-#else
-  auto convert = [](const std::string& utf8) {
-    iconv_t converter = iconv_open("CP936", "UTF-8");
-    EXPECT_NE(converter, reinterpret_cast<iconv_t>(-1));
-    std::string in = utf8, out(utf8.size() * 2, '\0');
-    char* inPointer = in.data();
-    char* outPointer = out.data();
-    size_t inLeft = in.size(), outLeft = out.size();
-    EXPECT_NE(iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft),
-              static_cast<size_t>(-1));
-    iconv_close(converter);
-    out.resize(out.size() - outLeft);
-    return out;
-  };
   struct Case {
     std::string actual, utf8;
   } cases[] = {
@@ -190,8 +171,7 @@ TEST(ContainerTextsTest, HoldTheCodePage936BytesOfTheirOriginals) {
       {TargetStreamFailedText("C:\\m\\TmpZuvFile.doc"),
        "创建目标文件“C:\\m\\TmpZuvFile.doc”流失败。"},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.actual, convert(c.utf8)) << c.utf8;
-#endif
+  for (const auto& c : cases) EXPECT_EQ(c.actual, test::CodePage936FromUtf8(c.utf8)) << c.utf8;
 }
 
 TEST(ZlibStreamTest, WriterMakesALevelZeroStreamThatZlibReads) {

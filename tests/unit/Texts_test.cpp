@@ -1,0 +1,38 @@
+#include "app/Texts.h"
+
+#include <gtest/gtest.h>
+
+#include "support/CodePage936.h"
+
+namespace selko {
+namespace {
+
+TEST(TextsTest, HoldTheCodePage936BytesOfTheirOriginals) {
+  struct Case {
+    std::string actual, utf8;
+  } cases[] = {
+      {texts::kApplicationTitle, "Selko 密码确认"},
+      {texts::kDialogCaption, "密码确认"},
+      {texts::kPromptCaption, "此文件被设置了密码。"},
+      {texts::kPasswordLabelCaption, "请输入密码："},
+      {texts::kOKCaption, "确定"},
+      {texts::kCancelCaption, "取消"},
+      {texts::kFontSimSun, "宋体"},
+      {texts::kFontMicrosoftYaHei, "微软雅黑"},
+      {texts::kMessageCaption, "Selko"},
+      {texts::ReleaseFailure("C:\\Tools\\Editor.exe"),
+       "错误！Selko释放加密文件失败，“C:\\Tools\\Editor.exe”可能已被损坏。"},
+      {texts::kWrongPassword, "错误：输入的运行口令不正确，请确定后重新输入。"},
+      {texts::ExtractionFailure("C:\\Tools\\Editor.exe"),
+       "错误：Selko解压缩加密文件失败，“C:\\Tools\\Editor.exe”可能已被损坏。"},
+      {texts::kDocumentWrongPassword, "错误！输入的运行口令不正确，请确定后重新输入。"},
+      {texts::kDocumentExtractionFailure, "错误！Selko解压缩加密文件失败，文件可能已被损坏。"},
+      {texts::kPasswordKeyMissing, "无法读取本模块的密码密钥，模块无法运行。"},
+      {texts::EditsKept("C:\\Selko\\SelkoRecovered1.doc"),
+       "错误！文档无法重新加密，您的修改已保存在“C:\\Selko\\SelkoRecovered1.doc”。"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.actual, test::CodePage936FromUtf8(c.utf8)) << c.utf8;
+}
+
+}  // namespace
+}  // namespace selko
