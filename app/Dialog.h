@@ -13,6 +13,9 @@ class Dialog {
   virtual std::string PasswordText() = 0;
   // A modal error box owned by the dialog, caption "Selko", error icon, one OK button.
   virtual void ShowError(const std::string& text) = 0;
+  // A modal information box owned by the dialog, caption "Selko", one OK button; returns when
+  // the user has closed it.
+  virtual void ShowNotice(const std::string& text) = 0;
   // The application's standard error box for a fault: the fault's text, the application title
   // as caption, error icon, one OK button.
   virtual void ShowFault(const std::string& text) = 0;

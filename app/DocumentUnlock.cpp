@@ -78,9 +78,10 @@ bool TPasswordForm::OpenReleasedDocument(const std::string& releasedDocument,
   if (openCommand.empty()) {
     // The shell's own way to open the document: it is protected again only once the process
     // that the shell started has ended. A shell that starts no process of its own (the
-    // document went to a running application through DDE, say) gives nothing to wait for; the
-    // document is then treated like one handed to another instance, below.
-    if (!dialog_.OpenWithShellAndWait(releasedDocument)) platform_.system.Pause(2000);
+    // document went to a running application through DDE, or the user is still choosing an
+    // application) gives nothing to wait for: the user says when the document is done with.
+    if (!dialog_.OpenWithShellAndWait(releasedDocument))
+      dialog_.ShowNotice(texts::kShellOpenedNotice);
   } else {
     RunProcess(BuildOpenCommand(openCommand, releasedDocument, platform_.system.WindowsDirectory()),
                true);

@@ -199,6 +199,7 @@ class BenchDialog final : public selko::Dialog {
     throw std::runtime_error("unlock failed: " + text);
   }
   void ShowFault(const std::string& text) override { throw std::runtime_error(text); }
+  void ShowNotice(const std::string&) override {}
   void FocusPassword() override {}
   void Hide() override {}
   void Close() override {}

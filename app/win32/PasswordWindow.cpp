@@ -31,9 +31,12 @@ SIZE TextExtent(HWND control, HFONT font) {
 
 }  // namespace
 
+UINT OwnerStyles(HWND owner) { return owner && IsWindowVisible(owner) ? 0 : MB_SETFOREGROUND; }
+
 void ShowFault(HWND owner, const std::string& text) {
   MessageBoxW(owner, WideFromCodePage936(text).c_str(),
-              WideFromCodePage936(texts::kApplicationTitle).c_str(), MB_ICONERROR | MB_OK);
+              WideFromCodePage936(texts::kApplicationTitle).c_str(),
+              MB_ICONERROR | MB_OK | OwnerStyles(owner));
 }
 
 PasswordWindow::PasswordWindow(HINSTANCE instance, HWND applicationWindow, Platform platform,
@@ -253,7 +256,14 @@ std::string PasswordWindow::PasswordText() {
 
 void PasswordWindow::ShowError(const std::string& text) {
   MessageBoxW(window_, WideFromCodePage936(text).c_str(),
-              WideFromCodePage936(texts::kMessageCaption).c_str(), MB_ICONERROR);
+              WideFromCodePage936(texts::kMessageCaption).c_str(),
+              MB_ICONERROR | OwnerStyles(window_));
+}
+
+void PasswordWindow::ShowNotice(const std::string& text) {
+  MessageBoxW(window_, WideFromCodePage936(text).c_str(),
+              WideFromCodePage936(texts::kMessageCaption).c_str(),
+              MB_ICONINFORMATION | MB_OK | OwnerStyles(window_));
 }
 
 void PasswordWindow::ShowFault(const std::string& text) { selko::ShowFault(window_, text); }

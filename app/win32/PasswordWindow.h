@@ -38,6 +38,7 @@ class PasswordWindow final : public Dialog {
   // Dialog
   std::string PasswordText() override;
   void ShowError(const std::string& text) override;
+  void ShowNotice(const std::string& text) override;
   void ShowFault(const std::string& text) override;
   void FocusPassword() override;
   void Hide() override;
@@ -81,5 +82,8 @@ class PasswordWindow final : public Dialog {
 
 // The standard error box for a fault that no handler caught.
 void ShowFault(HWND owner, const std::string& text);
+// Extra message box styles for a box owned by `owner`: a hidden owner gives the box no place on
+// the screen's top, so the box asks for the foreground itself.
+UINT OwnerStyles(HWND owner);
 
 }  // namespace selko

@@ -56,9 +56,9 @@ class DocumentUnlockTest : public ::testing::Test {
 
   std::wstring DocumentName() const { return L"Report" + association_.Extension(); }
 
-  // The document that the run of process `processId` releases.
-  std::wstring ReleasedDocument(DWORD processId, std::wstring_view extension) const {
-    return module_.PathOf(L"TmpZuvFile." + std::to_wstring(processId) + std::wstring(extension));
+  // The document of the test extension that the run of process `processId` releases.
+  std::wstring ReleasedDocument(DWORD processId) const {
+    return module_.PathOf(L"TmpZuvFile." + std::to_wstring(processId) + association_.Extension());
   }
 
   // Starts the module on the container and confirms the password in its dialog.
@@ -127,7 +127,7 @@ TEST_P(OpenCommandTest, EditedDocumentGoesBackIntoItsContainer) {
 
   ASSERT_TRUE(log_.WaitForRecords("append")) << "the editor did not run";
   const auto edited = log_.RecordsOf("append").front();
-  const std::wstring released = ReleasedDocument(module.Id(), association_.Extension());
+  const std::wstring released = ReleasedDocument(module.Id());
   std::wstring expected = WithEditor(GetParam().commandLine);
   expected.replace(expected.find(L"{document}"), 10, released);
   EXPECT_EQ(edited[kEditorCommandLine], Utf8(AsciiLowerCased(expected)));
@@ -135,9 +135,9 @@ TEST_P(OpenCommandTest, EditedDocumentGoesBackIntoItsContainer) {
   // While the editor runs, the document lies under the run's own name, marked as in use, and the
   // container is as it was.
   EXPECT_TRUE(FileExists(released));
-  const UniqueHandle marker(OpenMutexW(
-      SYNCHRONIZE, FALSE,
-      (L"Local\\SelkoDecryption.TmpZuvFile." + std::to_wstring(module.Id())).c_str()));
+  const UniqueHandle marker(
+      OpenMutexW(SYNCHRONIZE, FALSE,
+                 (L"Local\\SelkoDecryption.TmpZuvFile." + std::to_wstring(module.Id())).c_str()));
   EXPECT_TRUE(marker) << "the run holds no marker";
   EXPECT_FALSE(IsWindowVisible(dialog_));
   EXPECT_EQ(ReadFileBytes(container), before);
@@ -225,8 +225,9 @@ TEST_P(UnchangedTest, ContainerKeepsItsContent) {
   association_.Register();
   association_.SetCommand(L"open", EditorCommand(GetParam().editorMode));
   std::wstring name(GetParam().documentName);
-  if (const size_t at = name.find(L"{extension}"); at != std::wstring::npos)
-    name.replace(at, 11, association_.Extension());
+  constexpr std::wstring_view kPlaceholder = L"{extension}";
+  if (const size_t at = name.find(kPlaceholder); at != std::wstring::npos)
+    name.replace(at, kPlaceholder.size(), association_.Extension());
   const std::wstring container = MakeContainer(name);
   const auto before = ReadFileBytes(container);
   log_.Release();
@@ -267,9 +268,10 @@ TEST_F(DocumentUnlockTest, ShellOpensDocumentWithoutOpenCommand) {
 }
 
 // An extension that nothing is associated with: the shell reports that it cannot open the
-// document (Wine shows its own box, owned by the module's hidden dialog). The released document
-// stays until then; afterwards the module ends with the container as it was.
-TEST_F(DocumentUnlockTest, UnassociatedDocumentStaysUntilShellHasGivenUp) {
+// document (Wine shows its own box, owned by the module's hidden dialog) and gives no process to
+// wait for. The module then asks the user to say when the document is done with; the released
+// document stays until then, and afterwards the module ends with the container as it was.
+TEST_F(DocumentUnlockTest, UnassociatedDocumentStaysUntilTheUserIsDone) {
   const std::wstring container = MakeContainer(DocumentName());
   const auto before = ReadFileBytes(container);
   Process module = StartAndUnlock(container);
@@ -277,8 +279,14 @@ TEST_F(DocumentUnlockTest, UnassociatedDocumentStaysUntilShellHasGivenUp) {
   const auto box = WaitForMessageBox(module.Id());
   ASSERT_TRUE(box.has_value()) << "the shell reported nothing";
   EXPECT_NE(Utf8(box->caption), kMessageCaption) << "the module reported an error of its own";
-  EXPECT_TRUE(FileExists(ReleasedDocument(module.Id(), association_.Extension())));
+  EXPECT_TRUE(FileExists(ReleasedDocument(module.Id())));
   ASSERT_TRUE(DismissMessageBox(box->window));
+
+  const auto notice = DismissNextMessage(module.Id());
+  ASSERT_TRUE(notice.has_value()) << "the module did not ask the user";
+  EXPECT_EQ(notice->caption, kMessageCaption);
+  EXPECT_EQ(notice->text,
+            "文档已交给系统打开。编辑完毕并关闭打开它的程序后，请点击“确定”，文档将被重新加密。");
 
   EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
   EXPECT_EQ(ReadFileBytes(container), before);
@@ -297,14 +305,14 @@ TEST_F(DocumentUnlockTest, TwoDocumentsOpenAtOnceEachGoBackIntoTheirOwnContainer
   ASSERT_TRUE(log_.WaitForRecords("append", 1)) << "the first editor did not run";
   Process secondModule = StartAndUnlock(second);
   ASSERT_TRUE(log_.WaitForRecords("append", 2)) << "the second editor did not run";
-  EXPECT_TRUE(FileExists(ReleasedDocument(firstModule.Id(), association_.Extension())))
+  EXPECT_TRUE(FileExists(ReleasedDocument(firstModule.Id())))
       << "the second start swept the first run's document away";
 
   log_.Release();
   EXPECT_EQ(firstModule.WaitForExit(), std::optional<DWORD>(0));
   EXPECT_EQ(secondModule.WaitForExit(), std::optional<DWORD>(0));
-  for (const auto& [container, content] : {std::pair{first, std::string("first\r\n")},
-                                           std::pair{second, std::string("second\r\n")}}) {
+  for (const auto& [container, content] :
+       {std::pair{first, std::string("first\r\n")}, std::pair{second, std::string("second\r\n")}}) {
     SCOPED_TRACE(Utf8(container));
     const auto readBack = ReadContainerBack(container);
     ASSERT_TRUE(readBack.has_value());
@@ -326,7 +334,7 @@ TEST_F(DocumentUnlockTest, WaitsWhileAnotherProcessHoldsDocument) {
 
   ASSERT_TRUE(log_.WaitForRecords("parent-ended")) << "the document was not handed off";
   EXPECT_TRUE(module.IsRunning());
-  EXPECT_TRUE(FileExists(ReleasedDocument(module.Id(), association_.Extension())));
+  EXPECT_TRUE(FileExists(ReleasedDocument(module.Id())));
   EXPECT_EQ(ReadFileBytes(container), before);
 
   log_.Release();
@@ -357,7 +365,7 @@ TEST_P(KeptEditsTest, EditsAreKeptAndNamed) {
   Process module = StartAndUnlock(container);
   ASSERT_TRUE(log_.WaitForRecords("append")) << "the editor did not run";
 
-  const std::wstring released = ReleasedDocument(module.Id(), association_.Extension());
+  const std::wstring released = ReleasedDocument(module.Id());
   std::wstring kept;
   UniqueHandle lock;
   if (GetParam() == Obstacle::LockedContainer) {

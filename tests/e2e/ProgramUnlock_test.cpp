@@ -102,8 +102,8 @@ TEST_P(RightPasswordTest, RunsProgramOnceWaitsForItAndLeavesNoTemporaryFile) {
   if (rightCase.protectedName.find(L'\\') != std::wstring_view::npos) {
     MakeDirectory(module_.PathOf(L"Tools.old"));
   }
-  const std::wstring protectedPath = MakeProtectedProgram(std::wstring(rightCase.protectedName),
-                                                          rightCase.password);
+  const std::wstring protectedPath =
+      MakeProtectedProgram(std::wstring(rightCase.protectedName), rightCase.password);
   const std::wstring startedPath = module_.PathOf(rightCase.startedName);
   if (startedPath != protectedPath) {
     ASSERT_TRUE(MoveFileW(protectedPath.c_str(), startedPath.c_str()));
@@ -140,8 +140,7 @@ TEST_P(RightPasswordTest, RunsProgramOnceWaitsForItAndLeavesNoTemporaryFile) {
   EXPECT_EQ(FolderEntries(), entriesBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(RightPassword, RightPasswordTest,
-                         ::testing::ValuesIn(kRightPasswordCases),
+INSTANTIATE_TEST_SUITE_P(RightPassword, RightPasswordTest, ::testing::ValuesIn(kRightPasswordCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A password that is not the stored one is refused; the dialog stays for another attempt, which

@@ -167,13 +167,17 @@ TEST_F(DocumentUnlockTest, WithoutAnOpenCommandTheShellOpensItAndItIsProtectedAf
   EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
 }
 
-TEST_F(DocumentUnlockTest, AShellWithoutProcessGivesTheApplicationTimeFirst) {
+TEST_F(DocumentUnlockTest, AShellWithoutProcessLetsTheUserSayWhenTheDocumentIsDone) {
   registry.classesRoot.clear();
   dialog.shellGivesProcess = false;
   Protect("report.doc", "pw");
+  dialog.onNotice = [this] {
+    EXPECT_TRUE(Exists("module/TmpZuvFile.4242.doc"));
+    WriteFile("module/TmpZuvFile.4242.doc", "edited while the notice was up\n");
+  };
   Unlock("pw");
-  EXPECT_FALSE(system.pauses.empty());
-  EXPECT_EQ(Read().content, "original\n");
+  EXPECT_EQ(dialog.notices, std::vector<std::string>{texts::kShellOpenedNotice});
+  EXPECT_EQ(Read().content, "edited while the notice was up\n");
   EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
 }
 

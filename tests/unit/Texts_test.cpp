@@ -27,6 +27,8 @@ TEST(TextsTest, HoldTheCodePage936BytesOfTheirOriginals) {
        "错误：Selko解压缩加密文件失败，“C:\\Tools\\Editor.exe”可能已被损坏。"},
       {texts::kDocumentWrongPassword, "错误！输入的运行口令不正确，请确定后重新输入。"},
       {texts::kDocumentExtractionFailure, "错误！Selko解压缩加密文件失败，文件可能已被损坏。"},
+      {texts::kShellOpenedNotice,
+       "文档已交给系统打开。编辑完毕并关闭打开它的程序后，请点击“确定”，文档将被重新加密。"},
       {texts::kPasswordKeyMissing, "无法读取本模块的密码密钥，模块无法运行。"},
       {texts::EditsKept("C:\\Selko\\SelkoRecovered1.doc"),
        "错误！文档无法重新加密，您的修改已保存在“C:\\Selko\\SelkoRecovered1.doc”。"},

@@ -16,8 +16,8 @@
 // Exit code 0, or 2 when the arguments make no sense, 3 when the document cannot be changed.
 #include <windows.h>
 
-#include <shellapi.h>
-
+#include <cstdlib>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -77,7 +77,8 @@ std::wstring OwnPath() {
 }
 
 int HandOff(const std::wstring& path) {
-  const std::wstring eventName = L"Local\\SelkoE2EEditorHolds." + std::to_wstring(GetCurrentProcessId());
+  const std::wstring eventName =
+      L"Local\\SelkoE2EEditorHolds." + std::to_wstring(GetCurrentProcessId());
   const Handle held(CreateEventW(nullptr, TRUE, FALSE, eventName.c_str()));
   if (!held.Valid()) return kCannotChange;
   std::wstring commandLine = L"\"" + OwnPath() + L"\" hold \"" + path + L"\" " + eventName + L" " +
@@ -94,20 +95,10 @@ int HandOff(const std::wstring& path) {
                                                                                     : kCannotChange;
 }
 
-// The module itself may still have the document open for a moment; the open is tried again.
-HANDLE OpenExclusively(const std::wstring& path) {
-  for (DWORD waited = 0; waited < kLongestWaitMilliseconds; waited += kPollMilliseconds) {
-    HANDLE document = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (document != INVALID_HANDLE_VALUE) return document;
-    Sleep(kPollMilliseconds);
-  }
-  return INVALID_HANDLE_VALUE;
-}
-
 int Hold(const std::wstring& path, const std::wstring& eventName, const std::wstring& parentId) {
   const Handle parent(OpenProcess(SYNCHRONIZE, FALSE, std::wcstoul(parentId.c_str(), nullptr, 10)));
-  const Handle document(OpenExclusively(path));
+  const Handle document(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!document.Valid()) return kCannotChange;
   {
     const Handle held(OpenEventW(EVENT_MODIFY_STATE, FALSE, eventName.c_str()));
@@ -122,11 +113,9 @@ int Hold(const std::wstring& path, const std::wstring& eventName, const std::wst
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  int count = 0;
-  wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (arguments == nullptr || count < 3) return kBadArguments;
-  const std::vector<std::wstring> argv(arguments, arguments + count);
-  LocalFree(arguments);
+  // The runtime splits the command line by the system's rules.
+  const std::vector<std::wstring> argv(__wargv, __wargv + __argc);
+  if (argv.size() < 3) return kBadArguments;
 
   const std::wstring& mode = argv[1];
   const std::wstring& document = argv[2];
@@ -134,6 +123,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (mode == L"append") return AppendLine(document);
   if (mode == L"empty") return Empty(document);
   if (mode == L"handoff") return HandOff(document);
-  if (mode == L"hold" && count == 5) return Hold(document, argv[3], argv[4]);
+  if (mode == L"hold" && argv.size() == 5) return Hold(document, argv[3], argv[4]);
   return kBadArguments;
 }

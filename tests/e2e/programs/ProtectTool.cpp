@@ -32,6 +32,7 @@ class NoDialog final : public selko::Dialog {
   std::string PasswordText() override { return {}; }
   void ShowError(const std::string&) override {}
   void ShowFault(const std::string&) override {}
+  void ShowNotice(const std::string&) override {}
   void FocusPassword() override {}
   void Hide() override {}
   void Close() override {}

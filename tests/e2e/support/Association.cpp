@@ -20,7 +20,8 @@ void WriteDefault(const std::wstring& keyPath, std::wstring_view text) {
 
 Association::Association() {
   static std::atomic<unsigned> counter{0};
-  const std::wstring unique = std::to_wstring(GetCurrentProcessId()) + L"x" + std::to_wstring(++counter);
+  const std::wstring unique =
+      std::to_wstring(GetCurrentProcessId()) + L"x" + std::to_wstring(++counter);
   extension_ = L".e2e" + unique;
   className_ = L"SelkoE2E.Document" + unique;
 }

@@ -1,5 +1,6 @@
 #include "support/TestPrograms.h"
 
+#include <cwchar>
 #include <stdexcept>
 #include <utility>
 
@@ -36,6 +37,8 @@ std::vector<std::string> Split(std::string_view text, char separator) {
 }
 
 constexpr milliseconds kProtectTimeout{30000};
+// How long a released program may take to end once the release file exists.
+constexpr milliseconds kProgramEndTimeout{5000};
 
 }  // namespace
 
@@ -118,6 +121,22 @@ ProgramLog::ProgramLog(Programs programs)
   if (programs == Programs::RunThrough) Release();
 }
 
+ProgramLog::~ProgramLog() {
+  try {
+    Release();
+  } catch (const std::exception&) {
+    return;
+  }
+  for (const Record& record : Records()) {
+    if (record.size() < 2) continue;
+    wchar_t* end = nullptr;
+    const std::wstring field = Wide(record[1]);
+    const unsigned long id = std::wcstoul(field.c_str(), &end, 10);
+    if (field.empty() || *end != L'\0') continue;
+    ProcessHandle(static_cast<DWORD>(id)).WaitForExit(kProgramEndTimeout);
+  }
+}
+
 std::vector<ProgramLog::Record> ProgramLog::Records() const {
   std::vector<Record> records;
   const auto text = ReadFileBytes(logPath_);
@@ -138,8 +157,7 @@ std::vector<ProgramLog::Record> ProgramLog::RecordsOf(std::string_view event) co
   return matching;
 }
 
-bool ProgramLog::WaitForRecords(std::string_view event, size_t count,
-                                milliseconds timeout) const {
+bool ProgramLog::WaitForRecords(std::string_view event, size_t count, milliseconds timeout) const {
   return WaitUntil([&] { return RecordsOf(event).size() >= count; }, timeout);
 }
 
@@ -183,8 +201,9 @@ std::optional<ContainerContent> ReadContainerBack(const std::wstring& containerP
   const std::string container = Ansi(containerPath);
 
   ContainerContent result;
-  const ContainerReadResult stored = ReadContainerFile(
-      files, container, programPath, ContainerMode::Password, Ansi(output.Path()), result.storedName);
+  const ContainerReadResult stored =
+      ReadContainerFile(files, container, programPath, ContainerMode::Password, Ansi(output.Path()),
+                        result.storedName);
   if (stored.failed) return std::nullopt;
   DecodePassword(*key, stored.text, result.password);
 
@@ -193,9 +212,8 @@ std::optional<ContainerContent> ReadContainerBack(const std::wstring& containerP
       files, container, programPath, ContainerMode::Extract, Ansi(output.Path()), name);
   if (extracted.failed) return std::nullopt;
   constexpr std::string_view kReleased = "True->";
-  const std::string outputPath = extracted.text == "True"
-                                     ? programPath
-                                     : extracted.text.substr(kReleased.size());
+  const std::string outputPath =
+      extracted.text == "True" ? programPath : extracted.text.substr(kReleased.size());
   auto content = ReadFileBytes(WideFromAnsi(outputPath));
   if (!content) return std::nullopt;
   result.content = std::move(*content);

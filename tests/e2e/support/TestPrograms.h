@@ -57,10 +57,15 @@ class ScopedEnvironment {
 
 // The test programs' log and release file (programs/ProgramLog.h), in a folder of their own and
 // named in the environment while the owner lives. Programs told to hold on wait until Release().
+// When the owner goes, every program that logged its process id is released and waited for, so
+// that a failed test leaves none of them behind.
 class ProgramLog {
  public:
   enum class Programs { HoldOn, RunThrough };
   explicit ProgramLog(Programs programs = Programs::HoldOn);
+  ~ProgramLog();
+  ProgramLog(const ProgramLog&) = delete;
+  ProgramLog& operator=(const ProgramLog&) = delete;
 
   // One record per line, its tab-separated fields; the first field names the event.
   using Record = std::vector<std::string>;

@@ -21,8 +21,7 @@ std::optional<std::wstring> EditText(HWND edit) {
   const auto length = Query(edit, WM_GETTEXTLENGTH);
   if (!length) return std::nullopt;
   std::wstring text(static_cast<size_t>(*length) + 1, L'\0');
-  const auto copied =
-      Query(edit, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+  const auto copied = Query(edit, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
   if (!copied) return std::nullopt;
   text.resize(static_cast<size_t>(*copied));
   return text;

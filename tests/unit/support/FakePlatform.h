@@ -120,6 +120,13 @@ class FakeDialog final : public Dialog {
     events.push_back("error");
     if (onError) onError(text);
   }
+  std::vector<std::string> notices;
+  std::function<void()> onNotice;
+  void ShowNotice(const std::string& text) override {
+    notices.push_back(text);
+    events.push_back("notice");
+    if (onNotice) onNotice();
+  }
   std::vector<std::string> faults;
   void ShowFault(const std::string& text) override {
     faults.push_back(text);
