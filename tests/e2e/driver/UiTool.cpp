@@ -6,7 +6,7 @@
 //   selko_ui wait-gone CAPTION [TIMEOUT_MS]       waits until it is no longer shown
 //   selko_ui wait-focus CAPTION ID [TIMEOUT_MS]   waits until the control has the focus
 //   selko_ui type CAPTION ID TEXT                 types the text into the control
-//   selko_ui key CAPTION ID return|tab|escape|space
+//   selko_ui key CAPTION ID return|tab|escape|space|back
 //   selko_ui click CAPTION ID                     clicks the button
 //   selko_ui close CAPTION                        clicks the window's close box
 //   selko_ui message-box [TIMEOUT_MS]             waits for a message box to be shown and
@@ -89,7 +89,8 @@ int Run(int argc, wchar_t** argv) {
   }
   if (command == L"key" && argc == 5) {
     static const std::map<std::wstring_view, UINT> keys = {
-        {L"return", VK_RETURN}, {L"tab", VK_TAB}, {L"escape", VK_ESCAPE}, {L"space", VK_SPACE}};
+        {L"return", VK_RETURN}, {L"tab", VK_TAB}, {L"escape", VK_ESCAPE}, {L"space", VK_SPACE},
+        {L"back", VK_BACK}};
     const auto key = keys.find(argv[4]);
     if (key == keys.end()) return kUsage;
     HWND control = FindControlOrComplain(argv[2], argv[3]);

@@ -4,8 +4,10 @@
 // tests copy the tool next to a copy of the module.
 //
 //   protect_tool PATH PASSWORD [STORED_NAME]
+//   protect_tool --show CONTAINER
 //
-// STORED_NAME, when given, is the name that the container records in place of PATH. Texts reach
+// STORED_NAME, when given, is the name that the container records in place of PATH. --show
+// prints what a container holds: its stored name, its decoded password and its content. Texts reach
 // the module's code in the system's ANSI code page, as the module's own calls pass them.
 // Exit code 0 when the file is now protected, 1 when ProtectFile refused, 2 for a usage error,
 // 3 when ProtectFile raised an error.
@@ -54,9 +56,32 @@ std::string Ansi(const std::wstring& wide) {
 
 }  // namespace
 
+// Prints the stored name, the password and the content of a container, reading it as the
+// module does; the content is released beside this tool and removed again.
+int Show(selko::TPasswordForm& form, const std::string& container) {
+  const std::string password = form.ReadContainer(container, container + "e", 0);
+  std::printf("stored name: %s\npassword: %s\n", form.StoredFileName().c_str(), password.c_str());
+  const std::string release = form.ReadContainer(container, container + "e", 1);
+  const std::string prefix = "True->";
+  if (release.compare(0, prefix.size(), prefix) != 0) {
+    std::printf("content: not a document (%s)\n", release.c_str());
+    return kRefused;
+  }
+  const std::string released = release.substr(prefix.size());
+  std::printf("content:\n");
+  if (FILE* file = std::fopen(released.c_str(), "rb")) {
+    char buffer[4096];
+    while (size_t got = std::fread(buffer, 1, sizeof buffer, file)) std::fwrite(buffer, 1, got, stdout);
+    std::fclose(file);
+  }
+  DeleteFileA(released.c_str());
+  return 0;
+}
+
 int wmain(int argc, wchar_t** argv) {
-  if (argc < 3 || argc > 4) {
-    std::fputs("usage: protect_tool PATH PASSWORD [STORED_NAME]\n", stderr);
+  const bool show = argc == 3 && std::wstring(argv[1]) == L"--show";
+  if (!show && (argc < 3 || argc > 4)) {
+    std::fputs("usage: protect_tool PATH PASSWORD [STORED_NAME] | --show CONTAINER\n", stderr);
     return kUsage;
   }
   const auto key = selko::ParsePasswordKey(SELKO_E2E_PASSWORD_KEY_HEX);
@@ -68,6 +93,7 @@ int wmain(int argc, wchar_t** argv) {
   selko::TPasswordForm form(selko::NativePlatform(), dialog, *key);
   if (argc == 4) form.SetStoredFileName(Ansi(argv[3]));
   try {
+    if (show) return Show(form, Ansi(argv[2]));
     return form.ProtectFile(Ansi(argv[1]), Ansi(argv[2])) ? 0 : kRefused;
   } catch (const std::exception& fault) {
     std::fprintf(stderr, "protect_tool: %s\n", fault.what());
