@@ -51,19 +51,9 @@ class DocumentUnlockTest : public test::TempDirTest {
     ASSERT_EQ(form.DocumentPath(), container);
     form.OKButtonClick();
   }
-  struct ReadBack {
-    std::string name, password, content;
-  };
-  ReadBack Read() {
+  test::ContainerContents Read() {
     TPasswordForm form = MakeForm();
-    ReadBack back;
-    back.password = form.ReadContainer(container, container + "e", 0);
-    back.name = form.StoredFileName();
-    std::string release = form.ReadContainer(container, container + "e", 1);
-    std::string output = release.substr(6);
-    back.content = ReadFile(output.substr(Dir().size()));
-    std::filesystem::remove(output);
-    return back;
+    return test::ReadBack(form, NativeFileSystem(), container);
   }
   std::vector<std::string> ModuleFiles() {
     std::vector<std::string> names;
@@ -87,7 +77,7 @@ TEST_F(DocumentUnlockTest, TheEditedDocumentGoesBackIntoItsContainer) {
   ASSERT_EQ(system.started.size(), 1u);
   EXPECT_EQ(system.started[0].first, "editor.exe \"" + LowerCasedSingleBytes(released) + "\"");
   EXPECT_TRUE(system.started[0].second);
-  ReadBack back = Read();
+  test::ContainerContents back = Read();
   EXPECT_EQ(back.name, "C:\\Work\\report.doc");
   EXPECT_EQ(back.password, "pw");  // stored again without the blanks
   EXPECT_EQ(back.content, "original\nedited\n");

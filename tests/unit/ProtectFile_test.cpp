@@ -29,25 +29,9 @@ class ProtectFileTest : public test::TempDirTest {
   TPasswordForm MakeForm() {
     return TPasswordForm(Platform{files, registry, system}, dialog, test::ConfiguredKey());
   }
-  // Reads a container back: its stored name, its decoded password and its content.
-  struct ReadBack {
-    std::string name, password, content;
-  };
-  ReadBack Read(const std::string& container) {
+  test::ContainerContents Read(const std::string& container) {
     TPasswordForm form = MakeForm();
-    ReadBack back;
-    back.password = form.ReadContainer(container, container + "e", 0);
-    back.name = form.StoredFileName();
-    std::string release = form.ReadContainer(container, PathOf("released.exe"), 1);
-    const std::string prefix = "True->";
-    std::string output =
-        release.rfind(prefix, 0) == 0 ? release.substr(prefix.size()) : PathOf("released.exe");
-    back.content = ReadFileAt(output);
-    std::filesystem::remove(output);
-    return back;
-  }
-  std::string ReadFileAt(const std::string& path) {
-    return ReadFile(path.substr(Dir().size()));
+    return test::ReadBack(form, NativeFileSystem(), container);
   }
 
   test::FakeFileSystem files{NativeFileSystem()};
@@ -82,7 +66,7 @@ TEST_F(ProtectFileTest, ADocumentReadsBackWithItsNamePasswordAndBytes) {
   WriteFile("report.doc", "the report");
   ASSERT_TRUE(MakeForm().ProtectFile(PathOf("report.doc"), "  pass word  "));
   EXPECT_FALSE(Exists("report.doc"));
-  ReadBack back = Read(PathOf("report.doc.zuvec"));
+  test::ContainerContents back = Read(PathOf("report.doc.zuvec"));
   EXPECT_EQ(back.name, PathOf("report.doc"));
   EXPECT_EQ(back.password, "pass word");  // stored without the blanks around it
   EXPECT_EQ(back.content, "the report");
@@ -136,7 +120,7 @@ TEST_F(ProtectFileTest, AProgramBecomesTheModuleWithItsContainerAndTail) {
   EXPECT_EQ(bytes.substr(0, kStub.size()), kStub);
   EXPECT_EQ(bytes.substr(bytes.size() - 10), "ZuvEncrypt");
   ASSERT_TRUE(ExtractPayload(NativeFileSystem(), PathOf("Tool.exe"), PathOf("payload")));
-  ReadBack back = Read(PathOf("payload"));
+  test::ContainerContents back = Read(PathOf("payload"));
   EXPECT_EQ(back.name, PathOf("Tool.exe"));
   EXPECT_EQ(back.password, "pw");
   EXPECT_EQ(back.content, "program bytes");

@@ -17,6 +17,23 @@ void WriteBytes(FileSystem& files, const std::string& path, const std::string& b
 
 }  // namespace
 
+ContainerContents ReadBack(TPasswordForm& form, FileSystem& files, const std::string& container) {
+  ContainerContents contents;
+  const std::string programPath = container + "e";
+  contents.password = form.ReadContainer(container, programPath, 0);
+  contents.name = form.StoredFileName();
+  const std::string release = form.ReadContainer(container, programPath, 1);
+  const std::string prefix = "True->";
+  const std::string output =
+      release.compare(0, prefix.size(), prefix) == 0 ? release.substr(prefix.size()) : programPath;
+  if (auto stream = files.Open(output, OpenMode::Read, ShareMode::None)) {
+    char buffer[4096];
+    while (size_t got = stream->Read(buffer, sizeof buffer)) contents.content.append(buffer, got);
+  }
+  files.DeleteFile(output);
+  return contents;
+}
+
 TPasswordKey ConfiguredKey() {
   auto key = ParsePasswordKey(SELKO_TEST_PASSWORD_KEY_HEX);
   EXPECT_TRUE(key.has_value());

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/HeadUnit.h"
 #include "cipher/PasswordKey.h"
 #include "platform/Platform.h"
 
@@ -22,5 +23,14 @@ void MakeContainer(FileSystem& files, const std::string& containerPath,
 void MakeProtectedProgram(FileSystem& files, const std::string& executablePath,
                           const std::string& stub, const std::string& storedName,
                           const std::string& password, const std::string& content);
+
+// What a container holds, read as the module reads it.
+struct ContainerContents {
+  std::string name, password, content;
+};
+
+// Reads `container` through `form`: the stored name, the decoded password, and the content,
+// which is released beside the container's program path and removed again.
+ContainerContents ReadBack(TPasswordForm& form, FileSystem& files, const std::string& container);
 
 }  // namespace selko::test
