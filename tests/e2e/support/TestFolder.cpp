@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "driver/UiDriver.h"
+#include "support/FindHandle.h"
 
 namespace selko::e2e {
 
@@ -24,20 +25,6 @@ std::wstring LongPath(const std::wstring& path) {
   result.resize(length);
   return result;
 }
-
-class FindHandle {
- public:
-  explicit FindHandle(HANDLE handle) : handle_(handle) {}
-  ~FindHandle() {
-    if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
-  }
-  FindHandle(const FindHandle&) = delete;
-  FindHandle& operator=(const FindHandle&) = delete;
-  HANDLE Get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
 
 // Removes a folder and everything in it; entries that cannot be removed are left.
 void RemoveTree(const std::wstring& folder) {

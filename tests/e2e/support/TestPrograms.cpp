@@ -1,3 +1,4 @@
+#include "support/FindHandle.h"
 #include "support/TestPrograms.h"
 
 #include <cwchar>
@@ -12,20 +13,6 @@
 namespace selko::e2e {
 
 namespace {
-
-class FindHandle {
- public:
-  explicit FindHandle(HANDLE handle) : handle_(handle) {}
-  ~FindHandle() {
-    if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
-  }
-  FindHandle(const FindHandle&) = delete;
-  FindHandle& operator=(const FindHandle&) = delete;
-  HANDLE Get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
 
 std::vector<std::string> Split(std::string_view text, char separator) {
   std::vector<std::string> parts;
