@@ -1,7 +1,6 @@
 // The registry and system seams on POSIX. There is no registry and no version resource here:
 // writes report that the key cannot be opened and lookups find no key, as on a system where
-// the module has no access. Processes run through the shell.
-#include <sys/wait.h>
+// the module has no access.
 #include <unistd.h>
 
 #include <climits>
@@ -58,19 +57,11 @@ class PosixSystem final : public System {
 
   void Pause(int milliseconds) override { ::usleep(static_cast<useconds_t>(milliseconds) * 1000); }
 
-  bool StartProcess(const std::string& commandLine, bool wait) override {
-    pid_t pid = ::fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-      ::execl("/bin/sh", "sh", "-c", commandLine.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    if (wait) {
-      int status = 0;
-      ::waitpid(pid, &status, 0);
-    }
-    return true;
-  }
+  // A Windows command line (a quoted program path, an association's open command) names no
+  // program here, and handing it to a shell would let the document's name become shell syntax:
+  // native runs start nothing, as the system does for a command line it cannot start.
+  bool StartProcess(const std::string&, bool) override { return false; }
+
 };
 
 }  // namespace
