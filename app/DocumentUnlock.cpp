@@ -95,8 +95,7 @@ bool TPasswordForm::OpenReleasedDocument(const std::string& releasedDocument,
 }
 
 void TPasswordForm::ProtectAgain(const std::string& containerPath,
-                                 const std::string& releasedDocument,
-                                 const std::string& password) {
+                                 const std::string& releasedDocument, const std::string& password) {
   FileSystem& files = platform_.files;
   // An application that left the document empty has nothing to protect: the container keeps
   // its previous content.

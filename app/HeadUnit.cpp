@@ -50,7 +50,9 @@ void TPasswordForm::OKButtonClick() {
   }
 }
 
-void TPasswordForm::CancelButtonClick() { dialog_.Close(); }
+void TPasswordForm::CancelButtonClick() {
+  dialog_.Close();
+}
 
 void TPasswordForm::PasswordLabeledEditKeyPress(char& key) {
   if (key == '\r') OKButtonClick();
@@ -76,10 +78,9 @@ void TPasswordForm::DecodePassword(const std::string& stored, std::string& resul
 std::string TPasswordForm::ReadContainer(const std::string& containerPath,
                                          const std::string& programPath, int32_t mode) {
   const ContainerMode containerMode = mode == 0 ? ContainerMode::Password : ContainerMode::Extract;
-  ContainerReadResult read =
-      ReadContainerFile(platform_.files, containerPath, programPath, containerMode,
-                        ModuleDirectory(platform_.system.ExecutablePath()), storedFileName_,
-                        releasedDocumentName_);
+  ContainerReadResult read = ReadContainerFile(
+      platform_.files, containerPath, programPath, containerMode,
+      ModuleDirectory(platform_.system.ExecutablePath()), storedFileName_, releasedDocumentName_);
   if (read.failed || containerMode == ContainerMode::Extract) return read.text;
   std::string password;
   DecodePassword(read.text, password);

@@ -3,7 +3,9 @@
 namespace selko {
 namespace {
 
-bool IsLeadByte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
+bool IsLeadByte(unsigned char byte) {
+  return byte >= 0x81 && byte <= 0xFE;
+}
 
 void ReplaceFirst(std::string& text, const std::string& pattern, const std::string& by) {
   if (size_t at = text.find(pattern); at != std::string::npos) text.replace(at, pattern.size(), by);

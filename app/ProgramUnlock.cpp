@@ -12,7 +12,7 @@ namespace {
 // released batch program keeps ".bat" behind the program target, or it could never run.
 std::string ReleasedProgramPath(const std::string& programTarget, const std::string& storedName) {
   return LowerCased(Extension(Trimmed(storedName))) == ".bat" ? programTarget + ".bat"
-                                                               : programTarget;
+                                                              : programTarget;
 }
 
 }  // namespace

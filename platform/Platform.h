@@ -62,8 +62,7 @@ class FileSystem {
   virtual std::vector<std::string> FindFiles(const std::string& directory,
                                              const std::string& pattern) = 0;
   // Opens a file as a stream; nullptr when the system refuses.
-  virtual std::unique_ptr<Stream> Open(const std::string& path, OpenMode mode,
-                                       ShareMode share) = 0;
+  virtual std::unique_ptr<Stream> Open(const std::string& path, OpenMode mode, ShareMode share) = 0;
 };
 
 }  // namespace selko

@@ -31,7 +31,9 @@ SIZE TextExtent(HWND control, HFONT font) {
 
 }  // namespace
 
-UINT OwnerStyles(HWND owner) { return owner && IsWindowVisible(owner) ? 0 : MB_SETFOREGROUND; }
+UINT OwnerStyles(HWND owner) {
+  return owner && IsWindowVisible(owner) ? 0 : MB_SETFOREGROUND;
+}
 
 void ShowFault(HWND owner, const std::string& text) {
   MessageBoxW(owner, WideFromCodePage936(text).c_str(),
@@ -64,11 +66,10 @@ PasswordWindow::PasswordWindow(HINSTANCE instance, HWND applicationWindow, Platf
   const int desktopTop = GetSystemMetrics(SM_YVIRTUALSCREEN);
   const int desktopWidth = GetSystemMetrics(SM_CXVIRTUALSCREEN);
   const int desktopHeight = GetSystemMetrics(SM_CYVIRTUALSCREEN);
-  window_ = CreateWindowExW(kExStyle, kWindowClass,
-                            WideFromCodePage936(texts::kDialogCaption).c_str(), kStyle,
-                            desktopLeft + (desktopWidth - width) / 2,
-                            desktopTop + (desktopHeight - height) / 2, width, height,
-                            applicationWindow_, nullptr, instance_, this);
+  window_ = CreateWindowExW(
+      kExStyle, kWindowClass, WideFromCodePage936(texts::kDialogCaption).c_str(), kStyle,
+      desktopLeft + (desktopWidth - width) / 2, desktopTop + (desktopHeight - height) / 2, width,
+      height, applicationWindow_, nullptr, instance_, this);
   CreateControls();
   form_ = std::make_unique<TPasswordForm>(platform, *this, passwordKey);
 }
@@ -79,7 +80,9 @@ PasswordWindow::~PasswordWindow() {
   if (dialogIcon_) DestroyIcon(dialogIcon_);
 }
 
-int PasswordWindow::Scaled(int pixels) const { return MulDiv(pixels, dpi_, kDesignDpi); }
+int PasswordWindow::Scaled(int pixels) const {
+  return MulDiv(pixels, dpi_, kDesignDpi);
+}
 
 void PasswordWindow::CreateControls() {
   auto create = [&](const wchar_t* className, const std::string& text, DWORD style, DWORD exStyle,
@@ -112,8 +115,8 @@ void PasswordWindow::CreateControls() {
 
 void PasswordWindow::ApplyFont(const std::wstring& faceName) {
   HFONT font = CreateFontW(Scaled(kFontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                           GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                           DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, faceName.c_str());
+                           GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                           DEFAULT_PITCH | FF_DONTCARE, faceName.c_str());
   if (!font) return;
   for (HWND control : {label1_, passwordLabel_, passwordEdit_, okButton_, cancelButton_})
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
@@ -169,7 +172,8 @@ void PasswordWindow::Run() {
 LRESULT CALLBACK PasswordWindow::WindowProc(HWND window, UINT message, WPARAM wParam,
                                             LPARAM lParam) {
   if (message == WM_NCCREATE) {
-    auto* self = static_cast<PasswordWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    auto* self =
+        static_cast<PasswordWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
     self->window_ = window;
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
@@ -195,8 +199,7 @@ LRESULT PasswordWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
       // Enter elsewhere do nothing.
       if (id == IDOK) {
         HWND focus = GetFocus();
-        if (focus == okButton_ || focus == cancelButton_)
-          SendMessageW(focus, BM_CLICK, 0, 0);
+        if (focus == okButton_ || focus == cancelButton_) SendMessageW(focus, BM_CLICK, 0, 0);
       }
       return 0;
     }
@@ -266,13 +269,21 @@ void PasswordWindow::ShowNotice(const std::string& text) {
               MB_ICONINFORMATION | MB_OK | OwnerStyles(window_));
 }
 
-void PasswordWindow::ShowFault(const std::string& text) { selko::ShowFault(window_, text); }
+void PasswordWindow::ShowFault(const std::string& text) {
+  selko::ShowFault(window_, text);
+}
 
-void PasswordWindow::FocusPassword() { SetFocus(passwordEdit_); }
+void PasswordWindow::FocusPassword() {
+  SetFocus(passwordEdit_);
+}
 
-void PasswordWindow::Hide() { ShowWindow(window_, SW_HIDE); }
+void PasswordWindow::Hide() {
+  ShowWindow(window_, SW_HIDE);
+}
 
-void PasswordWindow::Close() { PostMessageW(window_, WM_CLOSE, 0, 0); }
+void PasswordWindow::Close() {
+  PostMessageW(window_, WM_CLOSE, 0, 0);
+}
 
 void PasswordWindow::Terminate() {
   terminating_ = true;
@@ -305,6 +316,8 @@ bool PasswordWindow::OpenWithShellAndWait(const std::string& document) {
   return true;
 }
 
-void PasswordWindow::SetFontName(const std::string& name) { ApplyFont(WideFromCodePage936(name)); }
+void PasswordWindow::SetFontName(const std::string& name) {
+  ApplyFont(WideFromCodePage936(name));
+}
 
 }  // namespace selko

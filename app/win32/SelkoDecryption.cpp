@@ -1,9 +1,8 @@
 // The module's entry: restricts where libraries and programs are looked for, sets up the
 // application window and the thread locale, reads the password key, and runs the password
 // dialog until the application ends. The process always exits with code 0.
-#include <windows.h>
-
 #include <commctrl.h>
+#include <windows.h>
 
 #include "app/Texts.h"
 #include "app/win32/PasswordWindow.h"
@@ -53,8 +52,7 @@ HWND CreateApplicationWindow(HINSTANCE instance) {
   windowClass.hIcon = LoadIconW(instance, L"MAINICON");
   windowClass.lpszClassName = L"TApplication";
   RegisterClassExW(&windowClass);
-  return CreateWindowExW(0, L"TApplication",
-                         WideFromCodePage936(texts::kApplicationTitle).c_str(),
+  return CreateWindowExW(0, L"TApplication", WideFromCodePage936(texts::kApplicationTitle).c_str(),
                          WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 0, nullptr,
                          nullptr, instance, nullptr);
 }

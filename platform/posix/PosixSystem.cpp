@@ -30,7 +30,9 @@ std::set<std::string>& HeldMarkers() {
 
 class PosixRunMarker final : public RunMarker {
  public:
-  explicit PosixRunMarker(std::string name) : name_(std::move(name)) { HeldMarkers().insert(name_); }
+  explicit PosixRunMarker(std::string name) : name_(std::move(name)) {
+    HeldMarkers().insert(name_);
+  }
   ~PosixRunMarker() override { HeldMarkers().erase(name_); }
 
  private:
@@ -61,7 +63,6 @@ class PosixSystem final : public System {
   // program here, and handing it to a shell would let the document's name become shell syntax:
   // native runs start nothing, as the system does for a command line it cannot start.
   bool StartProcess(const std::string&, bool) override { return false; }
-
 };
 
 }  // namespace
@@ -76,6 +77,8 @@ System& NativeSystem() {
   return system;
 }
 
-Platform NativePlatform() { return Platform{NativeFileSystem(), NativeRegistry(), NativeSystem()}; }
+Platform NativePlatform() {
+  return Platform{NativeFileSystem(), NativeRegistry(), NativeSystem()};
+}
 
 }  // namespace selko

@@ -7,19 +7,22 @@ namespace {
 
 std::wstring ToWide(UINT codePage, const std::string& text) {
   if (text.empty()) return {};
-  int length = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()),
-                                   nullptr, 0);
+  int length =
+      MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                      length);
+  MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
   return wide;
 }
 
 }  // namespace
 
-std::wstring WideFromCodePage936(const std::string& text) { return ToWide(936, text); }
+std::wstring WideFromCodePage936(const std::string& text) {
+  return ToWide(936, text);
+}
 
-std::wstring WideFromAnsi(const std::string& text) { return ToWide(CP_ACP, text); }
+std::wstring WideFromAnsi(const std::string& text) {
+  return ToWide(CP_ACP, text);
+}
 
 std::string AnsiFromWide(const std::wstring& text) {
   if (text.empty()) return {};

@@ -170,7 +170,9 @@ class Win32System final : public System {
     return std::make_unique<Win32VersionInfo>(std::move(library), std::move(block));
   }
 
-  void Pause(int milliseconds) override { Sleep(static_cast<DWORD>(milliseconds)); }
+  void Pause(int milliseconds) override {
+    Sleep(static_cast<DWORD>(milliseconds));
+  }
 
   bool StartProcess(const std::string& commandLine, bool wait) override {
     STARTUPINFOA startup{};
@@ -199,6 +201,8 @@ System& NativeSystem() {
   return system;
 }
 
-Platform NativePlatform() { return Platform{NativeFileSystem(), NativeRegistry(), NativeSystem()}; }
+Platform NativePlatform() {
+  return Platform{NativeFileSystem(), NativeRegistry(), NativeSystem()};
+}
 
 }  // namespace selko

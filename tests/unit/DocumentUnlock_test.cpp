@@ -105,8 +105,8 @@ TEST(RunFiles, NamesCarryTheProcessId) {
   struct Case {
     const char* name;
     std::optional<uint32_t> run;
-  } cases[] = {{"TmpZuvFile.4242.doc", 4242u}, {"TmpZuvFile.7", 7u},
-               {"TmpZuvFile.doc", std::nullopt}, {"TmpZuvFile.12a.doc", std::nullopt},
+  } cases[] = {{"TmpZuvFile.4242.doc", 4242u},    {"TmpZuvFile.7", 7u},
+               {"TmpZuvFile.doc", std::nullopt},  {"TmpZuvFile.12a.doc", std::nullopt},
                {"TmpZuvFile..doc", std::nullopt}, {"TmpZuvFile.99999999999.doc", std::nullopt},
                {"Other.4242.doc", std::nullopt}};
   for (const auto& c : cases) EXPECT_EQ(RunOfReleasedName(c.name), c.run) << c.name;

@@ -24,7 +24,8 @@ TEST_P(BuildOpenCommandTest, InsertsTheQuotedDocument) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BuildOpenCommandTest,
     ::testing::Values(
-        CommandCase{"C:\\Office\\WINWORD.EXE %1", "c:\\office\\winword.exe \"c:\\selko\\tmpzuvfile.doc\""},
+        CommandCase{"C:\\Office\\WINWORD.EXE %1",
+                    "c:\\office\\winword.exe \"c:\\selko\\tmpzuvfile.doc\""},
         CommandCase{"\"C:\\Office\\WINWORD.EXE\" \"%1\"",
                     "\"c:\\office\\winword.exe\" \"c:\\selko\\tmpzuvfile.doc\""},
         CommandCase{"notepad.exe", "notepad.exe \"c:\\selko\\tmpzuvfile.doc\""},

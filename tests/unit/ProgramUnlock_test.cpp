@@ -112,15 +112,15 @@ TEST_F(ProgramUnlockTest, AnExecutableWithoutContainerGivesTheReleaseFailure) {
   ASSERT_EQ(dialog.errors.size(), 1u);
   EXPECT_EQ(dialog.errors[0], texts::ReleaseFailure(exe));
   EXPECT_EQ(dialog.events, std::vector<std::string>{"error"});  // the focus is not moved
-  EXPECT_TRUE(Exists("Editorzuve"));                             // nothing is deleted
+  EXPECT_TRUE(Exists("Editorzuve"));                            // nothing is deleted
 }
 
 TEST_F(ProgramUnlockTest, AFailureTextIsComparedLikeAPassword) {
   // A payload that is no container reads as the failure text "文件未被压缩。"; typing exactly
   // that text passes the comparison and ends in the extraction failure.
   const std::string notCompressed = "\xCE\xC4\xBC\xFE\xCE\xB4\xB1\xBB\xD1\xB9\xCB\xF5\xA1\xA3";
-  WriteFile("Editor.exe", std::string("MZ") + "" + std::string("\x04\x00\x00\x00", 4) +
-                              "ZuvEncrypt");
+  WriteFile("Editor.exe",
+            std::string("MZ") + "" + std::string("\x04\x00\x00\x00", 4) + "ZuvEncrypt");
   Unlock(notCompressed);
   ASSERT_EQ(dialog.errors.size(), 1u);
   EXPECT_EQ(dialog.errors[0], texts::ExtractionFailure(exe));

@@ -44,8 +44,8 @@ TEST_F(ProtectFileTest, TheLastExtensionChoosesTheBranch) {
   struct Case {
     const char* name;
     bool program;
-  } cases[] = {{"SETUP.EXE", true},       {"Run.Com", true},          {"x.BAT", true},
-               {"archive.txt.exe", true}, {"report.exe.txt", false},  {"notes", false}};
+  } cases[] = {{"SETUP.EXE", true},       {"Run.Com", true},         {"x.BAT", true},
+               {"archive.txt.exe", true}, {"report.exe.txt", false}, {"notes", false}};
   for (const auto& c : cases) {
     WriteFile(c.name, "plain");
     ASSERT_TRUE(MakeForm().ProtectFile(PathOf(c.name), "pw")) << c.name;

@@ -29,9 +29,9 @@ class WriteFileDescTest : public test::TempDirTest {
 };
 
 TEST_F(WriteFileDescTest, NamesTheValueAfterTheProductNameOfTheFirstTranslation) {
-  system.versionInfo[exe] = {{"\\VarFileInfo\\Translation", kTranslation},
-                             {"\\StringFileInfo\\080403A8\\ProductName",
-                              kProductName + std::string("\0", 1)}};
+  system.versionInfo[exe] = {
+      {"\\VarFileInfo\\Translation", kTranslation},
+      {"\\StringFileInfo\\080403A8\\ProductName", kProductName + std::string("\0", 1)}};
   TWriteFileDesc record(platform(), RootKey::LocalMachine, "SOFTWARE\\Zuv", exe);
   EXPECT_EQ(record.GetVersionString(exe, "ProductName"), kProductName);
   ASSERT_TRUE(record.WriteToRegistry());

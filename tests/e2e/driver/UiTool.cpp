@@ -88,9 +88,11 @@ int Run(int argc, wchar_t** argv) {
     return 0;
   }
   if (command == L"key" && argc == 5) {
-    static const std::map<std::wstring_view, UINT> keys = {
-        {L"return", VK_RETURN}, {L"tab", VK_TAB}, {L"escape", VK_ESCAPE}, {L"space", VK_SPACE},
-        {L"back", VK_BACK}};
+    static const std::map<std::wstring_view, UINT> keys = {{L"return", VK_RETURN},
+                                                           {L"tab", VK_TAB},
+                                                           {L"escape", VK_ESCAPE},
+                                                           {L"space", VK_SPACE},
+                                                           {L"back", VK_BACK}};
     const auto key = keys.find(argv[4]);
     if (key == keys.end()) return kUsage;
     HWND control = FindControlOrComplain(argv[2], argv[3]);

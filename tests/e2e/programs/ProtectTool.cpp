@@ -71,7 +71,8 @@ int Show(selko::TPasswordForm& form, const std::string& container) {
   std::printf("content:\n");
   if (FILE* file = std::fopen(released.c_str(), "rb")) {
     char buffer[4096];
-    while (size_t got = std::fread(buffer, 1, sizeof buffer, file)) std::fwrite(buffer, 1, got, stdout);
+    while (size_t got = std::fread(buffer, 1, sizeof buffer, file))
+      std::fwrite(buffer, 1, got, stdout);
     std::fclose(file);
   }
   DeleteFileA(released.c_str());

@@ -1,4 +1,3 @@
-#include "support/FindHandle.h"
 #include "support/TestPrograms.h"
 
 #include <cwchar>
@@ -9,6 +8,7 @@
 #include "cipher/PasswordKey.h"
 #include "formats/Container.h"
 #include "platform/NativePlatform.h"
+#include "support/FindHandle.h"
 
 namespace selko::e2e {
 

@@ -111,7 +111,8 @@ class FakeDialog final : public Dialog {
  public:
   std::string typed;
   std::vector<std::string> errors;
-  std::vector<std::string> events;  // "focus", "hide", "close", "terminate", "process", "font:<name>"
+  std::vector<std::string>
+      events;  // "focus", "hide", "close", "terminate", "process", "font:<name>"
   std::function<void(const std::string&)> onError;
 
   std::string PasswordText() override { return typed; }
