@@ -1,8 +1,9 @@
 // The module's entry: restricts where libraries and programs are looked for, sets up the
 // application window and the thread locale, reads the password key, and runs the password
 // dialog until the application ends. The process always exits with code 0.
-#include <commctrl.h>
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include "app/Texts.h"
 #include "app/win32/PasswordWindow.h"
