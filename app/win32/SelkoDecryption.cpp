@@ -2,7 +2,7 @@
 // application window and the thread locale, reads the password key, and runs the password
 // dialog until the application ends. The process always exits with code 0.
 #include <windows.h>
-
+// commctrl.h needs the types that windows.h declares.
 #include <commctrl.h>
 
 #include "app/Texts.h"
