@@ -236,6 +236,44 @@ INSTANTIATE_TEST_SUITE_P(ReleaseFailure, ReleaseFailureTest,
                            return info.param == Carrier::BareModule ? "BareModule" : "DamagedTail";
                          });
 
+// A damaged content is not released as a program: the reader's error reaches the application's
+// standard error box, the dialog stays usable for another attempt, and the payload file stays.
+TEST_F(ProgramUnlockTest, DamagedContentShowsStandardErrorBoxAndKeepsDialog) {
+  const std::wstring path = MakeProtectedProgram(L"Run.exe", L"secret");
+  {
+    // A byte of the program's content, shortly before the container's check value.
+    const UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file);
+    LARGE_INTEGER position{};
+    position.QuadPart = -14 - 1000;
+    ASSERT_TRUE(SetFilePointerEx(file.Get(), position, nullptr, FILE_END));
+    char byte = 0;
+    DWORD done = 0;
+    ASSERT_TRUE(::ReadFile(file.Get(), &byte, 1, &done, nullptr));
+    byte = static_cast<char>(byte ^ 0x5A);
+    ASSERT_TRUE(SetFilePointerEx(file.Get(), position, nullptr, FILE_END));
+    ASSERT_TRUE(::WriteFile(file.Get(), &byte, 1, &done, nullptr));
+  }
+  Process module = StartProgram(path);
+  HWND dialog = WaitForDialog(module);
+  ASSERT_NE(dialog, nullptr) << "the password dialog did not appear";
+
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EnterPassword(dialog, L"secret");
+    const auto shown = DismissNextMessage(module.Id());
+    ASSERT_TRUE(shown.has_value()) << "no message box appeared";
+    EXPECT_EQ(shown->caption, kApplicationTitle);
+    EXPECT_FALSE(shown->text.empty());
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    EXPECT_TRUE(module.IsRunning());
+    EXPECT_TRUE(FileExists(module_.PathOf(L"Runzuv")));
+    EXPECT_TRUE(log_.RecordsOf(kRan).empty());
+  }
+  PostClose(dialog);
+  EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
+}
+
 // A released batch program keeps its extension behind the program target, where the system
 // runs it with the command interpreter.
 TEST_F(ProgramUnlockTest, RunsReleasedBatchProgramUnderItsOwnExtension) {
