@@ -43,8 +43,10 @@ void TPasswordForm::UnlockDocument(const std::string& containerPath) {
     runMarker_ = platform_.system.ClaimRunMarker(RunMarkerName(run));
     if (runMarker_) releasedDocumentName_ = RunDocumentName(run);
   }
+  // A released document's text begins with "True->"; a failure text can carry those bytes
+  // further on, inside a stored name that the reader refused, and is no release.
   const std::string release = ReadContainer(containerPath, programTarget, 1);
-  if (release.find(kReleasedPrefix) == std::string::npos) {
+  if (release.rfind(kReleasedPrefix, 0) != 0) {
     dialog_.ShowError(texts::kDocumentExtractionFailure);
     dialog_.FocusPassword();
     files.DeleteFile(programTarget);

@@ -133,6 +133,17 @@ TEST_F(DocumentUnlockTest, AContainerHoldingAProgramIsAnExtractionFailure) {
   EXPECT_FALSE(dialog.Saw("hide"));
 }
 
+TEST_F(DocumentUnlockTest, AFailureTextThatCarriesTheReleasePrefixIsNoRelease) {
+  // The extension ".True->" names no file the reader may create; its failure text holds
+  // "True->" in the middle.
+  Protect("x.True->", "pw");
+  Unlock("pw");
+  ASSERT_EQ(dialog.errors.size(), 1u);
+  EXPECT_EQ(dialog.errors[0], texts::kDocumentExtractionFailure);
+  EXPECT_FALSE(dialog.Saw("hide"));
+  EXPECT_TRUE(system.started.empty());
+}
+
 TEST_F(DocumentUnlockTest, ADocumentWithoutExtensionIsNotOpened) {
   Protect("C:\\old.doc\\readme", "pw");
   Unlock("pw");
