@@ -5,6 +5,7 @@
 
 #include "app/Texts.h"
 #include "platform/win32/WideText.h"
+#include "resources/ResourceIds.h"
 
 namespace selko {
 namespace {
@@ -106,8 +107,8 @@ void PasswordWindow::CreateControls() {
   SendMessageW(passwordEdit_, EM_SETLIMITTEXT, 0, 0);  // no limit but the system's
   SetWindowSubclass(passwordEdit_, EditProc, 0, reinterpret_cast<DWORD_PTR>(this));
 
-  dialogIcon_ = static_cast<HICON>(
-      LoadImageW(instance_, L"DIALOGICON", IMAGE_ICON, Scaled(32), Scaled(32), 0));
+  dialogIcon_ =
+      static_cast<HICON>(LoadImageW(instance_, IDI_DIALOG, IMAGE_ICON, Scaled(32), Scaled(32), 0));
   if (dialogIcon_) SendMessageW(image1_, STM_SETICON, reinterpret_cast<WPARAM>(dialogIcon_), 0);
 
   ApplyFont(WideFromCodePage936(texts::kFontSimSun));

@@ -10,6 +10,7 @@
 #include "cipher/PasswordKey.h"
 #include "platform/NativePlatform.h"
 #include "platform/win32/WideText.h"
+#include "resources/ResourceIds.h"
 
 namespace selko {
 namespace {
@@ -50,7 +51,7 @@ HWND CreateApplicationWindow(HINSTANCE instance) {
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = ApplicationWindowProc;
   windowClass.hInstance = instance;
-  windowClass.hIcon = LoadIconW(instance, L"MAINICON");
+  windowClass.hIcon = LoadIconW(instance, IDI_MAIN);
   windowClass.lpszClassName = L"TApplication";
   RegisterClassExW(&windowClass);
   return CreateWindowExW(0, L"TApplication", WideFromCodePage936(texts::kApplicationTitle).c_str(),
@@ -68,7 +69,7 @@ int Run(HINSTANCE instance) {
   // Comparing passwords under a wrong key would refuse every right password: without its key
   // the module does not start.
   const Platform platform = NativePlatform();
-  const auto keyText = platform.system.ReadOwnResource("PASSWORDKEY");
+  const auto keyText = platform.system.ReadOwnResource(IDR_PASSWORDKEY);
   const auto key = keyText ? ParsePasswordKey(*keyText) : std::nullopt;
   if (!key) {
     ShowFault(applicationWindow, texts::kPasswordKeyMissing);
