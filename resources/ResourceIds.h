@@ -12,8 +12,8 @@
 // 256 colours.
 #define IDI_DIALOG L"DIALOGICON"
 
-// The RC6 key of stored passwords (RT_RCDATA, looked up through the ANSI resource calls): exactly IDR_PASSWORDKEY_DIGITS ASCII hexadecimal
-// digits, upper case, with no terminating zero.
+// The RC6 key of stored passwords (RT_RCDATA, looked up through the ANSI resource calls): exactly
+// IDR_PASSWORDKEY_DIGITS ASCII hexadecimal digits, upper case, with no terminating zero.
 #define IDR_PASSWORDKEY "PASSWORDKEY"
 #define IDR_PASSWORDKEY_DIGITS 32
 
