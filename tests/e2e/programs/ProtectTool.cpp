@@ -21,6 +21,7 @@
 #include "app/HeadUnit.h"
 #include "cipher/PasswordKey.h"
 #include "platform/NativePlatform.h"
+#include "platform/win32/WideText.h"
 
 namespace {
 
@@ -43,16 +44,6 @@ class NoDialog final : public selko::Dialog {
   bool OpenWithShellAndWait(const std::string&) override { return false; }
   void SetFontName(const std::string&) override {}
 };
-
-std::string Ansi(const std::wstring& wide) {
-  if (wide.empty()) return {};
-  const int length = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string ansi(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(), length,
-                      nullptr, nullptr);
-  return ansi;
-}
 
 }  // namespace
 
@@ -92,10 +83,11 @@ int wmain(int argc, wchar_t** argv) {
   }
   NoDialog dialog;
   selko::TPasswordForm form(selko::NativePlatform(), dialog, *key);
-  if (argc == 4) form.SetStoredFileName(Ansi(argv[3]));
+  if (argc == 4) form.SetStoredFileName(selko::AnsiFromWide(argv[3]));
   try {
-    if (show) return Show(form, Ansi(argv[2]));
-    return form.ProtectFile(Ansi(argv[1]), Ansi(argv[2])) ? 0 : kRefused;
+    if (show) return Show(form, selko::AnsiFromWide(argv[2]));
+    return form.ProtectFile(selko::AnsiFromWide(argv[1]), selko::AnsiFromWide(argv[2])) ? 0
+                                                                                        : kRefused;
   } catch (const std::exception& fault) {
     std::fprintf(stderr, "protect_tool: %s\n", fault.what());
     return kFault;

@@ -33,25 +33,6 @@ std::wstring TestProgramPath(std::wstring_view fileName) {
   return WindowsPathOfUnixPath(SELKO_E2E_PROGRAMS_UNIX_DIR) + L"\\" + std::wstring(fileName);
 }
 
-std::string Ansi(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  const int length = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string ansi(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(), length,
-                      nullptr, nullptr);
-  return ansi;
-}
-
-std::wstring WideFromAnsi(std::string_view ansi) {
-  if (ansi.empty()) return {};
-  const int length =
-      MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), length);
-  return wide;
-}
-
 std::wstring AsciiLowerCased(std::wstring_view text) {
   std::wstring lower(text);
   for (wchar_t& c : lower) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "driver/UiDriver.h"
+#include "platform/win32/WideText.h"
 #include "support/ModuleCopy.h"
 #include "support/TestFolder.h"
 
@@ -29,9 +30,10 @@ inline constexpr std::string_view kHeldLine = "appended while held\r\n";
 std::wstring TestProgramPath(std::wstring_view fileName);
 
 // Text in the system's ANSI code page (936 under the tests' locale), as the module's calls
-// pass it, and back.
-std::string Ansi(std::wstring_view wide);
-std::wstring WideFromAnsi(std::string_view ansi);
+// pass it; WideFromAnsi (platform/win32/WideText.h) converts back.
+inline std::string Ansi(std::wstring_view wide) {
+  return AnsiFromWide(std::wstring(wide));
+}
 // ASCII capitals to small letters; other characters stay.
 std::wstring AsciiLowerCased(std::wstring_view text);
 
