@@ -1,8 +1,5 @@
 #include "app/win32/PasswordWindow.h"
 
-#include <commctrl.h>
-#include <shellapi.h>
-
 #include "app/Texts.h"
 #include "platform/win32/WideText.h"
 #include "resources/ResourceIds.h"
@@ -77,8 +74,6 @@ PasswordWindow::PasswordWindow(HINSTANCE instance, HWND applicationWindow, Platf
 
 PasswordWindow::~PasswordWindow() {
   if (window_) DestroyWindow(window_);
-  if (font_) DeleteObject(font_);
-  if (dialogIcon_) DestroyIcon(dialogIcon_);
 }
 
 int PasswordWindow::Scaled(int pixels) const {
@@ -107,22 +102,23 @@ void PasswordWindow::CreateControls() {
   SendMessageW(passwordEdit_, EM_SETLIMITTEXT, 0, 0);  // no limit but the system's
   SetWindowSubclass(passwordEdit_, EditProc, 0, reinterpret_cast<DWORD_PTR>(this));
 
-  dialogIcon_ =
-      static_cast<HICON>(LoadImageW(instance_, IDI_DIALOG, IMAGE_ICON, Scaled(32), Scaled(32), 0));
-  if (dialogIcon_) SendMessageW(image1_, STM_SETICON, reinterpret_cast<WPARAM>(dialogIcon_), 0);
+  dialogIcon_.Reset(
+      static_cast<HICON>(LoadImageW(instance_, IDI_DIALOG, IMAGE_ICON, Scaled(32), Scaled(32), 0)));
+  if (dialogIcon_)
+    SendMessageW(image1_, STM_SETICON, reinterpret_cast<WPARAM>(dialogIcon_.Get()), 0);
 
   ApplyFont(WideFromCodePage936(texts::kFontSimSun));
 }
 
 void PasswordWindow::ApplyFont(const std::wstring& faceName) {
-  HFONT font = CreateFontW(Scaled(kFontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                           GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                           DEFAULT_PITCH | FF_DONTCARE, faceName.c_str());
+  ScopedFont font(CreateFontW(Scaled(kFontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                              GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                              DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, faceName.c_str()));
   if (!font) return;
   for (HWND control : {label1_, passwordLabel_, passwordEdit_, okButton_, cancelButton_})
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-  if (font_) DeleteObject(font_);
-  font_ = font;
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), TRUE);
+  // The controls no longer use the previous font.
+  font_ = std::move(font);
   LayOut();
 }
 
@@ -132,11 +128,11 @@ void PasswordWindow::LayOut() {
   };
   place(image1_, Scaled(16), Scaled(16), Scaled(32), Scaled(32));
   // The labels take the size of their text in the current font.
-  SIZE prompt = TextExtent(label1_, font_);
+  SIZE prompt = TextExtent(label1_, font_.Get());
   place(label1_, Scaled(64), Scaled(16), prompt.cx, prompt.cy);
   place(passwordEdit_, Scaled(64), Scaled(52), Scaled(269), Scaled(20));
   // The password box's label sits above it with a spacing of 3 pixels.
-  SIZE label = TextExtent(passwordLabel_, font_);
+  SIZE label = TextExtent(passwordLabel_, font_.Get());
   place(passwordLabel_, Scaled(64), Scaled(52) - label.cy - Scaled(3), label.cx, label.cy);
   place(okButton_, Scaled(172), Scaled(98), Scaled(75), Scaled(25));
   place(cancelButton_, Scaled(258), Scaled(98), Scaled(75), Scaled(25));
@@ -311,9 +307,10 @@ bool PasswordWindow::OpenWithShellAndWait(const std::string& document) {
   execute.hwnd = window_;
   execute.lpFile = document.c_str();
   execute.nShow = SW_SHOWNORMAL;
-  if (!ShellExecuteExA(&execute) || !execute.hProcess) return false;
-  WaitForSingleObject(execute.hProcess, INFINITE);
-  CloseHandle(execute.hProcess);
+  if (!ShellExecuteExA(&execute)) return false;
+  const ScopedKernelHandle process(execute.hProcess);
+  if (!process) return false;
+  WaitForSingleObject(process.Get(), INFINITE);
   return true;
 }
 

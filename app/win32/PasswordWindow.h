@@ -2,13 +2,12 @@
 // TPasswordForm's handlers, and implements what the flows ask of the dialog.
 #pragma once
 
-#include <windows.h>
-
 #include <memory>
 #include <string>
 
 #include "app/Dialog.h"
 #include "app/HeadUnit.h"
+#include "platform/win32/ScopedHandle.h"
 
 namespace selko {
 
@@ -73,8 +72,9 @@ class PasswordWindow final : public Dialog {
   HWND okButton_ = nullptr;
   HWND cancelButton_ = nullptr;
   HWND focusedControl_ = nullptr;
-  HFONT font_ = nullptr;
-  HICON dialogIcon_ = nullptr;
+  // The window is destroyed in the destructor, before the font and the icon that it shows.
+  ScopedFont font_;
+  ScopedIcon dialogIcon_;
   int dpi_ = 96;
   bool terminating_ = false;
   std::unique_ptr<TPasswordForm> form_;

@@ -1,15 +1,12 @@
 // The module's entry: restricts where libraries and programs are looked for, sets up the
 // application window and the thread locale, reads the password key, and runs the password
 // dialog until the application ends. The process always exits with code 0.
-#include <windows.h>
-// commctrl.h needs the types that windows.h declares.
-#include <commctrl.h>
-
 #include "app/Texts.h"
 #include "app/win32/PasswordWindow.h"
 #include "cipher/PasswordKey.h"
 #include "platform/NativePlatform.h"
 #include "platform/win32/WideText.h"
+#include "platform/win32/WindowsSupport.h"
 #include "resources/ResourceIds.h"
 
 namespace selko {

@@ -1,56 +1,16 @@
 // The file system seam on Windows, through the ANSI calls: every path is code page 936 text
 // exactly as the module received it.
-#include <windows.h>
-
-// <windows.h> maps these names to their wide variants; the seam's members carry the plain names.
-#undef DeleteFile
-#undef CopyFile
-#undef ReplaceFile
-
 #include <algorithm>
 
 #include "platform/Error.h"
 #include "platform/NativePlatform.h"
+#include "platform/win32/ScopedHandle.h"
 
 namespace selko {
 namespace {
 
 // ReadFile and WriteFile count in DWORDs; larger requests are served in pieces of this size.
 constexpr size_t kMaxTransfer = size_t{1} << 30;
-
-// Owns a file handle; closing it releases the file and its share mode.
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  ~FileHandle() {
-    if (Valid()) ::CloseHandle(handle_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-
-  bool Valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
-  HANDLE Get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
-
-// Owns a search handle of FindFirstFileA.
-class FindHandle {
- public:
-  explicit FindHandle(HANDLE handle) : handle_(handle) {}
-  ~FindHandle() {
-    if (Valid()) ::FindClose(handle_);
-  }
-  FindHandle(const FindHandle&) = delete;
-  FindHandle& operator=(const FindHandle&) = delete;
-
-  bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE Get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
 
 class Win32Stream final : public Stream {
  public:
@@ -97,7 +57,8 @@ class Win32Stream final : public Stream {
   }
 
  private:
-  FileHandle file_;
+  // Closing the handle releases the file and its share mode.
+  ScopedKernelHandle file_;
 };
 
 class Win32FileSystem final : public FileSystem {
@@ -129,8 +90,8 @@ class Win32FileSystem final : public FileSystem {
                                      const std::string& pattern) override {
     std::vector<std::string> names;
     WIN32_FIND_DATAA entry;
-    FindHandle search(::FindFirstFileA((directory + pattern).c_str(), &entry));
-    if (!search.Valid()) return names;
+    const ScopedFindHandle search(::FindFirstFileA((directory + pattern).c_str(), &entry));
+    if (!search) return names;
     do {
       std::string name = entry.cFileName;
       if (name != "." && name != "..") names.push_back(name);

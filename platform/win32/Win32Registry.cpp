@@ -1,27 +1,11 @@
 // The registry seam with the ANSI registry calls. Keys are opened in the 32-bit view, the one
 // that the shipped 32-bit module sees, so that the 64-bit test build writes where users' copies do.
-#include <windows.h>
-
 #include "platform/Error.h"
 #include "platform/NativePlatform.h"
+#include "platform/win32/ScopedHandle.h"
 
 namespace selko {
 namespace {
-
-class RegistryKey {
- public:
-  RegistryKey() = default;
-  ~RegistryKey() {
-    if (key_) RegCloseKey(key_);
-  }
-  RegistryKey(const RegistryKey&) = delete;
-  RegistryKey& operator=(const RegistryKey&) = delete;
-  HKEY* Receive() { return &key_; }
-  HKEY get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
 
 HKEY PredefinedKey(RootKey root) {
   return reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG>(root)));
@@ -31,12 +15,12 @@ class Win32Registry final : public Registry {
  public:
   bool WriteString(RootKey root, const std::string& keyPath, const std::string& valueName,
                    const std::string& data) override {
-    RegistryKey key;
+    ScopedRegistryKey key;
     if (RegCreateKeyExA(PredefinedKey(root), keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                         KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, key.Receive(),
                         nullptr) != ERROR_SUCCESS)
       return false;
-    if (RegSetValueExA(key.get(), valueName.c_str(), 0, REG_SZ,
+    if (RegSetValueExA(key.Get(), valueName.c_str(), 0, REG_SZ,
                        reinterpret_cast<const BYTE*>(data.c_str()),
                        static_cast<DWORD>(data.size() + 1)) != ERROR_SUCCESS)
       throw Error("Failed to set data for '" + valueName + "'");
@@ -44,19 +28,19 @@ class Win32Registry final : public Registry {
   }
 
   std::optional<std::string> ReadClassesRootDefault(const std::string& keyPath) override {
-    RegistryKey key;
+    ScopedRegistryKey key;
     if (RegOpenKeyExA(HKEY_CLASSES_ROOT, keyPath.c_str(), 0, KEY_READ, key.Receive()) !=
         ERROR_SUCCESS)
       return std::nullopt;
     DWORD type = 0;
     DWORD size = 0;
-    LONG status = RegQueryValueExA(key.get(), nullptr, nullptr, &type, nullptr, &size);
+    LONG status = RegQueryValueExA(key.Get(), nullptr, nullptr, &type, nullptr, &size);
     if (status == ERROR_FILE_NOT_FOUND) return std::string();
     if (status != ERROR_SUCCESS) throw Error("Failed to get data for '" + keyPath + "'");
     if (type != REG_SZ && type != REG_EXPAND_SZ)
       throw Error("Invalid data type for '" + keyPath + "'");
     std::string value(size, '\0');
-    if (size > 0 && RegQueryValueExA(key.get(), nullptr, nullptr, &type,
+    if (size > 0 && RegQueryValueExA(key.Get(), nullptr, nullptr, &type,
                                      reinterpret_cast<BYTE*>(value.data()), &size) != ERROR_SUCCESS)
       throw Error("Failed to get data for '" + keyPath + "'");
     value.resize(size);

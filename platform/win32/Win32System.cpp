@@ -1,12 +1,11 @@
 // The system seam with the real calls: the module's own path and command line, version
 // information, resources and child processes.
-#include <windows.h>
-
 #include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "platform/NativePlatform.h"
+#include "platform/win32/ScopedHandle.h"
 
 namespace selko {
 namespace {
@@ -26,20 +25,15 @@ class VersionLibrary {
     if (length == 0 || length >= MAX_PATH) return;
     std::wstring path(directory, length);
     path += L"\\version.dll";
-    module_ = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    module_.Reset(LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
     if (!module_) return;
     size = reinterpret_cast<SizeFunction>(
-        reinterpret_cast<void*>(GetProcAddress(module_, "GetFileVersionInfoSizeA")));
+        reinterpret_cast<void*>(GetProcAddress(module_.Get(), "GetFileVersionInfoSizeA")));
     info = reinterpret_cast<InfoFunction>(
-        reinterpret_cast<void*>(GetProcAddress(module_, "GetFileVersionInfoA")));
+        reinterpret_cast<void*>(GetProcAddress(module_.Get(), "GetFileVersionInfoA")));
     query = reinterpret_cast<QueryFunction>(
-        reinterpret_cast<void*>(GetProcAddress(module_, "VerQueryValueA")));
+        reinterpret_cast<void*>(GetProcAddress(module_.Get(), "VerQueryValueA")));
   }
-  ~VersionLibrary() {
-    if (module_) FreeLibrary(module_);
-  }
-  VersionLibrary(const VersionLibrary&) = delete;
-  VersionLibrary& operator=(const VersionLibrary&) = delete;
 
   bool Usable() const { return size && info && query; }
 
@@ -48,7 +42,7 @@ class VersionLibrary {
   QueryFunction query = nullptr;
 
  private:
-  HMODULE module_ = nullptr;
+  ScopedModule module_;
 };
 
 class Win32VersionInfo final : public VersionInfo {
@@ -74,20 +68,6 @@ class Win32VersionInfo final : public VersionInfo {
   std::vector<char> block_;
 };
 
-class HandleOwner {
- public:
-  explicit HandleOwner(HANDLE handle) : handle_(handle) {}
-  ~HandleOwner() {
-    if (handle_) CloseHandle(handle_);
-  }
-  HandleOwner(const HandleOwner&) = delete;
-  HandleOwner& operator=(const HandleOwner&) = delete;
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
-
 // Run markers are named mutexes in the session's namespace; the system closes the handle, and
 // so ends the marker, when the process ends.
 std::wstring MarkerName(const std::string& name) {
@@ -96,13 +76,10 @@ std::wstring MarkerName(const std::string& name) {
 
 class Win32RunMarker final : public RunMarker {
  public:
-  explicit Win32RunMarker(HANDLE mutex) : mutex_(mutex) {}
-  ~Win32RunMarker() override { CloseHandle(mutex_); }
-  Win32RunMarker(const Win32RunMarker&) = delete;
-  Win32RunMarker& operator=(const Win32RunMarker&) = delete;
+  explicit Win32RunMarker(ScopedKernelHandle mutex) : mutex_(std::move(mutex)) {}
 
  private:
-  HANDLE mutex_;
+  ScopedKernelHandle mutex_;
 };
 
 class Win32System final : public System {
@@ -110,16 +87,14 @@ class Win32System final : public System {
   uint32_t ProcessId() override { return GetCurrentProcessId(); }
 
   std::unique_ptr<RunMarker> ClaimRunMarker(const std::string& name) override {
-    HANDLE mutex = CreateMutexW(nullptr, FALSE, MarkerName(name).c_str());
+    ScopedKernelHandle mutex(CreateMutexW(nullptr, FALSE, MarkerName(name).c_str()));
     if (!mutex) return nullptr;
-    return std::make_unique<Win32RunMarker>(mutex);
+    return std::make_unique<Win32RunMarker>(std::move(mutex));
   }
 
   bool RunMarkerHeld(const std::string& name) override {
-    HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, MarkerName(name).c_str());
-    if (!mutex) return false;
-    CloseHandle(mutex);
-    return true;
+    const ScopedKernelHandle mutex(OpenMutexW(SYNCHRONIZE, FALSE, MarkerName(name).c_str()));
+    return static_cast<bool>(mutex);
   }
 
   std::string ExecutablePath() override {
@@ -187,9 +162,9 @@ class Win32System final : public System {
                         &process))
       return false;
     // Declared in this order so that the process handle is closed first, then the thread's.
-    HandleOwner threadHandle(process.hThread);
-    HandleOwner processHandle(process.hProcess);
-    if (wait) WaitForSingleObject(process.hProcess, INFINITE);
+    const ScopedKernelHandle threadHandle(process.hThread);
+    const ScopedKernelHandle processHandle(process.hProcess);
+    if (wait) WaitForSingleObject(processHandle.Get(), INFINITE);
     return true;
   }
 };

@@ -147,14 +147,14 @@ SIZE TextExtentInDialogFont(std::string_view text, double scale) {
   version.dwOSVersionInfoSize = sizeof version;
   const bool vistaOrLater = GetVersionExW(&version) && version.dwMajorVersion > 5;
   const std::wstring face = Wide(vistaOrLater ? "微软雅黑" : "宋体");
+  // The font is deleted after the screen's context gave it back.
   struct ScreenFont {
+    ScopedFont font;
     HDC dc = GetDC(nullptr);
-    HFONT font;
     HGDIOBJ previous;
     explicit ScreenFont(HFONT created) : font(created), previous(SelectObject(dc, created)) {}
     ~ScreenFont() {
       SelectObject(dc, previous);
-      DeleteObject(font);
       ReleaseDC(nullptr, dc);
     }
   } screen(CreateFontW(-static_cast<int>(std::lround(kDesignedFontHeight * scale)), 0, 0, 0,

@@ -135,7 +135,7 @@ TEST_P(OpenCommandTest, EditedDocumentGoesBackIntoItsContainer) {
   // While the editor runs, the document lies under the run's own name, marked as in use, and the
   // container is as it was.
   EXPECT_TRUE(FileExists(released));
-  const UniqueHandle marker(
+  const ScopedKernelHandle marker(
       OpenMutexW(SYNCHRONIZE, FALSE,
                  (L"Local\\SelkoDecryption.TmpZuvFile." + std::to_wstring(module.Id())).c_str()));
   EXPECT_TRUE(marker) << "the run holds no marker";
@@ -367,12 +367,12 @@ TEST_P(KeptEditsTest, EditsAreKeptAndNamed) {
 
   const std::wstring released = ReleasedDocument(module.Id());
   std::wstring kept;
-  UniqueHandle lock;
+  ScopedKernelHandle lock;
   if (GetParam() == Obstacle::LockedContainer) {
     // Another process holds the container: the copy back cannot replace it, and the new
     // container is kept.
-    lock = UniqueHandle(CreateFileW(container.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    lock = ScopedKernelHandle(CreateFileW(container.c_str(), GENERIC_READ, 0, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(lock) << "cannot lock the container";
     kept = module_.PathOf(L"SelkoRecovered1.zuvec");
   } else {
@@ -388,7 +388,7 @@ TEST_P(KeptEditsTest, EditsAreKeptAndNamed) {
   EXPECT_EQ(shown->caption, kMessageCaption);
   EXPECT_EQ(shown->text, "错误！文档无法重新加密，您的修改已保存在“" + Utf8(kept) + "”。");
   EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
-  lock = UniqueHandle();
+  lock = ScopedKernelHandle();
   EXPECT_EQ(ReadFileBytes(container), before);
 
   const std::string edited = std::string(kOriginal) + std::string(kAppendedLine);

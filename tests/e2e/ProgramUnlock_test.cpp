@@ -205,8 +205,8 @@ TEST_P(ReleaseFailureTest, NamesExecutableAndLeavesDialog) {
   if (GetParam() == Carrier::DamagedTail) {
     path = MakeProtectedProgram(L"Run.exe", L"secret");
     // A tail length that puts the container's start before the file's.
-    const UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    const ScopedKernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr,
+                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(file);
     LARGE_INTEGER tail{};
     tail.QuadPart = -14;
@@ -242,8 +242,9 @@ TEST_F(ProgramUnlockTest, DamagedContentShowsStandardErrorBoxAndKeepsDialog) {
   const std::wstring path = MakeProtectedProgram(L"Run.exe", L"secret");
   {
     // A byte of the program's content, shortly before the container's check value.
-    const UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const ScopedKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                              nullptr));
     ASSERT_TRUE(file);
     LARGE_INTEGER position{};
     position.QuadPart = -14 - 1000;

@@ -125,21 +125,6 @@ bool WaitUntil(const std::function<bool()>& condition, milliseconds timeout) {
   return true;
 }
 
-UniqueHandle::~UniqueHandle() {
-  if (*this) CloseHandle(handle_);
-}
-
-UniqueHandle::UniqueHandle(UniqueHandle&& other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)) {}
-
-UniqueHandle& UniqueHandle::operator=(UniqueHandle&& other) noexcept {
-  if (this != &other) {
-    if (*this) CloseHandle(handle_);
-    handle_ = std::exchange(other.handle_, nullptr);
-  }
-  return *this;
-}
-
 Process Process::Start(const std::wstring& commandLine, const std::wstring& workingDirectory) {
   std::vector<wchar_t> mutableCommandLine(commandLine.begin(), commandLine.end());
   mutableCommandLine.push_back(L'\0');
@@ -152,8 +137,8 @@ Process Process::Start(const std::wstring& commandLine, const std::wstring& work
     throw std::runtime_error("cannot start " + Utf8(commandLine) + ": " +
                              Utf8(SystemMessage(GetLastError())));
   }
-  CloseHandle(started.hThread);
-  return Process(UniqueHandle(started.hProcess), started.dwProcessId);
+  const ScopedKernelHandle thread(started.hThread);
+  return Process(ScopedKernelHandle(started.hProcess), started.dwProcessId);
 }
 
 Process::~Process() {

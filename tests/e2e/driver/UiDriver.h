@@ -8,13 +8,13 @@
 // characters. Every wait polls in short steps and gives up after its time-out.
 #pragma once
 
-#include <windows.h>
-
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/win32/ScopedHandle.h"
 
 namespace selko::e2e {
 
@@ -30,23 +30,6 @@ std::string Utf8(std::wstring_view wide);
 
 // Polls `condition` every 20 ms until it holds; false when the time-out passes first.
 bool WaitUntil(const std::function<bool()>& condition, milliseconds timeout = kDefaultTimeout);
-
-// A kernel handle, closed when the owner goes.
-class UniqueHandle {
- public:
-  UniqueHandle() = default;
-  explicit UniqueHandle(HANDLE handle) : handle_(handle) {}
-  ~UniqueHandle();
-  UniqueHandle(UniqueHandle&& other) noexcept;
-  UniqueHandle& operator=(UniqueHandle&& other) noexcept;
-  UniqueHandle(const UniqueHandle&) = delete;
-  UniqueHandle& operator=(const UniqueHandle&) = delete;
-  HANDLE Get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-
- private:
-  HANDLE handle_ = nullptr;
-};
 
 // A started program. A process that is still running when its owner goes is killed, so a failed
 // test leaves nothing behind.
@@ -71,9 +54,9 @@ class Process {
   void Kill();
 
  private:
-  Process(UniqueHandle process, DWORD id) : process_(std::move(process)), id_(id) {}
+  Process(ScopedKernelHandle process, DWORD id) : process_(std::move(process)), id_(id) {}
 
-  UniqueHandle process_;
+  ScopedKernelHandle process_;
   DWORD id_ = 0;
 };
 

@@ -16,14 +16,13 @@
 //
 // Exit code 0 on success, 1 when the window or control is not found in time, 2 for a usage
 // error.
-#include <windows.h>
-
 #include <cwchar>
 #include <map>
 #include <string>
 #include <string_view>
 
 #include "driver/UiDriver.h"
+#include "platform/win32/WindowsSupport.h"
 
 namespace selko::e2e {
 namespace {

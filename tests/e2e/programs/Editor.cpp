@@ -14,38 +14,23 @@
 //
 // The open command is lower-cased by the module, so the modes are written in small letters.
 // Exit code 0, or 2 when the arguments make no sense, 3 when the document cannot be changed.
-#include <windows.h>
-
 #include <cstdlib>
 #include <cwchar>
 #include <string>
 #include <vector>
 
 #include "ProgramLog.h"
+#include "platform/win32/ScopedHandle.h"
 
 namespace {
 
 using namespace selko::e2e::programs;
+using selko::ScopedKernelHandle;
 
 constexpr char kAppendedLine[] = "appended by the editor\r\n";
 constexpr char kHeldLine[] = "appended while held\r\n";
 constexpr int kBadArguments = 2;
 constexpr int kCannotChange = 3;
-
-class Handle {
- public:
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  ~Handle() {
-    if (Valid()) CloseHandle(handle_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE Get() const { return handle_; }
-  bool Valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-
- private:
-  HANDLE handle_;
-};
 
 bool Append(HANDLE document, const char* line) {
   if (SetFilePointer(document, 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER) return false;
@@ -56,18 +41,19 @@ bool Append(HANDLE document, const char* line) {
 
 int AppendLine(const std::wstring& path) {
   {
-    const Handle document(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!document.Valid() || !Append(document.Get(), kAppendedLine)) return kCannotChange;
+    const ScopedKernelHandle document(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                                  nullptr));
+    if (!document || !Append(document.Get(), kAppendedLine)) return kCannotChange;
   }
   WaitForRelease();
   return 0;
 }
 
 int Empty(const std::wstring& path) {
-  const Handle document(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-  return document.Valid() ? 0 : kCannotChange;
+  const ScopedKernelHandle document(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr,
+                                                TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return document ? 0 : kCannotChange;
 }
 
 std::wstring OwnPath() {
@@ -79,8 +65,8 @@ std::wstring OwnPath() {
 int HandOff(const std::wstring& path) {
   const std::wstring eventName =
       L"Local\\SelkoE2EEditorHolds." + std::to_wstring(GetCurrentProcessId());
-  const Handle held(CreateEventW(nullptr, TRUE, FALSE, eventName.c_str()));
-  if (!held.Valid()) return kCannotChange;
+  const ScopedKernelHandle held(CreateEventW(nullptr, TRUE, FALSE, eventName.c_str()));
+  if (!held) return kCannotChange;
   std::wstring commandLine = L"\"" + OwnPath() + L"\" hold \"" + path + L"\" " + eventName + L" " +
                              std::to_wstring(GetCurrentProcessId());
   STARTUPINFOW startup{};
@@ -89,22 +75,24 @@ int HandOff(const std::wstring& path) {
   if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                       &startup, &started))
     return kCannotChange;
-  CloseHandle(started.hThread);
-  CloseHandle(started.hProcess);
+  const ScopedKernelHandle thread(started.hThread);
+  const ScopedKernelHandle process(started.hProcess);
   return WaitForSingleObject(held.Get(), kLongestWaitMilliseconds) == WAIT_OBJECT_0 ? 0
                                                                                     : kCannotChange;
 }
 
 int Hold(const std::wstring& path, const std::wstring& eventName, const std::wstring& parentId) {
-  const Handle parent(OpenProcess(SYNCHRONIZE, FALSE, std::wcstoul(parentId.c_str(), nullptr, 10)));
-  const Handle document(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!document.Valid()) return kCannotChange;
+  const ScopedKernelHandle parent(
+      OpenProcess(SYNCHRONIZE, FALSE, std::wcstoul(parentId.c_str(), nullptr, 10)));
+  const ScopedKernelHandle document(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                                nullptr));
+  if (!document) return kCannotChange;
   {
-    const Handle held(OpenEventW(EVENT_MODIFY_STATE, FALSE, eventName.c_str()));
-    if (held.Valid()) SetEvent(held.Get());
+    const ScopedKernelHandle held(OpenEventW(EVENT_MODIFY_STATE, FALSE, eventName.c_str()));
+    if (held) SetEvent(held.Get());
   }
-  if (parent.Valid()) WaitForSingleObject(parent.Get(), kLongestWaitMilliseconds);
+  if (parent) WaitForSingleObject(parent.Get(), kLongestWaitMilliseconds);
   Log({L"parent-ended", std::to_wstring(GetCurrentProcessId())});
   WaitForRelease();
   return Append(document.Get(), kHeldLine) ? 0 : kCannotChange;

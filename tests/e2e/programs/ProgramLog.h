@@ -7,11 +7,11 @@
 //   SELKO_E2E_RELEASE  when set, a program that is told to hold on waits until this file exists
 #pragma once
 
-#include <windows.h>
-
 #include <initializer_list>
 #include <string>
 #include <string_view>
+
+#include "platform/win32/ScopedHandle.h"
 
 namespace selko::e2e::programs {
 
@@ -55,12 +55,11 @@ inline void Log(std::initializer_list<std::wstring_view> fields) {
   }
   line += '\n';
   for (DWORD waited = 0; waited < kLongestWaitMilliseconds; waited += kPollMilliseconds) {
-    HANDLE log = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (log != INVALID_HANDLE_VALUE) {
+    const ScopedKernelHandle log(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ,
+                                             nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (log) {
       DWORD written = 0;
-      WriteFile(log, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-      CloseHandle(log);
+      WriteFile(log.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
       return;
     }
     Sleep(kPollMilliseconds);

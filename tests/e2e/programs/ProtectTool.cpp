@@ -11,8 +11,6 @@
 // the module's code in the system's ANSI code page, as the module's own calls pass them.
 // Exit code 0 when the file is now protected, 1 when ProtectFile refused, 2 for a usage error,
 // 3 when ProtectFile raised an error.
-#include <windows.h>
-
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -22,6 +20,7 @@
 #include "cipher/PasswordKey.h"
 #include "platform/NativePlatform.h"
 #include "platform/win32/WideText.h"
+#include "platform/win32/WindowsSupport.h"
 
 namespace {
 

@@ -46,14 +46,13 @@ void Association::SetDefaultVerb(std::wstring_view verb) const {
 }
 
 void Association::SetExtensionDefaultToNumber() const {
-  HKEY key = nullptr;
+  ScopedRegistryKey key;
   if (RegCreateKeyExW(HKEY_CLASSES_ROOT, extension_.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                      KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+                      KEY_ALL_ACCESS, nullptr, key.Receive(), nullptr) != ERROR_SUCCESS)
     throw std::runtime_error("cannot create HKEY_CLASSES_ROOT\\" + Utf8(extension_));
   const DWORD number = 1;
-  const LONG status = RegSetValueExW(key, nullptr, 0, REG_DWORD,
+  const LONG status = RegSetValueExW(key.Get(), nullptr, 0, REG_DWORD,
                                      reinterpret_cast<const BYTE*>(&number), sizeof number);
-  RegCloseKey(key);
   if (status != ERROR_SUCCESS)
     throw std::runtime_error("cannot write HKEY_CLASSES_ROOT\\" + Utf8(extension_));
 }

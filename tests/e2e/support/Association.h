@@ -4,10 +4,10 @@
 // module's: both are 64-bit programs in the tests.
 #pragma once
 
-#include <windows.h>
-
 #include <string>
 #include <string_view>
+
+#include "platform/win32/WindowsSupport.h"
 
 namespace selko::e2e {
 

@@ -2,9 +2,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include "driver/UiDriver.h"
+#include "platform/win32/WindowsSupport.h"
 
 namespace selko::e2e {
 

@@ -2,13 +2,12 @@
 // that tests do not see each other's files, and what the tests know of its windows.
 #pragma once
 
-#include <windows.h>
-
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "driver/UiDriver.h"
+#include "platform/win32/WindowsSupport.h"
 #include "support/TestFolder.h"
 
 namespace selko::e2e {

@@ -8,38 +8,25 @@ namespace selko::e2e {
 std::optional<RegistryKey> RegistryKey::Open(HKEY root, std::wstring_view path, REGSAM access,
                                              bool create) {
   const std::wstring keyPath(path);
-  HKEY key = nullptr;
-  const LONG status = create
-                          ? RegCreateKeyExW(root, keyPath.c_str(), 0, nullptr,
-                                            REG_OPTION_NON_VOLATILE, access, nullptr, &key, nullptr)
-                          : RegOpenKeyExW(root, keyPath.c_str(), 0, access, &key);
+  ScopedRegistryKey key;
+  const LONG status =
+      create ? RegCreateKeyExW(root, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access,
+                               nullptr, key.Receive(), nullptr)
+             : RegOpenKeyExW(root, keyPath.c_str(), 0, access, key.Receive());
   if (status != ERROR_SUCCESS) return std::nullopt;
-  return RegistryKey(key);
-}
-
-RegistryKey::RegistryKey(RegistryKey&& other) noexcept : key_(std::exchange(other.key_, nullptr)) {}
-
-RegistryKey& RegistryKey::operator=(RegistryKey&& other) noexcept {
-  if (this != &other) {
-    if (key_ != nullptr) RegCloseKey(key_);
-    key_ = std::exchange(other.key_, nullptr);
-  }
-  return *this;
-}
-
-RegistryKey::~RegistryKey() {
-  if (key_ != nullptr) RegCloseKey(key_);
+  return RegistryKey(std::move(key));
 }
 
 std::optional<RegistryKey::Value> RegistryKey::Read(std::wstring_view name) const {
   const std::wstring valueName(name);
   DWORD type = REG_NONE;
   DWORD size = 0;
-  if (RegQueryValueExW(key_, valueName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) {
+  if (RegQueryValueExW(key_.Get(), valueName.c_str(), nullptr, &type, nullptr, &size) !=
+      ERROR_SUCCESS) {
     return std::nullopt;
   }
   std::vector<wchar_t> data(size / sizeof(wchar_t) + 1, L'\0');
-  if (RegQueryValueExW(key_, valueName.c_str(), nullptr, &type,
+  if (RegQueryValueExW(key_.Get(), valueName.c_str(), nullptr, &type,
                        reinterpret_cast<BYTE*>(data.data()), &size) != ERROR_SUCCESS) {
     return std::nullopt;
   }
@@ -51,14 +38,14 @@ std::optional<RegistryKey::Value> RegistryKey::Read(std::wstring_view name) cons
 bool RegistryKey::WriteString(std::wstring_view name, std::wstring_view text) const {
   const std::wstring valueName(name);
   const std::wstring data(text);
-  return RegSetValueExW(key_, valueName.c_str(), 0, REG_SZ,
+  return RegSetValueExW(key_.Get(), valueName.c_str(), 0, REG_SZ,
                         reinterpret_cast<const BYTE*>(data.c_str()),
                         static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 
 bool RegistryKey::DeleteValue(std::wstring_view name) const {
   const std::wstring valueName(name);
-  return RegDeleteValueW(key_, valueName.c_str()) == ERROR_SUCCESS;
+  return RegDeleteValueW(key_.Get(), valueName.c_str()) == ERROR_SUCCESS;
 }
 
 }  // namespace selko::e2e

@@ -1,11 +1,11 @@
 // A registry key of the end-to-end tests, closed when its owner goes.
 #pragma once
 
-#include <windows.h>
-
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/win32/ScopedHandle.h"
 
 namespace selko::e2e {
 
@@ -15,12 +15,6 @@ class RegistryKey {
   // `access` carries the registry view (KEY_WOW64_32KEY or KEY_WOW64_64KEY) as well.
   static std::optional<RegistryKey> Open(HKEY root, std::wstring_view path, REGSAM access,
                                          bool create = false);
-
-  RegistryKey(RegistryKey&& other) noexcept;
-  RegistryKey& operator=(RegistryKey&& other) noexcept;
-  RegistryKey(const RegistryKey&) = delete;
-  RegistryKey& operator=(const RegistryKey&) = delete;
-  ~RegistryKey();
 
   struct Value {
     DWORD type = REG_NONE;
@@ -32,8 +26,8 @@ class RegistryKey {
   bool DeleteValue(std::wstring_view name) const;
 
  private:
-  explicit RegistryKey(HKEY key) : key_(key) {}
-  HKEY key_ = nullptr;
+  explicit RegistryKey(ScopedRegistryKey key) : key_(std::move(key)) {}
+  ScopedRegistryKey key_;
 };
 
 }  // namespace selko::e2e

@@ -1,12 +1,10 @@
 #include "support/TestFolder.h"
 
-#include <windows.h>
-
 #include <atomic>
 #include <stdexcept>
 
 #include "driver/UiDriver.h"
-#include "support/FindHandle.h"
+#include "platform/win32/ScopedHandle.h"
 
 namespace selko::e2e {
 
@@ -29,8 +27,8 @@ std::wstring LongPath(const std::wstring& path) {
 // Removes a folder and everything in it; entries that cannot be removed are left.
 void RemoveTree(const std::wstring& folder) {
   WIN32_FIND_DATAW entry{};
-  const FindHandle search(FindFirstFileW((folder + L"*").c_str(), &entry));
-  if (search.Get() != INVALID_HANDLE_VALUE) {
+  const ScopedFindHandle search(FindFirstFileW((folder + L"*").c_str(), &entry));
+  if (search) {
     do {
       const std::wstring name = entry.cFileName;
       if (name == L"." || name == L"..") continue;
@@ -64,8 +62,8 @@ TestFolder::~TestFolder() {
 }
 
 void WriteFile(const std::wstring& path, std::string_view bytes) {
-  const UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+  const ScopedKernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) throw SystemError("cannot create", path);
   DWORD written = 0;
   if (!::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||

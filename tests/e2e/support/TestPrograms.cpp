@@ -8,7 +8,7 @@
 #include "cipher/PasswordKey.h"
 #include "formats/Container.h"
 #include "platform/NativePlatform.h"
-#include "support/FindHandle.h"
+#include "platform/win32/ScopedHandle.h"
 
 namespace selko::e2e {
 
@@ -42,9 +42,9 @@ std::wstring AsciiLowerCased(std::wstring_view text) {
 }
 
 std::optional<std::string> ReadFileBytes(const std::wstring& path) {
-  const UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const ScopedKernelHandle file(CreateFileW(
+      path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return std::nullopt;
   std::string bytes;
   char buffer[65536];
@@ -57,8 +57,8 @@ std::optional<std::string> ReadFileBytes(const std::wstring& path) {
 std::vector<std::wstring> FilesMatching(const std::wstring& folder, std::wstring_view pattern) {
   std::vector<std::wstring> names;
   WIN32_FIND_DATAW entry{};
-  const FindHandle search(FindFirstFileW((folder + std::wstring(pattern)).c_str(), &entry));
-  if (search.Get() == INVALID_HANDLE_VALUE) return names;
+  const ScopedFindHandle search(FindFirstFileW((folder + std::wstring(pattern)).c_str(), &entry));
+  if (!search) return names;
   do {
     const std::wstring name = entry.cFileName;
     if (name != L"." && name != L"..") names.push_back(name);

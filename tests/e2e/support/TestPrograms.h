@@ -3,8 +3,6 @@
 // read back with the module's own reader.
 #pragma once
 
-#include <windows.h>
-
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -13,6 +11,7 @@
 
 #include "driver/UiDriver.h"
 #include "platform/win32/WideText.h"
+#include "platform/win32/WindowsSupport.h"
 #include "support/ModuleCopy.h"
 #include "support/TestFolder.h"
 
@@ -96,7 +95,7 @@ class ProcessHandle {
   std::optional<DWORD> WaitForExit(milliseconds timeout = kDefaultTimeout) const;
 
  private:
-  UniqueHandle handle_;
+  ScopedKernelHandle handle_;
 };
 
 // Protects `path` with protect_tool run from the module copy's folder, beside its

@@ -2,13 +2,12 @@
 // reading what the dialog and its message boxes show.
 #pragma once
 
-#include <windows.h>
-
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "driver/UiDriver.h"
+#include "platform/win32/WindowsSupport.h"
 
 namespace selko::e2e {
 

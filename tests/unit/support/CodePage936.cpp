@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #if defined(_WIN32)
-#include <windows.h>
+#include "platform/win32/WindowsSupport.h"
 #else
 #include <iconv.h>
 #endif
