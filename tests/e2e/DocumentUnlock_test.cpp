@@ -72,14 +72,16 @@ class DocumentUnlockTest : public ::testing::Test {
   }
 
   // Nothing of a run is left beside the module: no released document, no replacement of the
-  // container, no program target, no recovered edits.
+  // container, no program target, no recovered edits. A module that still runs may be removing
+  // them just now.
   void ExpectNothingLeft(const std::wstring& container) const {
     const std::wstring& folder = module_.Folder().Path();
     for (const std::wstring_view pattern : {L"TmpZuvFile*", L"*.zuvtmp", L"SelkoRecovered*"}) {
+      WaitUntil([&] { return FilesMatching(folder, pattern).empty(); });
       EXPECT_EQ(FilesMatching(folder, pattern), std::vector<std::wstring>{})
           << "left behind: " << Utf8(pattern);
     }
-    EXPECT_FALSE(FileExists(container + L"e"));
+    EXPECT_TRUE(FileGoes(container + L"e"));
   }
 
   // The container holds the document under its old stored name, with the password stored again.

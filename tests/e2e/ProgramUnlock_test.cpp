@@ -319,7 +319,7 @@ TEST_F(ProgramUnlockTest, SecondStartWhileProgramRunsReportsExtractionFailure) {
   EXPECT_EQ(shown->text, "错误：Selko解压缩加密文件失败，“" + Utf8(path) + "”可能已被损坏。");
   EXPECT_TRUE(GetsFocus(Control(secondDialog, kPasswordEditId)));
   EXPECT_TRUE(IsWindowVisible(secondDialog));
-  EXPECT_FALSE(FileExists(module_.PathOf(L"Runzuv")));
+  EXPECT_TRUE(FileGoes(module_.PathOf(L"Runzuv")));
   EXPECT_TRUE(FileExists(module_.PathOf(L"Runzuve")));
   PostClose(secondDialog);
   EXPECT_EQ(second.WaitForExit(), std::optional<DWORD>(0));

@@ -12,4 +12,10 @@ namespace selko::e2e {
 // a failure that names the window that has it.
 ::testing::AssertionResult GetsFocus(HWND expected, milliseconds timeout = kDefaultTimeout);
 
+// Success once no file is at `path`. The module removes the files of a failed run after the
+// message box that reports the failure has closed, so a test that has just dismissed the box
+// waits for them to go.
+::testing::AssertionResult FileGoes(const std::wstring& path,
+                                    milliseconds timeout = kDefaultTimeout);
+
 }  // namespace selko::e2e
