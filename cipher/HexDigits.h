@@ -1,6 +1,10 @@
 // Hexadecimal digits of the stored-password text and of the key setting.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
 namespace selko {
 
 // The digits that stored texts are written with: upper case only.
@@ -12,6 +16,19 @@ constexpr int HexDigitValue(char digit) {
   if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
   if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
   return -1;
+}
+
+// Reads the first 2 * `count` characters of `hex`, which must have that many, as `count` bytes,
+// each written as two digits, high one first. False when a character is not a digit; the bytes
+// before it are written then.
+constexpr bool ParseHexPairs(std::string_view hex, uint8_t* bytes, size_t count) {
+  for (size_t n = 0; n < count; ++n) {
+    const int high = HexDigitValue(hex[2 * n]);
+    const int low = HexDigitValue(hex[2 * n + 1]);
+    if (high < 0 || low < 0) return false;
+    bytes[n] = static_cast<uint8_t>(high << 4 | low);
+  }
+  return true;
 }
 
 }  // namespace selko

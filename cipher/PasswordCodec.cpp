@@ -43,18 +43,6 @@ struct PlainBlock {
   ~PlainBlock() { SecureWipe(bytes, sizeof bytes); }
 };
 
-// Reads one group of 32 hexadecimal digits into 16 bytes; false when a character is not a
-// digit.
-bool ParseGroup(std::string_view group, uint8_t* bytes) {
-  for (std::size_t n = 0; n < kBlockSize; ++n) {
-    const int high = HexDigitValue(group[2 * n]);
-    const int low = HexDigitValue(group[2 * n + 1]);
-    if (high < 0 || low < 0) return false;
-    bytes[n] = static_cast<uint8_t>(high << 4 | low);
-  }
-  return true;
-}
-
 }  // namespace
 
 void EncodePassword(const TPasswordKey& key, const std::string& password, std::string& result) {
@@ -87,7 +75,7 @@ void DecodePassword(const TPasswordKey& key, const std::string& stored, std::str
   const std::string_view text(stored);
   for (std::size_t offset = 0; offset < text.size(); offset += kGroupLength) {
     const std::string_view group = text.substr(offset, kGroupLength);
-    if (group.size() < kGroupLength || !ParseGroup(group, block.bytes)) continue;
+    if (group.size() < kGroupLength || !ParseHexPairs(group, block.bytes, kBlockSize)) continue;
     RC6DecryptBlock(context.Get(), block.bytes, block.bytes);
     const uint8_t* end = std::find(std::begin(block.bytes), std::end(block.bytes), uint8_t{0});
     result.append(reinterpret_cast<const char*>(block.bytes), end - block.bytes);

@@ -5,6 +5,7 @@
 
 #include "cipher/SecureWipe.h"
 #include "cipher/Tools.h"
+#include "formats/ByteOrder.h"
 #include "platform/Error.h"
 
 namespace selko {
@@ -27,15 +28,11 @@ constexpr std::array<uint32_t, kRC6RoundKeyCount> kInitialRoundKeys = [] {
 }();
 
 uint32_t LoadWord(const uint8_t* bytes) {
-  return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-         static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+  return LoadLittleEndian<uint32_t>(bytes);
 }
 
 void StoreWord(uint32_t word, uint8_t* bytes) {
-  bytes[0] = static_cast<uint8_t>(word);
-  bytes[1] = static_cast<uint8_t>(word >> 8);
-  bytes[2] = static_cast<uint8_t>(word >> 16);
-  bytes[3] = static_cast<uint8_t>(word >> 24);
+  StoreLittleEndian(word, bytes);
 }
 
 // The quadratic function of each round, f(x) = x * (2x + 1) rotated left by five bits.

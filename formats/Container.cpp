@@ -7,8 +7,10 @@
 #include <string_view>
 
 #include "formats/ByteBuffer.h"
+#include "formats/ByteOrder.h"
 #include "formats/ContainerTexts.h"
 #include "formats/NameRules.h"
+#include "formats/StreamCopy.h"
 #include "formats/ZlibStream.h"
 #include "platform/Error.h"
 
@@ -19,8 +21,6 @@ constexpr std::string_view kMagic = "ZuvCompress";
 constexpr std::string_view kReleasedProgramResult = "True";
 constexpr std::string_view kReleasedDocumentPrefix = "True->";
 
-// The largest buffer that content passes through between the zlib stream and the file.
-constexpr size_t kCopyBufferSize = size_t{1} << 20;
 // Text fields grow by at most this much per read, as the stream delivers their bytes.
 constexpr size_t kTextChunkSize = size_t{1} << 16;
 
@@ -36,9 +36,7 @@ template <typename Integer>
 Integer ReadLittleEndian(ZlibReader& reader) {
   std::array<unsigned char, sizeof(Integer)> bytes;
   ReadExactly(reader, bytes.data(), bytes.size());
-  uint64_t value = 0;
-  for (size_t i = bytes.size(); i-- > 0;) value = (value << 8) | bytes[i];
-  return static_cast<Integer>(value);
+  return LoadLittleEndian<Integer>(bytes.data());
 }
 
 // A text field of `length` bytes; a length of 0 or less gives an empty text.
@@ -58,12 +56,10 @@ std::string ReadText(ZlibReader& reader, int32_t length) {
 }
 
 template <typename Integer>
-void AppendLittleEndian(std::string& bytes, Integer value) {
-  auto bits = static_cast<std::make_unsigned_t<Integer>>(value);
-  for (size_t i = 0; i < sizeof(Integer); ++i) {
-    bytes.push_back(static_cast<char>(bits & 0xFF));
-    bits = static_cast<decltype(bits)>(bits >> 8);
-  }
+void AppendLittleEndian(std::string& text, Integer value) {
+  std::array<unsigned char, sizeof(Integer)> bytes;
+  StoreLittleEndian(value, bytes.data());
+  text.append(bytes.begin(), bytes.end());
 }
 
 }  // namespace
@@ -118,14 +114,7 @@ ContainerReadResult ReadContainerFile(FileSystem& files, const std::string& cont
   if (!output) return Failure(TargetStreamFailedText(outputPath));
   if (contentSize <= 0) throw Error(kContainerHeaderError);
 
-  ByteBuffer buffer(BufferSizeFor(contentSize, kCopyBufferSize));
-  for (int64_t remaining = contentSize; remaining > 0;) {
-    size_t want = static_cast<size_t>(std::min<int64_t>(remaining, buffer.size()));
-    size_t got = reader.Read(buffer.data(), want);
-    if (got > 0) output->Write(buffer.data(), got);
-    if (got < want) throw Error(kStreamReadError);
-    remaining -= static_cast<int64_t>(got);
-  }
+  if (!CopyExactly(reader, *output, contentSize)) throw Error(kStreamReadError);
   reader.Finish();
 
   if (isProgram) return {false, std::string(kReleasedProgramResult)};
@@ -160,14 +149,7 @@ bool WriteContainerFile(FileSystem& files, const std::string& sourcePath,
   AppendLittleEndian(header, contentSize);
   writer.Write(header.data(), header.size());
 
-  ByteBuffer buffer(BufferSizeFor(contentSize, kCopyBufferSize));
-  for (int64_t remaining = contentSize; remaining > 0;) {
-    size_t want = static_cast<size_t>(std::min<int64_t>(remaining, buffer.size()));
-    size_t got = source->Read(buffer.data(), want);
-    if (got == 0) throw Error(kStreamReadError);
-    writer.Write(buffer.data(), got);
-    remaining -= static_cast<int64_t>(got);
-  }
+  if (!CopyExactly(*source, writer, contentSize)) throw Error(kStreamReadError);
   writer.Finish();
   return true;
 }

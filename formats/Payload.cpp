@@ -4,29 +4,17 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <limits>
 #include <string_view>
 
-#include "formats/ByteBuffer.h"
+#include "formats/ByteOrder.h"
+#include "formats/StreamCopy.h"
 
 namespace selko {
 namespace {
 
 constexpr std::string_view kTailMarker = "ZuvEncrypt";
 constexpr int64_t kTailSize = 4 + static_cast<int64_t>(kTailMarker.size());
-constexpr size_t kCopyBufferSize = size_t{1} << 20;
-
-// Copies `count` bytes; false when the source ends first.
-bool CopyBytes(Stream& from, Stream& to, int64_t count) {
-  ByteBuffer buffer(BufferSizeFor(count, kCopyBufferSize));
-  while (count > 0) {
-    size_t want = static_cast<size_t>(std::min<int64_t>(count, buffer.size()));
-    size_t got = from.Read(buffer.data(), want);
-    if (got > 0) to.Write(buffer.data(), got);
-    if (got < want) return false;
-    count -= static_cast<int64_t>(got);
-  }
-  return true;
-}
 
 // Writes the container bytes to `partialPath`; false on any failure.
 bool CopyContainerOut(FileSystem& files, const std::string& executablePath,
@@ -39,9 +27,7 @@ bool CopyContainerOut(FileSystem& files, const std::string& executablePath,
   if (executable->Seek(-kTailSize, SeekOrigin::End) < 0) return false;
   std::array<unsigned char, 4> lengthBytes{};
   if (executable->Read(lengthBytes.data(), lengthBytes.size()) != lengthBytes.size()) return false;
-  auto tailLength =
-      static_cast<int32_t>(uint32_t{lengthBytes[0]} | uint32_t{lengthBytes[1]} << 8 |
-                           uint32_t{lengthBytes[2]} << 16 | uint32_t{lengthBytes[3]} << 24);
+  const auto tailLength = LoadLittleEndian<int32_t>(lengthBytes.data());
   if (tailLength < 4) return false;
 
   int64_t fileSize = executable->Size();
@@ -52,7 +38,7 @@ bool CopyContainerOut(FileSystem& files, const std::string& executablePath,
   // Held exclusively, as the payload file is while it is written.
   std::unique_ptr<Stream> partial = files.Open(partialPath, OpenMode::Create, ShareMode::None);
   if (!partial) return false;
-  return CopyBytes(*executable, *partial, int64_t{tailLength} - 4);
+  return CopyExactly(*executable, *partial, int64_t{tailLength} - 4);
 }
 
 }  // namespace
@@ -82,17 +68,13 @@ bool AppendPayload(FileSystem& files, const std::string& containerPath,
     if (!header) return false;
     if (header->Seek(0, SeekOrigin::End) < 0) return false;
 
-    ByteBuffer buffer(BufferSizeFor(container->Size(), kCopyBufferSize));
-    uint64_t containerSize = 0;
-    while (size_t got = container->Read(buffer.data(), buffer.size())) {
-      header->Write(buffer.data(), got);
-      containerSize += got;
-    }
+    // The whole container, to its end.
+    const int64_t containerSize =
+        CopyBytes(*container, *header, std::numeric_limits<int64_t>::max());
 
     // The tail length counts the container and itself, kept to 32 bits.
-    auto tailLength = static_cast<uint32_t>(containerSize + 4);
-    std::array<char, 4 + kTailMarker.size()> tail{};
-    for (size_t i = 0; i < 4; ++i) tail[i] = static_cast<char>((tailLength >> (8 * i)) & 0xFF);
+    std::array<unsigned char, 4 + kTailMarker.size()> tail{};
+    StoreLittleEndian(static_cast<uint32_t>(containerSize + 4), tail.data());
     std::copy(kTailMarker.begin(), kTailMarker.end(), tail.begin() + 4);
     header->Write(tail.data(), tail.size());
     return true;
