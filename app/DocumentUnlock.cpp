@@ -11,8 +11,6 @@
 namespace selko {
 namespace {
 
-constexpr char kReleasedPrefix[] = "True->";
-constexpr char kNewContainerSuffix[] = ".zuvec";
 // The copy back is written beside the container first, then put in its place in one step, so
 // that the container is never seen half written.
 constexpr char kReplacementSuffix[] = ".zuvtmp";
@@ -28,7 +26,7 @@ void TPasswordForm::UnlockDocument(const std::string& containerPath) {
   FileSystem& files = platform_.files;
   const std::string programTarget = ProgramTarget(containerPath);
 
-  const std::string storedPassword = ReadContainer(containerPath, programTarget, 0);
+  const std::string storedPassword = ReadContainer(containerPath, programTarget, kPasswordMode);
   if (dialog_.PasswordText() != storedPassword) {
     dialog_.ShowError(texts::kDocumentWrongPassword);
     dialog_.FocusPassword();
@@ -43,16 +41,16 @@ void TPasswordForm::UnlockDocument(const std::string& containerPath) {
     runMarker_ = platform_.system.ClaimRunMarker(RunMarkerName(run));
     if (runMarker_) releasedDocumentName_ = RunDocumentName(run);
   }
-  // A released document's text begins with "True->"; a failure text can carry those bytes
-  // further on, inside a stored name that the reader refused, and is no release.
-  const std::string release = ReadContainer(containerPath, programTarget, 1);
-  if (release.rfind(kReleasedPrefix, 0) != 0) {
+  // Only a document counts: a container that releases a program has no document to open.
+  const ContainerReadResult release =
+      ReadContainerResult(containerPath, programTarget, ContainerMode::Extract);
+  if (release.failed || release.releasedDocument.empty()) {
     dialog_.ShowError(texts::kDocumentExtractionFailure);
     dialog_.FocusPassword();
     files.DeleteFile(programTarget);
     return;
   }
-  const std::string releasedDocument = release.substr(sizeof kReleasedPrefix - 1);
+  const std::string& releasedDocument = release.releasedDocument;
   dialog_.Hide();
 
   // From here on the dialog is hidden: a fault is shown in the standard error box and the
@@ -109,7 +107,7 @@ void TPasswordForm::ProtectAgain(const std::string& containerPath,
     KeepEdits(releasedDocument);
     return;
   }
-  const std::string newContainer = releasedDocument + kNewContainerSuffix;
+  const std::string newContainer = releasedDocument + std::string(kDocumentContainerSuffix);
   const std::string replacement = containerPath + kReplacementSuffix;
   if (files.CopyFile(newContainer, replacement, false) &&
       files.ReplaceFile(replacement, containerPath)) {

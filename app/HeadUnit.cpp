@@ -27,7 +27,8 @@ void TPasswordForm::FormShow() {
   const std::string directory = ModuleDirectory(platform_.system.ExecutablePath());
   // Released documents of earlier runs; entries that cannot be deleted stay, and so do those of
   // runs that are still alive.
-  for (const std::string& name : platform_.files.FindFiles(directory, "TmpZuvFile.*")) {
+  const std::string pattern = std::string(kReleasedDocumentName) + ".*";
+  for (const std::string& name : platform_.files.FindFiles(directory, pattern)) {
     const auto run = RunOfReleasedName(name);
     if (run && platform_.system.RunMarkerHeld(RunMarkerName(*run))) continue;
     platform_.files.DeleteFile(directory + name);
@@ -77,14 +78,25 @@ void TPasswordForm::DecodePassword(const std::string& stored, std::string& resul
 
 std::string TPasswordForm::ReadContainer(const std::string& containerPath,
                                          const std::string& programPath, int32_t mode) {
-  const ContainerMode containerMode = mode == 0 ? ContainerMode::Password : ContainerMode::Extract;
-  ContainerReadResult read = ReadContainerFile(
-      platform_.files, containerPath, programPath, containerMode,
-      ModuleDirectory(platform_.system.ExecutablePath()), storedFileName_, releasedDocumentName_);
-  if (read.failed || containerMode == ContainerMode::Extract) return read.text;
+  const bool passwordMode = mode == kPasswordMode;
+  const ContainerReadResult read = ReadContainerResult(
+      containerPath, programPath, passwordMode ? ContainerMode::Password : ContainerMode::Extract);
+  if (read.failed) return read.text;
+  if (!passwordMode) {
+    if (read.releasedDocument.empty()) return std::string(kReleasedProgramResult);
+    return std::string(kReleasedDocumentPrefix) + read.releasedDocument;
+  }
   std::string password;
   DecodePassword(read.text, password);
   return password;
+}
+
+ContainerReadResult TPasswordForm::ReadContainerResult(const std::string& containerPath,
+                                                       const std::string& programPath,
+                                                       ContainerMode mode) {
+  return ReadContainerFile(platform_.files, containerPath, programPath, mode,
+                           ModuleDirectory(platform_.system.ExecutablePath()), storedFileName_,
+                           releasedDocumentName_);
 }
 
 bool TPasswordForm::WriteContainer(const std::string& sourcePath, const std::string& containerPath,

@@ -9,6 +9,7 @@
 
 #include "app/Dialog.h"
 #include "cipher/PasswordKey.h"
+#include "formats/Container.h"
 #include "platform/Platform.h"
 
 namespace selko {
@@ -33,7 +34,13 @@ class TPasswordForm {
   void EncodePassword(const std::string& password, std::string& result) const;
   void DecodePassword(const std::string& stored, std::string& result) const;
 
-  // Mode 0 reads the stored password; any other mode extracts the content.
+  // The modes of ReadContainer; any mode other than kPasswordMode extracts.
+  static constexpr int32_t kPasswordMode = 0;
+  static constexpr int32_t kExtractMode = 1;
+
+  // Password mode gives the decoded stored password, extract mode kReleasedProgramResult or
+  // kReleasedDocumentPrefix and the released document's path (formats/NameRules.h); either
+  // gives the reader's failure text instead when it fails.
   std::string ReadContainer(const std::string& containerPath, const std::string& programPath,
                             int32_t mode);
   bool WriteContainer(const std::string& sourcePath, const std::string& containerPath,
@@ -46,6 +53,10 @@ class TPasswordForm {
   void SetStoredFileName(std::string name) { storedFileName_ = std::move(name); }
 
  private:
+  // What ReadContainer reads, as the reader gives it: the stored password not yet decoded, the
+  // released document's path as a field.
+  ContainerReadResult ReadContainerResult(const std::string& containerPath,
+                                          const std::string& programPath, ContainerMode mode);
   void UnlockProgram();
   void UnlockDocument(const std::string& containerPath);
   // Opens the released document with the application of `extension` and waits until it is
@@ -66,7 +77,7 @@ class TPasswordForm {
   bool editsLeftInPlace_ = false;
   // The name (without extension) under which extract mode releases a document, and the
   // marker that keeps another start's sweep away from it while this run lives.
-  std::string releasedDocumentName_ = "TmpZuvFile";
+  std::string releasedDocumentName_{kReleasedDocumentName};
   std::unique_ptr<RunMarker> runMarker_;
 };
 

@@ -28,7 +28,7 @@ void TPasswordForm::UnlockProgram() {
     return;
   }
 
-  const std::string storedPassword = ReadContainer(payloadPath, programTarget, 0);
+  const std::string storedPassword = ReadContainer(payloadPath, programTarget, kPasswordMode);
   const std::string releasedProgram = ReleasedProgramPath(programTarget, storedFileName_);
   auto deleteTemporaries = [&] {
     files.DeleteFile(payloadPath);
@@ -43,7 +43,10 @@ void TPasswordForm::UnlockProgram() {
     return;
   }
 
-  if (ReadContainer(payloadPath, releasedProgram, 1) != "True") {
+  // Only a program counts: a container that releases a document has no program to run.
+  const ContainerReadResult release =
+      ReadContainerResult(payloadPath, releasedProgram, ContainerMode::Extract);
+  if (release.failed || !release.releasedDocument.empty()) {
     dialog_.ShowError(texts::ExtractionFailure(executablePath));
     dialog_.FocusPassword();
     deleteTemporaries();

@@ -7,7 +7,6 @@
 namespace selko {
 namespace {
 
-constexpr char kDocumentContainerSuffix[] = ".zuvec";
 constexpr char kProgramContainerSuffix[] = ".zuve";
 constexpr char kModuleFileName[] = "SelkoDecryption.exe";
 constexpr char kHeaderCopyName[] = "ZuvHeader.exe";
@@ -26,7 +25,8 @@ bool TPasswordForm::ProtectFile(const std::string& path, const std::string& pass
   EncodePassword(Trimmed(password), storedPassword);
 
   if (!IsProgramExtension(LowerCased(Extension(path)))) {
-    if (!WriteContainer(path, path + kDocumentContainerSuffix, storedPassword)) return false;
+    if (!WriteContainer(path, path + std::string(kDocumentContainerSuffix), storedPassword))
+      return false;
     return files.DeleteFile(path);
   }
 

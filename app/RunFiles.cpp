@@ -1,16 +1,19 @@
 #include "app/RunFiles.h"
 
-#include <string_view>
+#include "formats/NameRules.h"
 
 namespace selko {
 namespace {
 
-constexpr std::string_view kReleasedPrefix = "TmpZuvFile.";
+// A run's released name continues the released document's name with a dot and the process id.
+std::string RunNamePrefix() {
+  return std::string(kReleasedDocumentName) + ".";
+}
 
 }  // namespace
 
 std::string RunDocumentName(uint32_t processId) {
-  return std::string(kReleasedPrefix) + std::to_string(processId);
+  return RunNamePrefix() + std::to_string(processId);
 }
 
 std::string RunMarkerName(uint32_t processId) {
@@ -18,9 +21,10 @@ std::string RunMarkerName(uint32_t processId) {
 }
 
 std::optional<uint32_t> RunOfReleasedName(const std::string& name) {
-  if (name.compare(0, kReleasedPrefix.size(), kReleasedPrefix) != 0) return std::nullopt;
+  const std::string prefix = RunNamePrefix();
+  if (name.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
   uint64_t id = 0;
-  size_t i = kReleasedPrefix.size();
+  size_t i = prefix.size();
   const size_t digitsStart = i;
   for (; i < name.size() && name[i] >= '0' && name[i] <= '9' && i - digitsStart < 10; ++i)
     id = id * 10 + static_cast<uint64_t>(name[i] - '0');

@@ -18,14 +18,12 @@ namespace selko {
 namespace {
 
 constexpr std::string_view kMagic = "ZuvCompress";
-constexpr std::string_view kReleasedProgramResult = "True";
-constexpr std::string_view kReleasedDocumentPrefix = "True->";
 
 // Text fields grow by at most this much per read, as the stream delivers their bytes.
 constexpr size_t kTextChunkSize = size_t{1} << 16;
 
 ContainerReadResult Failure(std::string text) {
-  return {true, std::move(text)};
+  return {true, std::move(text), {}};
 }
 
 void ReadExactly(ZlibReader& reader, void* data, size_t count) {
@@ -96,7 +94,7 @@ ContainerReadResult ReadContainerFile(FileSystem& files, const std::string& cont
   std::string trimmedName = Trimmed(name);
   std::string password = ReadText(reader, ReadLittleEndian<int32_t>(reader));
 
-  if (mode == ContainerMode::Password) return {false, Trimmed(password)};
+  if (mode == ContainerMode::Password) return {false, Trimmed(password), {}};
 
   std::string extension = Extension(trimmedName);
   bool isProgram = IsProgramExtension(extension);
@@ -117,8 +115,7 @@ ContainerReadResult ReadContainerFile(FileSystem& files, const std::string& cont
   if (!CopyExactly(reader, *output, contentSize)) throw Error(kStreamReadError);
   reader.Finish();
 
-  if (isProgram) return {false, std::string(kReleasedProgramResult)};
-  return {false, std::string(kReleasedDocumentPrefix) + outputPath};
+  return {false, {}, isProgram ? std::string() : outputPath};
 }
 
 bool WriteContainerFile(FileSystem& files, const std::string& sourcePath,

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/NameRules.h"
 #include "platform/Platform.h"
 
 namespace selko {
@@ -23,10 +24,12 @@ enum class ContainerMode { Password, Extract };
 struct ContainerReadResult {
   // True when `text` is one of the reader's failure texts (formats/ContainerTexts.h).
   bool failed = false;
-  // Password mode: the stored password text, trimmed and not decoded. Extract mode: "True" when
-  // the content went to the program path, "True->" and the output path when it went to a
-  // temporary document file. Otherwise the failure text.
+  // Password mode: the stored password text, trimmed and not decoded. On failure the failure
+  // text; empty after an extraction.
   std::string text;
+  // Extract mode: the path of the released document; empty when the content went to the
+  // program path.
+  std::string releasedDocument;
 };
 
 // Raised when a header field cannot belong to a container: a name or password text longer than
@@ -43,8 +46,8 @@ inline constexpr int32_t kMaxContainerTextLength = 1 << 20;
 // set to the name exactly as stored. Extract mode writes the content to `programPath` when the
 // trimmed name has a program extension, otherwise to `moduleDirectory` + `documentName` + the
 // extension (a run that must not share its file with another run passes a name of its own that
-// still begins with "TmpZuvFile."); an extension that could name another file (see
-// IsSafeFileNameSuffix) is treated as an output file that cannot be created. Every other error
+// still begins with kReleasedDocumentName and a dot); an extension that could name another file
+// (see IsSafeFileNameSuffix) is treated as an output file that cannot be created. Every other error
 // after the magic check is raised as Error: kStreamReadError when the stream ends before the header
 // or the content does, kStreamWriteError when the output refuses bytes, kCompressedDataError for
 // damaged data or a wrong check value, kContainerHeaderError for impossible header fields. Every
@@ -53,7 +56,7 @@ ContainerReadResult ReadContainerFile(FileSystem& files, const std::string& cont
                                       const std::string& programPath, ContainerMode mode,
                                       const std::string& moduleDirectory,
                                       std::string& storedFileName,
-                                      std::string_view documentName = "TmpZuvFile");
+                                      std::string_view documentName = kReleasedDocumentName);
 
 // Writes a container of the file at `sourcePath` to `containerPath`, storing `storedFileName`
 // as the name, or `sourcePath` when it is empty, and `storedPassword` unchanged. An existing

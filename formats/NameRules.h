@@ -9,6 +9,20 @@
 
 namespace selko {
 
+// The suffix of a protected document's container: "report.doc" is protected as
+// "report.doc.zuvec".
+inline constexpr std::string_view kDocumentContainerSuffix = ".zuvec";
+
+// The name under which a document is released beside the module, followed by its extension. A
+// run that must keep its file apart from other runs' adds a dot and its process id
+// (app/RunFiles.h); the start-up sweep removes every "TmpZuvFile.*".
+inline constexpr std::string_view kReleasedDocumentName = "TmpZuvFile";
+
+// What ReadContainer says in extract mode: kReleasedProgramResult when the content went to the
+// program path, kReleasedDocumentPrefix followed by the path of the released document.
+inline constexpr std::string_view kReleasedProgramResult = "True";
+inline constexpr std::string_view kReleasedDocumentPrefix = "True->";
+
 // The text without its leading and trailing bytes 0 to 32.
 std::string Trimmed(std::string_view text);
 
@@ -33,8 +47,8 @@ std::string PayloadPath(std::string_view exePath);
 // Where a program released from `containerPath` is written: the same path followed by "e".
 std::string ProgramTarget(std::string_view containerPath);
 
-// True when `extension` can follow "TmpZuvFile" in a file name without naming any other file:
-// it is empty, or a dot followed by at least one character, all of them characters that the
+// True when `extension` can follow kReleasedDocumentName in a file name without naming any other
+// file: it is empty, or a dot followed by at least one character, all of them characters that the
 // system allows in a file name. Refused are the separators, "<>\"|?*", control bytes 0 to 31,
 // DEL, a dot or blank at the end, and bytes that do not form a character of code page 936 (0x80
 // and 0xFF on their own, a lead byte without a valid trail byte), since the system would have

@@ -82,8 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       selko::ContainerReadResult result = selko::ReadContainerFile(
           files, input, work.dir + "program", mode, work.module, storedFileName);
       if (mode == selko::ContainerMode::Extract && !result.failed)
-        Check(result.text == "True" ||
-                  result.text.rfind("True->" + work.module + "TmpZuvFile", 0) == 0,
+        Check(result.releasedDocument.empty() ||
+                  result.releasedDocument.rfind(work.module + "TmpZuvFile", 0) == 0,
               "extract result names another output");
     } catch (const selko::Error&) {
       // Raising is one of the two ways in which a damaged container may end.

@@ -336,7 +336,7 @@ TEST_P(ContainerRoundTripTest, GivesBackTheSourceByteForByte) {
 
   ContainerReadResult extract = Read("c.zuvec", ContainerMode::Extract);
   EXPECT_FALSE(extract.failed);
-  EXPECT_EQ(extract.text, "True->" + InModule("TmpZuvFile.bin"));
+  EXPECT_EQ(extract.releasedDocument, InModule("TmpZuvFile.bin"));
   EXPECT_TRUE(ReadFile("module/TmpZuvFile.bin") == content);
   EXPECT_EQ(files_.OpenStreams(), 0);
 }
@@ -360,7 +360,8 @@ TEST_F(ContainerTest, ReadsOtherHeadersAndLevelsAlike) {
     EXPECT_FALSE(password.failed);
     EXPECT_EQ(password.text, "C0FFEE");
     ContainerReadResult extract = Read("c.zuvec", ContainerMode::Extract);
-    EXPECT_EQ(extract.text, "True->" + InModule("TmpZuvFile.txt"));
+    EXPECT_FALSE(extract.failed);
+    EXPECT_EQ(extract.releasedDocument, InModule("TmpZuvFile.txt"));
     EXPECT_EQ(ReadFile("module/TmpZuvFile.txt"), "content of the document");
     EXPECT_EQ(storedFileName_, "notes.txt");
   }
@@ -465,7 +466,8 @@ TEST_P(ContainerOutputTest, ChoosesTheOutputByTheStoredExtension) {
   EXPECT_FALSE(result.failed);
   EXPECT_EQ(storedFileName_, c.storedName);
   std::string outputPath = c.output.empty() ? ProgramPath() : InModule(c.output);
-  EXPECT_EQ(result.text, c.output.empty() ? "True" : "True->" + outputPath);
+  EXPECT_EQ(result.releasedDocument, c.output.empty() ? "" : outputPath);
+  EXPECT_EQ(result.text, "");
   std::string outputName = c.output.empty() ? "container.zuve" : "module/" + c.output;
   EXPECT_EQ(ReadFile(outputName), "released bytes");
   EXPECT_EQ(Entries(), (std::set<std::string>{"c.zuvec", "module", outputName}));
@@ -512,7 +514,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ContainerHostileNameTest,
 TEST_F(ContainerTest, ReplacesAnExistingOutputInsteadOfAppending) {
   WriteFile("module/TmpZuvFile.txt", std::string(10000, 'o'));
   WriteFile("c.zuvec", Compress(Layout("n.txt", "", "new"), 0));
-  EXPECT_EQ(Read("c.zuvec", ContainerMode::Extract).text, "True->" + InModule("TmpZuvFile.txt"));
+  EXPECT_EQ(Read("c.zuvec", ContainerMode::Extract).releasedDocument, InModule("TmpZuvFile.txt"));
   EXPECT_EQ(ReadFile("module/TmpZuvFile.txt"), "new");
 }
 

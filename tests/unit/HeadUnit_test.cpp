@@ -5,8 +5,10 @@
 #include <filesystem>
 
 #include "app/Texts.h"
+#include "formats/ContainerTexts.h"
 #include "platform/NativePlatform.h"
 #include "support/FakePlatform.h"
+#include "support/Protected.h"
 #include "support/TempDir.h"
 
 namespace selko {
@@ -55,6 +57,27 @@ TEST_F(PasswordFormTest, AFailedRegistryWriteIsRaisedAndSkipsTheFont) {
   TPasswordForm form = MakeForm();
   EXPECT_THROW(form.FormCreate(), Error);
   EXPECT_TRUE(dialog.events.empty());
+}
+
+TEST_F(PasswordFormTest, ReadContainerGivesThePasswordOrTheReleaseAsText) {
+  TPasswordForm form(Platform{NativeFileSystem(), registry, system}, dialog, test::ConfiguredKey());
+  test::MakeContainer(NativeFileSystem(), PathOf("doc.zuvec"), "report.doc", "Secret", "text",
+                      PathOf("plain"));
+  test::MakeContainer(NativeFileSystem(), PathOf("prog.zuvec"), "setup.exe", "Go", "MZ",
+                      PathOf("plain"));
+
+  EXPECT_EQ(form.ReadContainer(PathOf("doc.zuvec"), PathOf("doc.zuvece"), 0), "Secret");
+  EXPECT_EQ(form.StoredFileName(), "report.doc");
+  EXPECT_EQ(form.ReadContainer(PathOf("doc.zuvec"), PathOf("doc.zuvece"), 1),
+            "True->" + PathOf("TmpZuvFile.doc"));
+  EXPECT_EQ(ReadFile("TmpZuvFile.doc"), "text");
+  // Any mode but 0 extracts.
+  EXPECT_EQ(form.ReadContainer(PathOf("prog.zuvec"), PathOf("prog.zuvece"), 7), "True");
+  EXPECT_EQ(ReadFile("prog.zuvece"), "MZ");
+  EXPECT_EQ(form.ReadContainer(PathOf("missing.zuvec"), PathOf("missing.zuvece"), 1),
+            kSourceMissingText);
+  EXPECT_EQ(form.ReadContainer(PathOf("missing.zuvec"), PathOf("missing.zuvece"), 0),
+            kSourceMissingText);
 }
 
 TEST_F(PasswordFormTest, FormShowSweepsLeftoverReleasedDocuments) {

@@ -18,6 +18,7 @@
 #include "app/Dialog.h"
 #include "app/HeadUnit.h"
 #include "cipher/PasswordKey.h"
+#include "formats/NameRules.h"
 #include "platform/NativePlatform.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/WindowsSupport.h"
@@ -49,10 +50,12 @@ class NoDialog final : public selko::Dialog {
 // Prints the stored name, the password and the content of a container, reading it as the
 // module does; the content is released beside this tool and removed again.
 int Show(selko::TPasswordForm& form, const std::string& container) {
-  const std::string password = form.ReadContainer(container, container + "e", 0);
+  const std::string password =
+      form.ReadContainer(container, container + "e", selko::TPasswordForm::kPasswordMode);
   std::printf("stored name: %s\npassword: %s\n", form.StoredFileName().c_str(), password.c_str());
-  const std::string release = form.ReadContainer(container, container + "e", 1);
-  const std::string prefix = "True->";
+  const std::string release =
+      form.ReadContainer(container, container + "e", selko::TPasswordForm::kExtractMode);
+  const std::string prefix(selko::kReleasedDocumentPrefix);
   if (release.compare(0, prefix.size(), prefix) != 0) {
     std::printf("content: not a document (%s)\n", release.c_str());
     return kRefused;

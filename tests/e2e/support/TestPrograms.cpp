@@ -179,9 +179,8 @@ std::optional<ContainerContent> ReadContainerBack(const std::wstring& containerP
   const ContainerReadResult extracted = ReadContainerFile(
       files, container, programPath, ContainerMode::Extract, Ansi(output.Path()), name);
   if (extracted.failed) return std::nullopt;
-  constexpr std::string_view kReleased = "True->";
   const std::string outputPath =
-      extracted.text == "True" ? programPath : extracted.text.substr(kReleased.size());
+      extracted.releasedDocument.empty() ? programPath : extracted.releasedDocument;
   auto content = ReadFileBytes(WideFromAnsi(outputPath));
   if (!content) return std::nullopt;
   result.content = std::move(*content);

@@ -20,9 +20,10 @@ void WriteBytes(FileSystem& files, const std::string& path, const std::string& b
 ContainerContents ReadBack(TPasswordForm& form, FileSystem& files, const std::string& container) {
   ContainerContents contents;
   const std::string programPath = container + "e";
-  contents.password = form.ReadContainer(container, programPath, 0);
+  contents.password = form.ReadContainer(container, programPath, TPasswordForm::kPasswordMode);
   contents.name = form.StoredFileName();
-  const std::string release = form.ReadContainer(container, programPath, 1);
+  const std::string release =
+      form.ReadContainer(container, programPath, TPasswordForm::kExtractMode);
   const std::string prefix = "True->";
   const std::string output =
       release.compare(0, prefix.size(), prefix) == 0 ? release.substr(prefix.size()) : programPath;
