@@ -29,4 +29,29 @@ std::string FirstArgument(std::string_view commandLine) {
   return NextArgument(commandLine, pos);
 }
 
+std::string ProgramOfCommandLine(std::string_view commandLine) {
+  size_t pos = 0;
+  while (pos < commandLine.size() && (commandLine[pos] == ' ' || commandLine[pos] == '\t')) ++pos;
+  if (pos < commandLine.size() && commandLine[pos] == '"') {
+    size_t end = commandLine.find('"', pos + 1);
+    if (end == std::string_view::npos) end = commandLine.size();
+    return std::string(commandLine.substr(pos + 1, end - pos - 1));
+  }
+  size_t end = pos;
+  while (end < commandLine.size() && commandLine[end] != ' ' && commandLine[end] != '\t') ++end;
+  return std::string(commandLine.substr(pos, end - pos));
+}
+
+bool IsBareProgramName(std::string_view program) {
+  for (size_t i = 0; i < program.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(program[i]);
+    if (byte >= 0x81 && byte <= 0xFE) {
+      ++i;  // a trail byte of code page 936 can equal '\\'
+    } else if (byte == '\\' || byte == '/' || byte == ':') {
+      return false;
+    }
+  }
+  return !program.empty();
+}
+
 }  // namespace selko

@@ -16,6 +16,9 @@ class Dialog {
   // A modal information box owned by the dialog, caption "Selko", one OK button; returns when
   // the user has closed it.
   virtual void ShowNotice(const std::string& text) = 0;
+  // A modal warning box owned by the dialog, caption "Selko", the buttons Yes and No with No as
+  // the default; true when the user chose Yes.
+  virtual bool AskWarning(const std::string& text) = 0;
   // The application's standard error box for a fault: the fault's text, the application title
   // as caption, error icon, one OK button.
   virtual void ShowFault(const std::string& text) = 0;

@@ -2,8 +2,10 @@
 // associated with its extension, and protected again into its container when that application
 // has ended. Once the dialog is hidden every path ends the module, and no path loses the
 // user's edits without saying where they are.
+#include "app/CodeTypes.h"
 #include "app/HeadUnit.h"
 #include "app/OpenCommand.h"
+#include "app/ReleaseFolder.h"
 #include "app/RunFiles.h"
 #include "app/Texts.h"
 #include "formats/NameRules.h"
@@ -36,6 +38,7 @@ void TPasswordForm::UnlockDocument(const std::string& containerPath) {
 
   // The document is released under a name of this run's own, marked as in use while the run
   // lives, so that two documents opened at once never share a file.
+  if (releaseDirectory_.empty()) releaseDirectory_ = ChooseReleaseDirectory(platform_);
   if (!runMarker_) {
     const uint32_t run = platform_.system.ProcessId();
     runMarker_ = platform_.system.ClaimRunMarker(RunMarkerName(run));
@@ -52,13 +55,22 @@ void TPasswordForm::UnlockDocument(const std::string& containerPath) {
   }
   const std::string& releasedDocument = release.releasedDocument;
   dialog_.Hide();
+  // A container from the internet or from mail passes its zone on, so that the application
+  // opens the document as one from there (Protected View, no macros). Without a mark, or on a
+  // file system without streams, the document is opened as it is.
+  files.CopyZoneIdentifier(containerPath, releasedDocument);
 
   // From here on the dialog is hidden: a fault is shown in the standard error box and the
   // module ends, keeping whatever edits the application may have made.
   bool documentOpened = false;
   try {
     // The released name carries the run's own number in front of the stored name's extension.
-    documentOpened = OpenReleasedDocument(releasedDocument, Extension(Trimmed(storedFileName_)));
+    const std::string storedName = Trimmed(storedFileName_);
+    const std::string extension = Extension(storedName);
+    // A harmless container name can hide a script: its stored name decides how it is opened.
+    const bool declined = RunsCode(platform_.system, extension) &&
+                          !dialog_.AskWarning(texts::RunsCodeQuestion(storedName));
+    if (!declined) documentOpened = OpenReleasedDocument(releasedDocument, extension);
     if (documentOpened) ProtectAgain(containerPath, releasedDocument, storedPassword);
   } catch (const std::exception& fault) {
     dialog_.ShowFault(fault.what());
@@ -83,8 +95,14 @@ bool TPasswordForm::OpenReleasedDocument(const std::string& releasedDocument,
     if (!dialog_.OpenWithShellAndWait(releasedDocument))
       dialog_.ShowNotice(texts::kShellOpenedNotice);
   } else {
+    ProcessStart start;
     RunProcess(BuildOpenCommand(openCommand, releasedDocument, platform_.system.WindowsDirectory()),
-               true);
+               true, start);
+    // The document was never opened: there is nothing to protect again.
+    if (!start.started) {
+      dialog_.ShowError(texts::StartFailure(start.program, start.reason));
+      return false;
+    }
   }
   // An application that hands the document to an instance already running ends at once while
   // the document is still open there: wait until no other process holds it.
@@ -109,8 +127,13 @@ void TPasswordForm::ProtectAgain(const std::string& containerPath,
   }
   const std::string newContainer = releasedDocument + std::string(kDocumentContainerSuffix);
   const std::string replacement = containerPath + kReplacementSuffix;
-  if (files.CopyFile(newContainer, replacement, false) &&
-      files.ReplaceFile(replacement, containerPath)) {
+  bool replaced = files.CopyFile(newContainer, replacement, false);
+  if (replaced) {
+    // The new container keeps the old one's mark of the web.
+    files.CopyZoneIdentifier(containerPath, replacement);
+    replaced = files.ReplaceFile(replacement, containerPath);
+  }
+  if (replaced) {
     files.DeleteFile(newContainer);
     return;
   }

@@ -1,6 +1,7 @@
 #include "app/HeadUnit.h"
 
 #include "app/CommandLine.h"
+#include "app/ReleaseFolder.h"
 #include "app/RunFiles.h"
 #include "app/Texts.h"
 #include "cipher/PasswordCodec.h"
@@ -24,14 +25,15 @@ void TPasswordForm::FormCreate() {
 }
 
 void TPasswordForm::FormShow() {
-  const std::string directory = ModuleDirectory(platform_.system.ExecutablePath());
-  // Released documents of earlier runs; entries that cannot be deleted stay, and so do those of
-  // runs that are still alive.
+  // Released documents of earlier runs, beside the module and in the per-user folder; entries
+  // that cannot be deleted stay, and so do those of runs that are still alive.
   const std::string pattern = std::string(kReleasedDocumentName) + ".*";
-  for (const std::string& name : platform_.files.FindFiles(directory, pattern)) {
-    const auto run = RunOfReleasedName(name);
-    if (run && platform_.system.RunMarkerHeld(RunMarkerName(*run))) continue;
-    platform_.files.DeleteFile(directory + name);
+  for (const std::string& directory : ReleaseDirectories(platform_)) {
+    for (const std::string& name : platform_.files.FindFiles(directory, pattern)) {
+      const auto run = RunOfReleasedName(name);
+      if (run && platform_.system.RunMarkerHeld(RunMarkerName(*run))) continue;
+      platform_.files.DeleteFile(directory + name);
+    }
   }
 
   const std::string argument = FirstArgument(platform_.system.CommandLine());
@@ -60,8 +62,26 @@ void TPasswordForm::PasswordLabeledEditKeyPress(char& key) {
 }
 
 bool TPasswordForm::RunProcess(const std::string& commandLine, bool wait) {
+  ProcessStart start;
+  return RunProcess(commandLine, wait, start);
+}
+
+bool TPasswordForm::RunProcess(const std::string& commandLine, bool wait, ProcessStart& start) {
   try {
-    platform_.system.StartProcess(commandLine, wait);
+    const std::string program = ProgramOfCommandLine(commandLine);
+    std::string exactProgram;
+    // The system would look for a bare name in the module's folder and the current folder
+    // first, and the current folder can be the one that a download landed in.
+    if (IsBareProgramName(program)) {
+      const std::optional<std::string> found = platform_.system.FindSystemProgram(program);
+      if (!found) {
+        start = {false, program, texts::kProgramNotInSystemFolders};
+        return true;
+      }
+      exactProgram = *found;
+    }
+    start = platform_.system.StartProcess(exactProgram, commandLine, wait);
+    if (start.program.empty()) start.program = program;
     return true;
   } catch (...) {
     return false;
@@ -93,10 +113,13 @@ std::string TPasswordForm::ReadContainer(const std::string& containerPath,
 
 ContainerReadResult TPasswordForm::ReadContainerResult(const std::string& containerPath,
                                                        const std::string& programPath,
-                                                       ContainerMode mode) {
-  return ReadContainerFile(platform_.files, containerPath, programPath, mode,
-                           ModuleDirectory(platform_.system.ExecutablePath()), storedFileName_,
-                           releasedDocumentName_);
+                                                       ContainerMode mode,
+                                                       std::unique_ptr<Stream>* heldProgram) {
+  const std::string releaseDirectory = releaseDirectory_.empty()
+                                           ? ModuleDirectory(platform_.system.ExecutablePath())
+                                           : releaseDirectory_;
+  return ReadContainerFile(platform_.files, containerPath, programPath, mode, releaseDirectory,
+                           storedFileName_, releasedDocumentName_, heldProgram);
 }
 
 bool TPasswordForm::WriteContainer(const std::string& sourcePath, const std::string& containerPath,

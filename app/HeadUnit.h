@@ -29,6 +29,10 @@ class TPasswordForm {
   // call ran to its end, also when the system did not start the process; false only when a
   // fault arose inside.
   bool RunProcess(const std::string& commandLine, bool wait);
+  // The same, and `start` tells whether the system started the process, and if not, why. A
+  // program named without a folder is looked for in the system's folders and PATH alone and
+  // started by the path found; the command line itself goes to the process unchanged.
+  bool RunProcess(const std::string& commandLine, bool wait, ProcessStart& start);
 
   // The stored-password text of `password` under the configured key, and back.
   void EncodePassword(const std::string& password, std::string& result) const;
@@ -54,13 +58,15 @@ class TPasswordForm {
 
  private:
   // What ReadContainer reads, as the reader gives it: the stored password not yet decoded, the
-  // released document's path as a field.
+  // released document's path as a field. A released program's stream is handed over to
+  // `heldProgram`, still open, when it is given.
   ContainerReadResult ReadContainerResult(const std::string& containerPath,
-                                          const std::string& programPath, ContainerMode mode);
+                                          const std::string& programPath, ContainerMode mode,
+                                          std::unique_ptr<Stream>* heldProgram = nullptr);
   void UnlockProgram();
   void UnlockDocument(const std::string& containerPath);
   // Opens the released document with the application of `extension` and waits until it is
-  // free again; false when it was not opened (no extension).
+  // free again; false when it was not opened (no extension, or the application did not start).
   bool OpenReleasedDocument(const std::string& releasedDocument, const std::string& extension);
   // Protects the document again and puts the new container in place of the old one.
   void ProtectAgain(const std::string& containerPath, const std::string& releasedDocument,
@@ -78,6 +84,8 @@ class TPasswordForm {
   // The name (without extension) under which extract mode releases a document, and the
   // marker that keeps another start's sweep away from it while this run lives.
   std::string releasedDocumentName_{kReleasedDocumentName};
+  // The folder where extract mode releases a document; the module's directory when empty.
+  std::string releaseDirectory_;
   std::unique_ptr<RunMarker> runMarker_;
 };
 

@@ -43,10 +43,17 @@ void TPasswordForm::UnlockProgram() {
     return;
   }
 
-  // Only a program counts: a container that releases a document has no program to run.
+  // Only a program counts: a container that releases a document has no program to run. The
+  // program is created afresh, so that no earlier file's access rights carry over, and held from
+  // its creation until it has run, so that no one else can change or replace it in between.
+  files.DeleteFile(releasedProgram);
+  std::unique_ptr<Stream> written;
+  std::unique_ptr<Stream> held;
   const ContainerReadResult release =
-      ReadContainerResult(payloadPath, releasedProgram, ContainerMode::Extract);
-  if (release.failed || !release.releasedDocument.empty()) {
+      ReadContainerResult(payloadPath, releasedProgram, ContainerMode::Extract, &written);
+  if (!release.failed && release.releasedDocument.empty())
+    held = files.HoldForReading(std::move(written), releasedProgram);
+  if (!held) {
     dialog_.ShowError(texts::ExtractionFailure(executablePath));
     dialog_.FocusPassword();
     deleteTemporaries();
@@ -54,7 +61,10 @@ void TPasswordForm::UnlockProgram() {
   }
 
   dialog_.Hide();
-  RunProcess("\"" + releasedProgram + "\"", true);
+  ProcessStart start;
+  RunProcess("\"" + releasedProgram + "\"", true, start);
+  held.reset();
+  if (!start.started) dialog_.ShowError(texts::StartFailure(start.program, start.reason));
   deleteTemporaries();
   dialog_.Terminate();
 }

@@ -88,6 +88,32 @@ inline constexpr char kEditsKeptPrefix[] =
     "\xAC\xC4\xFA\xB5\xC4\xD0\xDE\xB8\xC4\xD2\xD1\xB1\xA3\xB4\xE6\xD4\xDA\xA1\xB0";
 inline constexpr char kEditsKeptSuffix[] = "\xA1\xB1\xA1\xA3";
 
+// Asked before a released document of a type that runs code is opened:
+// 警告！文件“<stored
+// name>”可以运行程序，打开它可能会危害您的计算机。只有在信任它的来源时才应打开。要打开这个文件吗？
+inline constexpr char kRunsCodeQuestionPrefix[] =
+    "\xBE\xAF\xB8\xE6\xA3\xA1\xCE\xC4\xBC\xFE\xA1\xB0";
+inline constexpr char kRunsCodeQuestionSuffix[] =
+    "\xA1\xB1\xBF\xC9\xD2\xD4\xD4\xCB\xD0\xD0\xB3\xCC\xD0\xF2\xA3\xAC\xB4\xF2\xBF\xAA\xCB\xFC\xBF"
+    "\xC9"
+    "\xC4\xDC\xBB\xE1\xCE\xA3\xBA\xA6\xC4\xFA\xB5\xC4\xBC\xC6\xCB\xE3\xBB\xFA\xA1\xA3\xD6\xBB\xD3"
+    "\xD0"
+    "\xD4\xDA\xD0\xC5\xC8\xCE\xCB\xFC\xB5\xC4\xC0\xB4\xD4\xB4\xCA\xB1\xB2\xC5\xD3\xA6\xB4\xF2\xBF"
+    "\xAA"
+    "\xA1\xA3\xD2\xAA\xB4\xF2\xBF\xAA\xD5\xE2\xB8\xF6\xCE\xC4\xBC\xFE\xC2\xF0\xA3\xBF";
+
+// Shown when the system did not start a released program or a document's application:
+// 错误！Selko无法启动程序“<program>”：<the system's reason>
+inline constexpr char kStartFailurePrefix[] =
+    "\xB4\xED\xCE\xF3\xA3\xA1Selko\xCE\xDE\xB7\xA8\xC6\xF4\xB6\xAF\xB3\xCC\xD0\xF2\xA1\xB0";
+inline constexpr char kStartFailureMiddle[] = "\xA1\xB1\xA3\xBA";
+
+// The reason for a program named without a folder that none of the searched folders holds:
+// 系统文件夹和 PATH 所列的文件夹中都没有这个程序。
+inline constexpr char kProgramNotInSystemFolders[] =
+    "\xCF\xB5\xCD\xB3\xCE\xC4\xBC\xFE\xBC\xD0\xBA\xCD PATH \xCB\xF9\xC1\xD0\xB5\xC4\xCE\xC4\xBC\xFE"
+    "\xBC\xD0\xD6\xD0\xB6\xBC\xC3\xBB\xD3\xD0\xD5\xE2\xB8\xF6\xB3\xCC\xD0\xF2\xA1\xA3";
+
 // The program unlock's messages that name the running executable.
 inline std::string ReleaseFailure(const std::string& executablePath) {
   return kReleaseFailurePrefix + executablePath + kDamagedSuffix;
@@ -98,6 +124,14 @@ inline std::string ExtractionFailure(const std::string& executablePath) {
 
 inline std::string EditsKept(const std::string& path) {
   return kEditsKeptPrefix + path + kEditsKeptSuffix;
+}
+
+inline std::string RunsCodeQuestion(const std::string& storedName) {
+  return kRunsCodeQuestionPrefix + storedName + kRunsCodeQuestionSuffix;
+}
+
+inline std::string StartFailure(const std::string& program, const std::string& reason) {
+  return kStartFailurePrefix + program + kStartFailureMiddle + reason;
 }
 
 }  // namespace selko::texts

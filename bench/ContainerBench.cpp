@@ -200,6 +200,7 @@ class BenchDialog final : public selko::Dialog {
   }
   void ShowFault(const std::string& text) override { throw std::runtime_error(text); }
   void ShowNotice(const std::string&) override {}
+  bool AskWarning(const std::string&) override { return false; }
   void FocusPassword() override {}
   void Hide() override {}
   void Close() override {}
@@ -231,7 +232,16 @@ class BenchSystem final : public selko::System {
     return nullptr;
   }
   void Pause(int) override {}
-  bool StartProcess(const std::string&, bool) override { return true; }
+  selko::ProcessStart StartProcess(const std::string& program, const std::string&, bool) override {
+    return {true, program, {}};
+  }
+  std::optional<std::string> FindSystemProgram(const std::string& name) override {
+    return native_.FindSystemProgram(name);
+  }
+  bool IsDangerousType(const std::string& extension) override {
+    return native_.IsDangerousType(extension);
+  }
+  std::string LocalAppDataDirectory() override { return native_.LocalAppDataDirectory(); }
 
  private:
   std::string executable_;

@@ -65,7 +65,8 @@ void AppendLittleEndian(std::string& text, Integer value) {
 ContainerReadResult ReadContainerFile(FileSystem& files, const std::string& containerPath,
                                       const std::string& programPath, ContainerMode mode,
                                       const std::string& moduleDirectory,
-                                      std::string& storedFileName, std::string_view documentName) {
+                                      std::string& storedFileName, std::string_view documentName,
+                                      std::unique_ptr<Stream>* heldProgram) {
   if (containerPath.empty() || !files.FileExists(containerPath))
     return Failure(std::string(kSourceMissingText));
 
@@ -108,13 +109,15 @@ ContainerReadResult ReadContainerFile(FileSystem& files, const std::string& cont
   // that cannot be created.
   if (!isProgram && !IsSafeFileNameSuffix(extension))
     return Failure(TargetStreamFailedText(outputPath));
-  output = files.Open(outputPath, OpenMode::Create, ShareMode::None);
+  output = isProgram ? files.Open(outputPath, OpenMode::CreateNew, ShareMode::Read)
+                     : files.Open(outputPath, OpenMode::Create, ShareMode::None);
   if (!output) return Failure(TargetStreamFailedText(outputPath));
   if (contentSize <= 0) throw Error(kContainerHeaderError);
 
   if (!CopyExactly(reader, *output, contentSize)) throw Error(kStreamReadError);
   reader.Finish();
 
+  if (isProgram && heldProgram) *heldProgram = std::move(output);
   return {false, {}, isProgram ? std::string() : outputPath};
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -51,12 +52,16 @@ inline constexpr int32_t kMaxContainerTextLength = 1 << 20;
 // after the magic check is raised as Error: kStreamReadError when the stream ends before the header
 // or the content does, kStreamWriteError when the output refuses bytes, kCompressedDataError for
 // damaged data or a wrong check value, kContainerHeaderError for impossible header fields. Every
-// file is closed before the call returns or raises; the output keeps what was written.
+// file is closed before the call returns or raises; the output keeps what was written. A
+// program is written to a file created afresh, which fails when `programPath` exists, shared
+// with readers only; when `heldProgram` is given, a released program's stream is handed over
+// there, still open, instead of being closed.
 ContainerReadResult ReadContainerFile(FileSystem& files, const std::string& containerPath,
                                       const std::string& programPath, ContainerMode mode,
                                       const std::string& moduleDirectory,
                                       std::string& storedFileName,
-                                      std::string_view documentName = kReleasedDocumentName);
+                                      std::string_view documentName = kReleasedDocumentName,
+                                      std::unique_ptr<Stream>* heldProgram = nullptr);
 
 // Writes a container of the file at `sourcePath` to `containerPath`, storing `storedFileName`
 // as the name, or `sourcePath` when it is empty, and `storedPassword` unchanged. An existing

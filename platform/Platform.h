@@ -20,6 +20,7 @@ namespace selko {
 // the fake records it and can simulate a sharing violation.
 enum class ShareMode {
   None,       // exclusive: another open of the file fails meanwhile
+  Read,       // others may read, but not write, delete or rename the file
   ReadWrite,  // others may read and write (the running executable's own image)
 };
 
@@ -27,6 +28,18 @@ enum class OpenMode {
   Read,           // an existing file, read only
   WriteExisting,  // an existing file, read and write, its bytes kept (appending to a header)
   Create,         // create or replace: read and write, starting empty
+  // A new file, read and write; fails when the name is taken, so that no earlier file's access
+  // rights carry over to it.
+  CreateNew,
+};
+
+// Whether this process can create files in a directory.
+enum class DirectoryAccess {
+  Writable,
+  // Only through UAC virtualization: the files would land in the user's VirtualStore, where
+  // other programs do not see them.
+  Virtualized,
+  Denied,
 };
 
 enum class SeekOrigin { Begin, End };
@@ -63,6 +76,19 @@ class FileSystem {
                                              const std::string& pattern) = 0;
   // Opens a file as a stream; nullptr when the system refuses.
   virtual std::unique_ptr<Stream> Open(const std::string& path, OpenMode mode, ShareMode share) = 0;
+  // Trades `written`, the stream that created `path` sharing it with readers only, for a stream
+  // that reads it and still lets others only read it. No one else can delete or rename the file
+  // at any moment of the trade. nullptr, with `written` closed, when the file could not be
+  // opened again or is no longer the file that `written` made.
+  virtual std::unique_ptr<Stream> HoldForReading(std::unique_ptr<Stream> written,
+                                                 const std::string& path) = 0;
+  // Gives `to` the mark of the web that `from` carries (its "Zone.Identifier" stream). False
+  // when `from` has no mark, the file system keeps no streams, or the copy failed.
+  virtual bool CopyZoneIdentifier(const std::string& from, const std::string& to) = 0;
+  // Creates a directory; true when it exists afterwards.
+  virtual bool CreateDirectory(const std::string& path) = 0;
+  // Whether this process can create files in `directory` by the directory's access rights.
+  virtual DirectoryAccess CreateAccess(const std::string& directory) = 0;
 };
 
 }  // namespace selko
@@ -101,6 +127,15 @@ class RunMarker {
   virtual ~RunMarker() = default;
 };
 
+// What became of a request to start a process.
+struct ProcessStart {
+  bool started = false;
+  // The program as it was started or looked for.
+  std::string program;
+  // Why the system did not start it, in the system's own words; empty when it started.
+  std::string reason;
+};
+
 class System {
  public:
   virtual ~System() = default;
@@ -125,8 +160,20 @@ class System {
   virtual void Pause(int milliseconds) = 0;
   // Starts `commandLine` as a new process in a console of its own, with the module's
   // environment and current directory and no inherited handles; waits for it to end when
-  // `wait` is set. False when the system did not start it.
-  virtual bool StartProcess(const std::string& commandLine, bool wait) = 0;
+  // `wait` is set. `program` is the exact path of the program to run; when it is empty the
+  // system takes the program from the command line. `started` is false, with the system's
+  // reason, when the system did not start it.
+  virtual ProcessStart StartProcess(const std::string& program, const std::string& commandLine,
+                                    bool wait) = 0;
+  // The full path of the program `name` (no folder in it; ".exe" added when it has no
+  // extension) found in the system's folders or a folder of PATH given by its full path, never
+  // in the module's folder or the current one. nullopt when none has it.
+  virtual std::optional<std::string> FindSystemProgram(const std::string& name) = 0;
+  // True when the system rates files of `extension` (".js") as a risk to open.
+  virtual bool IsDangerousType(const std::string& extension) = 0;
+  // The user's own non-roaming application data folder, without a trailing separator; empty
+  // when the system does not say.
+  virtual std::string LocalAppDataDirectory() = 0;
 };
 
 // Everything the flows reach outside the process, handed to them when they are made.

@@ -266,6 +266,12 @@ void PasswordWindow::ShowNotice(const std::string& text) {
               MB_ICONINFORMATION | MB_OK | OwnerStyles(window_));
 }
 
+bool PasswordWindow::AskWarning(const std::string& text) {
+  return MessageBoxW(window_, WideFromCodePage936(text).c_str(),
+                     WideFromCodePage936(texts::kMessageCaption).c_str(),
+                     MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2 | OwnerStyles(window_)) == IDYES;
+}
+
 void PasswordWindow::ShowFault(const std::string& text) {
   selko::ShowFault(window_, text);
 }

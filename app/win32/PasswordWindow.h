@@ -38,6 +38,7 @@ class PasswordWindow final : public Dialog {
   std::string PasswordText() override;
   void ShowError(const std::string& text) override;
   void ShowNotice(const std::string& text) override;
+  bool AskWarning(const std::string& text) override;
   void ShowFault(const std::string& text) override;
   void FocusPassword() override;
   void Hide() override;

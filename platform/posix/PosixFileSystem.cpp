@@ -139,9 +139,13 @@ class PosixFileSystem final : public FileSystem {
       case OpenMode::Create:
         flags |= O_RDWR | O_CREAT | O_TRUNC;
         break;
+      case OpenMode::CreateNew:
+        flags |= O_RDWR | O_CREAT | O_EXCL;
+        break;
     }
+    const bool creates = mode == OpenMode::Create || mode == OpenMode::CreateNew;
     if (path.empty()) return nullptr;
-    if (mode != OpenMode::Create && !IsRegularFile(path)) return nullptr;
+    if (!creates && !IsRegularFile(path)) return nullptr;
     int fd = ::open(path.c_str(), flags, 0644);
     if (fd < 0) return nullptr;
     struct stat st {};
@@ -150,6 +154,28 @@ class PosixFileSystem final : public FileSystem {
       return nullptr;
     }
     return std::make_unique<PosixStream>(fd);
+  }
+
+  // Without share modes there is nothing to hold: the file is opened again for reading.
+  std::unique_ptr<Stream> HoldForReading(std::unique_ptr<Stream> written,
+                                         const std::string& path) override {
+    written.reset();
+    return Open(path, OpenMode::Read, ShareMode::Read);
+  }
+
+  // POSIX files carry no alternate streams.
+  bool CopyZoneIdentifier(const std::string&, const std::string&) override { return false; }
+
+  bool CreateDirectory(const std::string& path) override {
+    if (path.empty()) return false;
+    if (::mkdir(path.c_str(), 0700) == 0) return true;
+    struct stat st {};
+    return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+
+  DirectoryAccess CreateAccess(const std::string& directory) override {
+    return ::access(directory.c_str(), W_OK | X_OK) == 0 ? DirectoryAccess::Writable
+                                                         : DirectoryAccess::Denied;
   }
 };
 

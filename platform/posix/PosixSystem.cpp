@@ -62,7 +62,13 @@ class PosixSystem final : public System {
   // A Windows command line (a quoted program path, an association's open command) names no
   // program here, and handing it to a shell would let the document's name become shell syntax:
   // native runs start nothing, as the system does for a command line it cannot start.
-  bool StartProcess(const std::string&, bool) override { return false; }
+  ProcessStart StartProcess(const std::string& program, const std::string&, bool) override {
+    return {false, program, "No Windows programs run here."};
+  }
+  std::optional<std::string> FindSystemProgram(const std::string&) override { return std::nullopt; }
+  bool IsDangerousType(const std::string&) override { return false; }
+  // Native runs have no per-user folder of their own: documents stay beside the module.
+  std::string LocalAppDataDirectory() override { return {}; }
 };
 
 }  // namespace

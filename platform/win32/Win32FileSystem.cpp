@@ -1,6 +1,8 @@
 // The file system seam on Windows, through the ANSI calls: every path is code page 936 text
 // exactly as the module received it.
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "platform/Error.h"
 #include "platform/NativePlatform.h"
@@ -56,10 +58,59 @@ class Win32Stream final : public Stream {
     return ::GetFileSizeEx(file_.Get(), &size) ? size.QuadPart : -1;
   }
 
+  HANDLE Get() const { return file_.Get(); }
+
  private:
   // Closing the handle releases the file and its share mode.
   ScopedKernelHandle file_;
 };
+
+// The identity of an open file: its volume and its number on the volume.
+bool SameFile(HANDLE a, HANDLE b) {
+  BY_HANDLE_FILE_INFORMATION first, second;
+  return ::GetFileInformationByHandle(a, &first) && ::GetFileInformationByHandle(b, &second) &&
+         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh &&
+         first.nFileIndexLow == second.nFileIndexLow;
+}
+
+HANDLE OpenForReading(const std::string& path, DWORD share) {
+  return ::CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// A zone stream holds a few lines of text; anything longer is no mark that the system wrote.
+constexpr DWORD kMaxZoneIdentifier = 64 * 1024;
+constexpr char kZoneIdentifierStream[] = ":Zone.Identifier";
+
+// The access check of `directory`'s security against this process's own token, which grants or
+// refuses creating files there whatever UAC virtualization would make of a write. nullopt when
+// the check itself cannot be made.
+std::optional<bool> TokenMayCreateFilesIn(const std::string& directory, HANDLE token) {
+  const SECURITY_INFORMATION parts =
+      OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+  DWORD needed = 0;
+  ::GetFileSecurityA(directory.c_str(), parts, nullptr, 0, &needed);
+  if (needed == 0) return std::nullopt;
+  std::vector<char> descriptor(needed);
+  if (!::GetFileSecurityA(directory.c_str(), parts, descriptor.data(), needed, &needed))
+    return std::nullopt;
+  HANDLE impersonation = nullptr;
+  if (!::DuplicateToken(token, SecurityImpersonation, &impersonation)) return std::nullopt;
+  const ScopedKernelHandle impersonationOwner(impersonation);
+  GENERIC_MAPPING mapping{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE,
+                          FILE_ALL_ACCESS};
+  DWORD wanted = FILE_ADD_FILE;
+  ::MapGenericMask(&wanted, &mapping);
+  PRIVILEGE_SET privileges{};
+  DWORD privilegesSize = sizeof privileges;
+  DWORD granted = 0;
+  BOOL allowed = FALSE;
+  if (!::AccessCheck(descriptor.data(), impersonation, wanted, &mapping, &privileges,
+                     &privilegesSize, &granted, &allowed))
+    return std::nullopt;
+  return allowed != FALSE;
+}
 
 class Win32FileSystem final : public FileSystem {
  public:
@@ -102,12 +153,88 @@ class Win32FileSystem final : public FileSystem {
   std::unique_ptr<Stream> Open(const std::string& path, OpenMode mode, ShareMode share) override {
     if (path.empty()) return nullptr;
     DWORD access = mode == OpenMode::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
-    DWORD shareMode = share == ShareMode::None ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE;
-    DWORD disposition = mode == OpenMode::Create ? CREATE_ALWAYS : OPEN_EXISTING;
+    DWORD shareMode = share == ShareMode::None   ? 0
+                      : share == ShareMode::Read ? FILE_SHARE_READ
+                                                 : FILE_SHARE_READ | FILE_SHARE_WRITE;
+    DWORD disposition = mode == OpenMode::Create      ? CREATE_ALWAYS
+                        : mode == OpenMode::CreateNew ? CREATE_NEW
+                                                      : OPEN_EXISTING;
     HANDLE handle = ::CreateFileA(path.c_str(), access, shareMode, nullptr, disposition,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
     return std::make_unique<Win32Stream>(handle);
+  }
+
+  // A handle that may write keeps the system from starting the file as a program, and a
+  // handle opened beside a writer has to share writing: the writer is swapped for the final
+  // reader through a bridge that shares writing but never deleting, so the file cannot be
+  // deleted or renamed, and so replaced, at any moment.
+  std::unique_ptr<Stream> HoldForReading(std::unique_ptr<Stream> written,
+                                         const std::string& path) override {
+    auto* writer = dynamic_cast<Win32Stream*>(written.get());
+    if (!writer) return nullptr;
+    ScopedKernelHandle bridge(OpenForReading(path, FILE_SHARE_READ | FILE_SHARE_WRITE));
+    if (!bridge || !SameFile(bridge.Get(), writer->Get())) return nullptr;
+    written.reset();
+    HANDLE hold = OpenForReading(path, FILE_SHARE_READ);
+    if (hold == INVALID_HANDLE_VALUE) return nullptr;
+    auto stream = std::make_unique<Win32Stream>(hold);
+    if (!SameFile(hold, bridge.Get())) return nullptr;
+    return stream;
+  }
+
+  bool CopyZoneIdentifier(const std::string& from, const std::string& to) override {
+    std::string mark;
+    {
+      ScopedKernelHandle source(OpenForReading(from + kZoneIdentifierStream, FILE_SHARE_READ));
+      if (!source) return false;
+      LARGE_INTEGER size;
+      if (!::GetFileSizeEx(source.Get(), &size) || size.QuadPart > kMaxZoneIdentifier) return false;
+      mark.resize(static_cast<size_t>(size.QuadPart));
+      DWORD got = 0;
+      if (!mark.empty() &&
+          (!::ReadFile(source.Get(), mark.data(), static_cast<DWORD>(mark.size()), &got, nullptr) ||
+           got != mark.size()))
+        return false;
+    }
+    const std::string target = to + kZoneIdentifierStream;
+    bool copied = false;
+    {
+      ScopedKernelHandle output(::CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (!output) return false;
+      DWORD written = 0;
+      copied = mark.empty() || (::WriteFile(output.Get(), mark.data(),
+                                            static_cast<DWORD>(mark.size()), &written, nullptr) &&
+                                written == mark.size());
+    }
+    if (!copied) ::DeleteFileA(target.c_str());
+    return copied;
+  }
+
+  bool CreateDirectory(const std::string& path) override {
+    if (path.empty()) return false;
+    if (::CreateDirectoryA(path.c_str(), nullptr)) return true;
+    DWORD attributes = ::GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  }
+
+  // A write probe cannot tell: under UAC virtualization it succeeds in the VirtualStore. The
+  // directory's security is checked against the process token instead.
+  DirectoryAccess CreateAccess(const std::string& directory) override {
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY | TOKEN_DUPLICATE, &token))
+      return DirectoryAccess::Writable;
+    const ScopedKernelHandle tokenOwner(token);
+    const std::optional<bool> mayCreate = TokenMayCreateFilesIn(directory, token);
+    if (!mayCreate || *mayCreate) return DirectoryAccess::Writable;
+    DWORD virtualized = 0;
+    DWORD length = 0;
+    if (::GetTokenInformation(token, TokenVirtualizationEnabled, &virtualized, sizeof virtualized,
+                              &length) &&
+        virtualized)
+      return DirectoryAccess::Virtualized;
+    return DirectoryAccess::Denied;
   }
 };
 

@@ -2,48 +2,101 @@
 // information, resources and child processes.
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/NativePlatform.h"
 #include "platform/win32/ScopedHandle.h"
+#include "platform/win32/WideText.h"
 
 namespace selko {
 namespace {
 
-// version.dll is not one of the system's KnownDLLs: a static import would be looked for beside
-// the executable before any code of the module runs. It is loaded here by its full path in the
-// system folder instead.
+// A library of the system folder, loaded by its full path there: a library that is not one of
+// the system's KnownDLLs would otherwise be looked for beside the executable first, where a
+// planted copy could run with the module's rights.
+class SystemLibrary {
+ public:
+  explicit SystemLibrary(const wchar_t* name) {
+    wchar_t directory[MAX_PATH];
+    UINT length = GetSystemDirectoryW(directory, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return;
+    std::wstring path(directory, length);
+    path += L"\\";
+    path += name;
+    module_.Reset(LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+  }
+
+  // The exported function `name` as `Function`; nullptr when the library or the export is
+  // missing.
+  template <typename Function>
+  Function Get(const char* name) const {
+    if (!module_) return nullptr;
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module_.Get(), name)));
+  }
+
+ private:
+  ScopedModule module_;
+};
+
+// version.dll is not imported: the version functions come from the system folder's copy.
 class VersionLibrary {
  public:
   using SizeFunction = DWORD(WINAPI*)(LPCSTR, LPDWORD);
   using InfoFunction = BOOL(WINAPI*)(LPCSTR, DWORD, DWORD, LPVOID);
   using QueryFunction = BOOL(WINAPI*)(LPCVOID, LPCSTR, LPVOID*, PUINT);
 
-  VersionLibrary() {
-    wchar_t directory[MAX_PATH];
-    UINT length = GetSystemDirectoryW(directory, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return;
-    std::wstring path(directory, length);
-    path += L"\\version.dll";
-    module_.Reset(LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
-    if (!module_) return;
-    size = reinterpret_cast<SizeFunction>(
-        reinterpret_cast<void*>(GetProcAddress(module_.Get(), "GetFileVersionInfoSizeA")));
-    info = reinterpret_cast<InfoFunction>(
-        reinterpret_cast<void*>(GetProcAddress(module_.Get(), "GetFileVersionInfoA")));
-    query = reinterpret_cast<QueryFunction>(
-        reinterpret_cast<void*>(GetProcAddress(module_.Get(), "VerQueryValueA")));
-  }
-
   bool Usable() const { return size && info && query; }
 
-  SizeFunction size = nullptr;
-  InfoFunction info = nullptr;
-  QueryFunction query = nullptr;
-
  private:
-  ScopedModule module_;
+  SystemLibrary library_{L"version.dll"};
+
+ public:
+  const SizeFunction size = library_.Get<SizeFunction>("GetFileVersionInfoSizeA");
+  const InfoFunction info = library_.Get<InfoFunction>("GetFileVersionInfoA");
+  const QueryFunction query = library_.Get<QueryFunction>("VerQueryValueA");
 };
+
+// The system's own words for `error`, in the ANSI code page, without the line break behind.
+std::string SystemMessage(DWORD error) {
+  wchar_t* text = nullptr;
+  DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring message(text ? text : L"", length);
+  if (text) LocalFree(text);
+  while (!message.empty() &&
+         (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' '))
+    message.pop_back();
+  if (message.empty()) return "Error " + std::to_string(error);
+  return AnsiFromWide(message);
+}
+
+// The entries of PATH that name a folder by its full path ("C:\..." or "\\server\..."), quotes
+// removed.
+std::vector<std::string> AbsolutePathFolders() {
+  std::vector<std::string> folders;
+  DWORD size = GetEnvironmentVariableA("PATH", nullptr, 0);
+  if (size == 0) return folders;
+  std::string path(size, '\0');
+  size = GetEnvironmentVariableA("PATH", path.data(), size);
+  path.resize(size);
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find(';', start);
+    if (end == std::string::npos) end = path.size();
+    std::string entry;
+    for (char c : path.substr(start, end - start))
+      if (c != '"') entry += c;
+    const bool drive =
+        entry.size() >= 3 && entry[1] == ':' && (entry[2] == '\\' || entry[2] == '/');
+    const bool share = entry.size() >= 2 && entry[0] == '\\' && entry[1] == '\\';
+    if (drive || share) folders.push_back(entry);
+    start = end + 1;
+  }
+  return folders;
+}
 
 class Win32VersionInfo final : public VersionInfo {
  public:
@@ -149,7 +202,8 @@ class Win32System final : public System {
     Sleep(static_cast<DWORD>(milliseconds));
   }
 
-  bool StartProcess(const std::string& commandLine, bool wait) override {
+  ProcessStart StartProcess(const std::string& program, const std::string& commandLine,
+                            bool wait) override {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;  // 68 bytes in the 32-bit build
     startup.dwFlags = STARTF_USESHOWWINDOW;
@@ -157,15 +211,51 @@ class Win32System final : public System {
     PROCESS_INFORMATION process{};
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE,
-                        NORMAL_PRIORITY_CLASS | CREATE_NEW_CONSOLE, nullptr, nullptr, &startup,
-                        &process))
-      return false;
+    if (!CreateProcessA(program.empty() ? nullptr : program.c_str(), line.data(), nullptr, nullptr,
+                        FALSE, NORMAL_PRIORITY_CLASS | CREATE_NEW_CONSOLE, nullptr, nullptr,
+                        &startup, &process))
+      return {false, program, SystemMessage(GetLastError())};
     // Declared in this order so that the process handle is closed first, then the thread's.
     const ScopedKernelHandle threadHandle(process.hThread);
     const ScopedKernelHandle processHandle(process.hProcess);
     if (wait) WaitForSingleObject(processHandle.Get(), INFINITE);
-    return true;
+    return {true, program, {}};
+  }
+
+  // The system folder, the Windows folder and the folders of PATH that are given by their full
+  // path: a relative entry of PATH (".") would be read against the current folder.
+  std::optional<std::string> FindSystemProgram(const std::string& name) override {
+    std::string folders;
+    char buffer[MAX_PATH];
+    UINT length = GetSystemDirectoryA(buffer, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) folders.append(buffer, length);
+    length = GetWindowsDirectoryA(buffer, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) folders.append(";").append(buffer, length);
+    for (const std::string& folder : AbsolutePathFolders()) folders.append(";").append(folder);
+
+    std::vector<char> found(MAX_PATH);
+    for (;;) {
+      DWORD size = SearchPathA(folders.c_str(), name.c_str(), ".exe",
+                               static_cast<DWORD>(found.size()), found.data(), nullptr);
+      if (size == 0) return std::nullopt;
+      if (size < found.size()) return std::string(found.data(), size);
+      found.resize(size);
+    }
+  }
+
+  // shlwapi is loaded only for this question, from the system folder.
+  bool IsDangerousType(const std::string& extension) override {
+    using AssocIsDangerousFunction = BOOL(WINAPI*)(LPCWSTR);
+    const SystemLibrary shlwapi(L"shlwapi.dll");
+    auto assocIsDangerous = shlwapi.Get<AssocIsDangerousFunction>("AssocIsDangerous");
+    return assocIsDangerous && assocIsDangerous(WideFromAnsi(extension).c_str());
+  }
+
+  std::string LocalAppDataDirectory() override {
+    char buffer[MAX_PATH];
+    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, buffer)))
+      return {};
+    return buffer;
   }
 };
 

@@ -6,14 +6,16 @@
 #pragma once
 
 #include <windows.h>
-// These two need the types that <windows.h> declares.
+// These need the types that <windows.h> declares.
 #include <commctrl.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 // <windows.h> maps these names to its own functions: DeleteFile to DeleteFileW and the like,
 // RotateLeft32 to _rotl. The project's own declarations carry the plain names, and a class that
 // is declared once with and once without the mapping is two different classes.
 #undef CopyFile
+#undef CreateDirectory
 #undef DeleteFile
 #undef ReplaceFile
 #undef RotateLeft32

@@ -30,6 +30,7 @@ class DocumentUnlockTest : public test::TempDirTest {
     system.commandLine = "m.exe \"" + container + "\"";
     registry.classesRoot = {{".doc", "Word.Document"},
                             {"Word.Document\\shell\\open\\command", "EDITOR.EXE \"%1\""}};
+    system.systemPrograms = {{"editor.exe", "C:\\Windows\\system32\\editor.exe"}};
     // The "application" appends a line to the document it was given.
     system.onStart = [this](const std::string&) {
       WriteFile("module/TmpZuvFile.4242.doc", ReadFile("module/TmpZuvFile.4242.doc") + "edited\n");

@@ -32,6 +32,13 @@ TEST(TextsTest, HoldTheCodePage936BytesOfTheirOriginals) {
       {texts::kPasswordKeyMissing, "无法读取本模块的密码密钥，模块无法运行。"},
       {texts::EditsKept("C:\\Selko\\SelkoRecovered1.doc"),
        "错误！文档无法重新加密，您的修改已保存在“C:\\Selko\\SelkoRecovered1.doc”。"},
+      {texts::RunsCodeQuestion("invoice.js"),
+       "警告！文件“invoice."
+       "js”可以运行程序，打开它可能会危害您的计算机。只有在信任它的来源时才应打开。"
+       "要打开这个文件吗？"},
+      {texts::StartFailure("C:\\Tools\\Editorzuve", "Access is denied."),
+       "错误！Selko无法启动程序“C:\\Tools\\Editorzuve”：Access is denied."},
+      {texts::kProgramNotInSystemFolders, "系统文件夹和 PATH 所列的文件夹中都没有这个程序。"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.actual, test::CodePage936FromUtf8(c.utf8)) << c.utf8;
 }

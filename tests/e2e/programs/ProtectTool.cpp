@@ -36,6 +36,7 @@ class NoDialog final : public selko::Dialog {
   void ShowError(const std::string&) override {}
   void ShowFault(const std::string&) override {}
   void ShowNotice(const std::string&) override {}
+  bool AskWarning(const std::string&) override { return false; }
   void FocusPassword() override {}
   void Hide() override {}
   void Close() override {}

@@ -9,15 +9,15 @@ namespace {
 
 class FakeStream final : public Stream {
  public:
-  FakeStream(std::unique_ptr<Stream> real, std::shared_ptr<int> openStreams, int64_t readLimit,
-             int64_t writeLimit)
+  using LiveStreams = std::multimap<std::string, ShareMode>;
+  FakeStream(std::unique_ptr<Stream> real, std::shared_ptr<LiveStreams> live,
+             const std::string& path, ShareMode share, int64_t readLimit, int64_t writeLimit)
       : real_(std::move(real)),
-        openStreams_(std::move(openStreams)),
+        live_(std::move(live)),
+        entry_(live_->emplace(path, share)),
         readLeft_(readLimit),
-        writeLeft_(writeLimit) {
-    ++*openStreams_;
-  }
-  ~FakeStream() override { --*openStreams_; }
+        writeLeft_(writeLimit) {}
+  ~FakeStream() override { live_->erase(entry_); }
   FakeStream(const FakeStream&) = delete;
   FakeStream& operator=(const FakeStream&) = delete;
 
@@ -48,7 +48,8 @@ class FakeStream final : public Stream {
 
  private:
   std::unique_ptr<Stream> real_;
-  std::shared_ptr<int> openStreams_;
+  std::shared_ptr<LiveStreams> live_;
+  LiveStreams::iterator entry_;
   int64_t readLeft_;
   int64_t writeLeft_;
 };
@@ -116,8 +117,44 @@ std::unique_ptr<Stream> FakeFileSystem::Open(const std::string& path, OpenMode m
   std::unique_ptr<Stream> real = Held(path) ? nullptr : real_.Open(Real(path), mode, share);
   opens.push_back({path, mode, share, real != nullptr});
   if (!real) return nullptr;
-  return std::make_unique<FakeStream>(std::move(real), openStreams_, LimitOf(readLimit, path),
-                                      LimitOf(writeLimit, path));
+  return std::make_unique<FakeStream>(std::move(real), liveStreams_, path, share,
+                                      LimitOf(readLimit, path), LimitOf(writeLimit, path));
+}
+
+bool FakeFileSystem::HeldOpen(const std::string& path, ShareMode share) const {
+  auto [first, last] = liveStreams_->equal_range(path);
+  for (auto it = first; it != last; ++it)
+    if (it->second == share) return true;
+  return false;
+}
+
+std::unique_ptr<Stream> FakeFileSystem::HoldForReading(std::unique_ptr<Stream> written,
+                                                       const std::string& path) {
+  calls.push_back("hold " + path);
+  if (!written || failing.count("hold")) return nullptr;
+  // The reader is opened before the writer closes, as the system's trade does.
+  std::unique_ptr<Stream> reader = Open(path, OpenMode::Read, ShareMode::Read);
+  written.reset();
+  return reader;
+}
+
+bool FakeFileSystem::CopyZoneIdentifier(const std::string& from, const std::string& to) {
+  calls.push_back("zone " + from + " " + to);
+  auto mark = zoneMarks.find(from);
+  if (mark == zoneMarks.end() || failing.count("zone")) return false;
+  zoneMarks[to] = mark->second;
+  return true;
+}
+
+bool FakeFileSystem::CreateDirectory(const std::string& path) {
+  calls.push_back("mkdir " + path);
+  return real_.CreateDirectory(Real(path));
+}
+
+DirectoryAccess FakeFileSystem::CreateAccess(const std::string& directory) {
+  calls.push_back("access " + directory);
+  auto found = directoryAccess.find(directory);
+  return found == directoryAccess.end() ? real_.CreateAccess(Real(directory)) : found->second;
 }
 
 }  // namespace selko::test

@@ -27,7 +27,7 @@ class FakeFileSystem final : public FileSystem {
   explicit FakeFileSystem(FileSystem& real);
 
   // Every call, as "<operation> <path>[ <path>]": "exists", "delete", "rename", "copy",
-  // "replace", "find", "open".
+  // "replace", "find", "open", "hold", "zone", "mkdir", "access".
   std::vector<std::string> calls;
   std::vector<OpenCall> opens;
 
@@ -38,17 +38,25 @@ class FakeFileSystem final : public FileSystem {
   std::map<std::string, int64_t> writeLimit;
   // Paths whose streams raise a read error once this many bytes have been read through them.
   std::map<std::string, int64_t> readLimit;
-  // Operations ("delete", "rename", "copy", "replace") that fail whatever their paths.
+  // Operations ("delete", "rename", "copy", "replace", "hold", "zone") that fail whatever their
+  // paths.
   std::set<std::string> failing;
   // Paths that the module would see on Windows (C:\a\x.doc) and the real files that stand
   // for them. Calls are recorded under the alias.
   std::map<std::string, std::string> aliases;
 
+  // Marks of the web ("Zone.Identifier" streams) by path; CopyZoneIdentifier copies them here.
+  std::map<std::string, std::string> zoneMarks;
+  // What CreateAccess answers for a directory; a directory absent here is asked of the real one.
+  std::map<std::string, DirectoryAccess> directoryAccess;
+
   // Called with the path at the start of every open, before it is tried.
   std::function<void(const std::string&)> onOpen;
 
   // Streams opened through this file system that are still open.
-  int OpenStreams() const { return *openStreams_; }
+  int OpenStreams() const { return static_cast<int>(liveStreams_->size()); }
+  // True while a stream opened through this file system holds `path` with `share`.
+  bool HeldOpen(const std::string& path, ShareMode share) const;
   // True when some call named `operation` with `path` as its first path was made.
   bool Called(const std::string& operation, const std::string& path) const;
 
@@ -60,13 +68,20 @@ class FakeFileSystem final : public FileSystem {
   std::vector<std::string> FindFiles(const std::string& directory,
                                      const std::string& pattern) override;
   std::unique_ptr<Stream> Open(const std::string& path, OpenMode mode, ShareMode share) override;
+  std::unique_ptr<Stream> HoldForReading(std::unique_ptr<Stream> written,
+                                         const std::string& path) override;
+  bool CopyZoneIdentifier(const std::string& from, const std::string& to) override;
+  bool CreateDirectory(const std::string& path) override;
+  DirectoryAccess CreateAccess(const std::string& directory) override;
 
  private:
   bool Held(const std::string& path) const { return heldByOthers.count(path) != 0; }
   std::string Real(const std::string& path) const;
 
   FileSystem& real_;
-  std::shared_ptr<int> openStreams_ = std::make_shared<int>(0);
+  // The path and share mode of every stream that is still open.
+  using LiveStreams = std::multimap<std::string, ShareMode>;
+  std::shared_ptr<LiveStreams> liveStreams_ = std::make_shared<LiveStreams>();
 };
 
 }  // namespace selko::test

@@ -39,10 +39,19 @@ class FakeSystem final : public System {
   std::optional<std::string> ownResource;
   // Version resources by file name: query path -> bytes.
   std::map<std::string, std::map<std::string, std::string>> versionInfo;
-  // Started command lines, with their wait flags.
+  // Started command lines, with their wait flags, and the exact program asked for (empty when
+  // the command line names it).
   std::vector<std::pair<std::string, bool>> started;
+  std::vector<std::string> startedPrograms;
   // Runs while a started process "runs"; return false to act as if the system refused.
   std::function<bool(const std::string&)> onStart;
+  // The reason given when the system refuses a start.
+  std::string startFailureReason = "The system cannot find the file specified.";
+  // Programs of the system folders and PATH, by bare name.
+  std::map<std::string, std::string> systemPrograms;
+  // Extensions that the system rates as dangerous.
+  std::set<std::string> dangerousTypes;
+  std::string localAppData;
 
   uint32_t processId = 4242;
   std::set<std::string> heldMarkers;
@@ -71,10 +80,22 @@ class FakeSystem final : public System {
   }
   std::vector<int> pauses;
   void Pause(int milliseconds) override { pauses.push_back(milliseconds); }
-  bool StartProcess(const std::string& line, bool wait) override {
+  ProcessStart StartProcess(const std::string& program, const std::string& line,
+                            bool wait) override {
     started.emplace_back(line, wait);
-    return onStart ? onStart(line) : true;
+    startedPrograms.push_back(program);
+    if (onStart && !onStart(line)) return {false, program, startFailureReason};
+    return {true, program, {}};
   }
+  std::optional<std::string> FindSystemProgram(const std::string& name) override {
+    auto found = systemPrograms.find(name);
+    if (found == systemPrograms.end()) return std::nullopt;
+    return found->second;
+  }
+  bool IsDangerousType(const std::string& extension) override {
+    return dangerousTypes.count(extension) != 0;
+  }
+  std::string LocalAppDataDirectory() override { return localAppData; }
 };
 
 class FakeRegistry final : public Registry {
@@ -127,6 +148,13 @@ class FakeDialog final : public Dialog {
     notices.push_back(text);
     events.push_back("notice");
     if (onNotice) onNotice();
+  }
+  std::vector<std::string> warnings;
+  bool answerYes = false;
+  bool AskWarning(const std::string& text) override {
+    warnings.push_back(text);
+    events.push_back("warning");
+    return answerYes;
   }
   std::vector<std::string> faults;
   void ShowFault(const std::string& text) override {

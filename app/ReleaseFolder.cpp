@@ -1,0 +1,40 @@
+#include "app/ReleaseFolder.h"
+
+#include "formats/NameRules.h"
+
+namespace selko {
+namespace {
+
+constexpr char kPerUserFolderName[] = "Selko";
+
+}  // namespace
+
+std::string PerUserReleaseDirectory(System& system) {
+  const std::string base = system.LocalAppDataDirectory();
+  if (base.empty()) return {};
+  // Native runs name their folders with '/', Windows with '\'.
+  const char separator =
+      base.find('\\') == std::string::npos && base.find('/') != std::string::npos ? '/' : '\\';
+  std::string directory = base;
+  if (directory.back() != separator) directory += separator;
+  return directory + kPerUserFolderName + separator;
+}
+
+std::string ChooseReleaseDirectory(Platform platform) {
+  const std::string moduleDirectory = ModuleDirectory(platform.system.ExecutablePath());
+  if (platform.files.CreateAccess(moduleDirectory) == DirectoryAccess::Writable)
+    return moduleDirectory;
+  const std::string perUser = PerUserReleaseDirectory(platform.system);
+  if (perUser.empty() || !platform.files.CreateDirectory(perUser.substr(0, perUser.size() - 1)))
+    return moduleDirectory;
+  return perUser;
+}
+
+std::vector<std::string> ReleaseDirectories(Platform platform) {
+  std::vector<std::string> directories{ModuleDirectory(platform.system.ExecutablePath())};
+  const std::string perUser = PerUserReleaseDirectory(platform.system);
+  if (!perUser.empty() && perUser != directories.front()) directories.push_back(perUser);
+  return directories;
+}
+
+}  // namespace selko
