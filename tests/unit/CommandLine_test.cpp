@@ -31,5 +31,29 @@ INSTANTIATE_TEST_SUITE_P(
                       FirstArgumentCase{"m.exe \"C:\\\xC3\xDC\xC2\xEB\\a.zuvec\"",
                                         "C:\\\xC3\xDC\xC2\xEB\\a.zuvec"}));
 
+TEST(ProgramOfCommandLine, ReadsTheProgramAsTheSystemDoes) {
+  struct Case {
+    const char *commandLine, *program;
+    bool bare;
+  } cases[] = {
+      {"notepad.exe \"c:\\docs\\a.txt\"", "notepad.exe", true},
+      {"  wordpad \"x\"", "wordpad", true},
+      {"\"c:\\program files\\ed\\ed.exe\" \"x\"", "c:\\program files\\ed\\ed.exe", false},
+      {"\"ed.exe\" \"x\"", "ed.exe", true},
+      {"c:\\tools\\ed.exe x", "c:\\tools\\ed.exe", false},
+      {"tools/ed.exe x", "tools/ed.exe", false},
+      {"c:ed.exe x", "c:ed.exe", false},
+      {"\"unclosed name", "unclosed name", true},
+      {"", "", false},
+      // 程序.exe: the trail byte of 序 (0x5C) is no separator.
+      {"\xB3\xCC\xD0\xF2\\.exe x", "\xB3\xCC\xD0\xF2\\.exe", false},
+      {"\xB3\xCC\xD0\x5C.exe x", "\xB3\xCC\xD0\x5C.exe", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ProgramOfCommandLine(c.commandLine), c.program) << c.commandLine;
+    EXPECT_EQ(IsBareProgramName(c.program), c.bare) << c.commandLine;
+  }
+}
+
 }  // namespace
 }  // namespace selko

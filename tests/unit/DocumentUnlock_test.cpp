@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "app/HeadUnit.h"
 #include "app/OpenCommand.h"
@@ -265,6 +266,152 @@ TEST_F(DocumentUnlockTest, AWriteErrorWhileProtectingAgainKeepsTheEdits) {
   EXPECT_EQ(ReadFile("module/SelkoRecovered1.doc"), "original\nedited\n");
   EXPECT_EQ(Read().content, "original\n");
   EXPECT_EQ(dialog.events.back(), "terminate");
+}
+
+constexpr char kInternetZone[] = "[ZoneTransfer]\r\nZoneId=3\r\n";
+
+TEST_F(DocumentUnlockTest, TheContainersMarkOfTheWebIsOnTheDocumentBeforeItOpens) {
+  Protect("report.doc", "pw");
+  files.zoneMarks[container] = kInternetZone;
+  std::string markWhileOpen;
+  system.onStart = [&](const std::string&) {
+    markWhileOpen = files.zoneMarks[released];
+    return true;
+  };
+  Unlock("pw");
+  EXPECT_EQ(markWhileOpen, kInternetZone);
+  // The container written back keeps the mark.
+  EXPECT_EQ(files.zoneMarks[container + ".zuvtmp"], kInternetZone);
+  EXPECT_EQ(Read().content, "original\n");
+}
+
+TEST_F(DocumentUnlockTest, WithoutAMarkOrWhenTheCopyFailsTheDocumentOpensAsBefore) {
+  for (bool copyFails : {false, true}) {
+    SCOPED_TRACE(copyFails ? "copy fails" : "no mark");
+    if (copyFails) {
+      files.zoneMarks[container] = kInternetZone;
+      files.failing.insert("zone");
+    }
+    Protect("report.doc", "pw");
+    dialog.errors.clear();
+    system.started.clear();
+    Unlock("pw");
+    EXPECT_TRUE(files.Called("zone", container));
+    EXPECT_EQ(files.zoneMarks.count(released), 0u);
+    EXPECT_TRUE(dialog.errors.empty());
+    EXPECT_EQ(system.started.size(), 1u);
+    EXPECT_EQ(Read().content, "original\nedited\n");
+  }
+}
+
+TEST_F(DocumentUnlockTest, AScriptIsOpenedOnlyWhenTheUserSaysYes) {
+  registry.classesRoot[".js"] = "JSFile";
+  registry.classesRoot["JSFile\\shell\\open\\command"] = "wscript.exe \"%1\"";
+  system.systemPrograms["wscript.exe"] = "C:\\Windows\\system32\\wscript.exe";
+  released = PathOf("module/TmpZuvFile.4242.js");
+  system.onStart = [this](const std::string&) {
+    WriteFile("module/TmpZuvFile.4242.js", "edited();\n");
+    return true;
+  };
+  for (bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "yes" : "no");
+    Protect(" invoice.js ", "pw", "run();\n");
+    const std::string before = ReadFile("docs/report.doc.zuvec");
+    dialog.answerYes = yes;
+    dialog.warnings.clear();
+    dialog.events.clear();
+    system.started.clear();
+    Unlock("pw");
+    ASSERT_EQ(dialog.warnings.size(), 1u);
+    EXPECT_EQ(dialog.warnings[0], texts::RunsCodeQuestion("invoice.js"));
+    EXPECT_FALSE(Exists("module/TmpZuvFile.4242.js"));
+    EXPECT_EQ(dialog.events.back(), "terminate");
+    if (yes) {
+      ASSERT_EQ(system.started.size(), 1u);
+      EXPECT_EQ(Read().content, "edited();\n");
+    } else {
+      EXPECT_TRUE(system.started.empty());
+      EXPECT_EQ(ReadFile("docs/report.doc.zuvec"), before);
+      EXPECT_TRUE(dialog.errors.empty());
+    }
+  }
+}
+
+TEST_F(DocumentUnlockTest, AnOrdinaryDocumentIsOpenedWithoutAQuestion) {
+  Protect("report.doc", "pw");
+  Unlock("pw");
+  EXPECT_TRUE(dialog.warnings.empty());
+  EXPECT_EQ(system.started.size(), 1u);
+}
+
+TEST_F(DocumentUnlockTest, ABareProgramNameIsStartedFromTheSystemFolders) {
+  Protect("report.doc", "pw");
+  Unlock("pw");
+  ASSERT_EQ(system.startedPrograms.size(), 1u);
+  EXPECT_EQ(system.startedPrograms[0], "C:\\Windows\\system32\\editor.exe");
+  // The command line itself is the one built from the association.
+  EXPECT_EQ(system.started[0].first, "editor.exe \"" + LowerCasedSingleBytes(released) + "\"");
+}
+
+TEST_F(DocumentUnlockTest, AProgramNamedWithItsFolderIsLeftToTheSystem) {
+  registry.classesRoot["Word.Document\\shell\\open\\command"] = "\"C:\\Apps\\Editor.exe\" \"%1\"";
+  Protect("report.doc", "pw");
+  Unlock("pw");
+  ASSERT_EQ(system.startedPrograms.size(), 1u);
+  EXPECT_EQ(system.startedPrograms[0], "");
+}
+
+TEST_F(DocumentUnlockTest, AnApplicationThatDoesNotStartIsReportedAndNothingIsProtectedAgain) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> systemPrograms;
+    bool systemRefuses;
+    std::string program, reason;
+  } cases[] = {
+      {"refused by the system",
+       {{"editor.exe", "C:\\Windows\\system32\\editor.exe"}},
+       true,
+       "C:\\Windows\\system32\\editor.exe",
+       "The system cannot find the file specified."},
+      {"not in the system folders", {}, false, "editor.exe", texts::kProgramNotInSystemFolders},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Protect("report.doc", "pw");
+    const std::string before = ReadFile("docs/report.doc.zuvec");
+    system.systemPrograms = c.systemPrograms;
+    system.onStart = [&](const std::string&) { return !c.systemRefuses; };
+    dialog.errors.clear();
+    dialog.events.clear();
+    files.calls.clear();
+    Unlock("pw");
+    ASSERT_EQ(dialog.errors.size(), 1u);
+    EXPECT_EQ(dialog.errors[0], texts::StartFailure(c.program, c.reason));
+    EXPECT_EQ(ReadFile("docs/report.doc.zuvec"), before);
+    EXPECT_FALSE(files.Called("open", released + ".zuvec"));
+    EXPECT_FALSE(Exists("module/TmpZuvFile.4242.doc"));
+    EXPECT_EQ(dialog.events, (std::vector<std::string>{"hide", "error", "process", "terminate"}));
+  }
+}
+
+TEST_F(DocumentUnlockTest, UnderVirtualizationTheDocumentIsReleasedIntoThePerUserFolder) {
+  std::filesystem::create_directory(PathOf("appdata"));
+  system.localAppData = PathOf("appdata");
+  files.directoryAccess[PathOf("module/")] = DirectoryAccess::Virtualized;
+  const std::string perUser = PathOf("appdata/Selko/TmpZuvFile.4242.doc");
+  std::string startedWith;
+  system.onStart = [&](const std::string& line) {
+    startedWith = line;
+    WriteFile("appdata/Selko/TmpZuvFile.4242.doc",
+              ReadFile("appdata/Selko/TmpZuvFile.4242.doc") + "edited\n");
+    return true;
+  };
+  Protect("report.doc", "pw");
+  Unlock("pw");
+  EXPECT_EQ(startedWith, "editor.exe \"" + LowerCasedSingleBytes(perUser) + "\"");
+  EXPECT_EQ(Read().content, "original\nedited\n");
+  EXPECT_TRUE(std::filesystem::is_empty(PathOf("appdata/Selko")));
+  EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
 }
 
 }  // namespace

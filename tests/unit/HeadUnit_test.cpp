@@ -175,5 +175,51 @@ TEST_F(PasswordFormTest, RunProcessIsTrueAlsoWhenTheSystemDidNotStartIt) {
   EXPECT_EQ(system.started[1].second, false);
 }
 
+TEST_F(PasswordFormTest, FormShowSweepsThePerUserFolderToo) {
+  std::filesystem::create_directories(PathOf("appdata/Selko"));
+  system.localAppData = PathOf("appdata");
+  WriteFile("appdata/Selko/TmpZuvFile.2222.doc", "left by a run that ended");
+  WriteFile("appdata/Selko/TmpZuvFile.1111.doc", "open in a live run");
+  WriteFile("appdata/Selko/Notes.doc", "not a released document");
+  system.heldMarkers.insert("SelkoDecryption.TmpZuvFile.1111");
+  MakeForm().FormShow();
+  EXPECT_FALSE(Exists("appdata/Selko/TmpZuvFile.2222.doc"));
+  EXPECT_TRUE(Exists("appdata/Selko/TmpZuvFile.1111.doc"));
+  EXPECT_TRUE(Exists("appdata/Selko/Notes.doc"));
+}
+
+TEST_F(PasswordFormTest, RunProcessStartsABareNameFromTheSystemFoldersOnly) {
+  system.systemPrograms = {{"notepad.exe", "C:\\Windows\\system32\\notepad.exe"},
+                           {"wordpad", "C:\\Program Files\\Windows NT\\wordpad.exe"}};
+  struct Case {
+    const char* commandLine;
+    bool started;
+    const char *exactProgram, *program;
+  } cases[] = {
+      {"notepad.exe \"c:\\a.txt\"", true, "C:\\Windows\\system32\\notepad.exe",
+       "C:\\Windows\\system32\\notepad.exe"},
+      {"wordpad \"c:\\a.rtf\"", true, "C:\\Program Files\\Windows NT\\wordpad.exe",
+       "C:\\Program Files\\Windows NT\\wordpad.exe"},
+      {"\"C:\\Apps\\ed.exe\" \"c:\\a.txt\"", true, "", "C:\\Apps\\ed.exe"},
+      {"planted.exe \"c:\\a.txt\"", false, nullptr, "planted.exe"},
+  };
+  for (const auto& c : cases) {
+    system.started.clear();
+    system.startedPrograms.clear();
+    ProcessStart start;
+    EXPECT_TRUE(MakeForm().RunProcess(c.commandLine, true, start)) << c.commandLine;
+    EXPECT_EQ(start.started, c.started) << c.commandLine;
+    EXPECT_EQ(start.program, c.program) << c.commandLine;
+    if (c.exactProgram) {
+      ASSERT_EQ(system.started.size(), 1u) << c.commandLine;
+      EXPECT_EQ(system.started[0].first, c.commandLine);
+      EXPECT_EQ(system.startedPrograms[0], c.exactProgram);
+    } else {
+      EXPECT_TRUE(system.started.empty()) << c.commandLine;
+      EXPECT_EQ(start.reason, texts::kProgramNotInSystemFolders);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace selko

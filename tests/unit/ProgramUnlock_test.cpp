@@ -1,10 +1,13 @@
 // The unlock of a protected program, through OKButtonClick in program mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/HeadUnit.h"
 #include "app/Texts.h"
 #include "formats/NameRules.h"
 #include "platform/NativePlatform.h"
+#include "support/FakeFileSystem.h"
 #include "support/FakePlatform.h"
 #include "support/Protected.h"
 #include "support/TempDir.h"
@@ -37,11 +40,11 @@ class ProgramUnlockTest : public test::TempDirTest {
   }
   void Unlock(const std::string& typed) {
     dialog.typed = typed;
-    TPasswordForm form(Platform{NativeFileSystem(), registry, system}, dialog,
-                       test::ConfiguredKey());
+    TPasswordForm form(Platform{files, registry, system}, dialog, test::ConfiguredKey());
     form.OKButtonClick();
   }
 
+  test::FakeFileSystem files{NativeFileSystem()};
   test::FakeSystem system;
   test::FakeRegistry registry;
   test::FakeDialog dialog;
@@ -167,6 +170,70 @@ TEST_F(ProgramUnlockTest, ABatchProgramKeepsItsExtensionSoThatItCanRun) {
   EXPECT_FALSE(Exists("Editorzuve.bat"));
   EXPECT_FALSE(Exists("Editorzuve"));
   EXPECT_FALSE(Exists("Editorzuv"));
+}
+
+TEST_F(ProgramUnlockTest, TheProgramIsMadeAfreshAndHeldAgainstOthersUntilItHasRun) {
+  struct Case {
+    const char *storedName, *released;
+  } cases[] = {{"Setup.exe", "Editorzuve"}, {"Run.bat", "Editorzuve.bat"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.storedName);
+    // A file of an earlier run, whose access rights must not carry over.
+    WriteFile(c.released, "old file");
+    Protect(c.storedName, "pw", "new program");
+    files.calls.clear();
+    files.opens.clear();
+    bool heldWhileStarting = false;
+    system.onStart = [&](const std::string&) {
+      releasedWhileRunning = ReadFile(c.released);
+      heldWhileStarting = files.HeldOpen(PathOf(c.released), ShareMode::Read);
+      return true;
+    };
+    Unlock("pw");
+    EXPECT_EQ(releasedWhileRunning, "new program");
+    EXPECT_TRUE(heldWhileStarting);
+    // Deleted first, then created as a new file that others may only read.
+    auto deleted =
+        std::find(files.calls.begin(), files.calls.end(), "delete " + PathOf(c.released));
+    auto created = std::find_if(files.opens.begin(), files.opens.end(), [&](const auto& open) {
+      return open.path == PathOf(c.released) && open.mode == OpenMode::CreateNew;
+    });
+    ASSERT_NE(deleted, files.calls.end());
+    ASSERT_NE(created, files.opens.end());
+    EXPECT_EQ(created->share, ShareMode::Read);
+    EXPECT_LT(deleted - files.calls.begin(),
+              std::find(files.calls.begin(), files.calls.end(), "open " + PathOf(c.released)) -
+                  files.calls.begin());
+    EXPECT_TRUE(files.Called("hold", PathOf(c.released)));
+    EXPECT_FALSE(Exists(c.released));
+    EXPECT_EQ(files.OpenStreams(), 0);
+  }
+}
+
+TEST_F(ProgramUnlockTest, AProgramThatCannotBeHeldIsNotStarted) {
+  Protect("x.exe", "pw");
+  files.failing.insert("hold");
+  Unlock("pw");
+  ASSERT_EQ(dialog.errors.size(), 1u);
+  EXPECT_EQ(dialog.errors[0], texts::ExtractionFailure(exe));
+  EXPECT_TRUE(system.started.empty());
+  EXPECT_FALSE(Exists("Editorzuv"));
+  EXPECT_FALSE(Exists("Editorzuve"));
+}
+
+TEST_F(ProgramUnlockTest, AProgramThatDoesNotStartIsReportedBeforeTheCleanUp) {
+  Protect("x.exe", "pw");
+  system.onStart = [](const std::string&) { return false; };
+  system.startFailureReason = "This app can't run on your PC.";
+  bool releasedWhenReported = false;
+  dialog.onError = [&](const std::string&) { releasedWhenReported = Exists("Editorzuve"); };
+  Unlock("pw");
+  ASSERT_EQ(dialog.errors.size(), 1u);
+  EXPECT_EQ(dialog.errors[0], texts::StartFailure(target, "This app can't run on your PC."));
+  EXPECT_TRUE(releasedWhenReported);
+  EXPECT_EQ(dialog.events, (std::vector<std::string>{"hide", "error", "terminate"}));
+  EXPECT_FALSE(Exists("Editorzuv"));
+  EXPECT_FALSE(Exists("Editorzuve"));
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+#include "app/ReleaseFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/NativePlatform.h"
+#include "support/FakeFileSystem.h"
+#include "support/FakePlatform.h"
+#include "support/TempDir.h"
+
+namespace selko {
+namespace {
+
+class ReleaseFolderTest : public test::TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    std::filesystem::create_directory(PathOf("module"));
+    std::filesystem::create_directory(PathOf("appdata"));
+    system.executablePath = PathOf("module/SelkoDecryption.exe");
+    system.localAppData = PathOf("appdata");
+  }
+  Platform Seam() { return Platform{files, registry, system}; }
+
+  test::FakeFileSystem files{NativeFileSystem()};
+  test::FakeSystem system;
+  test::FakeRegistry registry;
+};
+
+TEST_F(ReleaseFolderTest, TheModuleDirectoryServesOnlyWhenTheProcessCanCreateFilesThere) {
+  struct Case {
+    DirectoryAccess access;
+    std::string expected;
+  } cases[] = {
+      {DirectoryAccess::Writable, PathOf("module/")},
+      {DirectoryAccess::Denied, PathOf("appdata/Selko/")},
+      // Writes would succeed, but in the VirtualStore, where the application does not look.
+      {DirectoryAccess::Virtualized, PathOf("appdata/Selko/")},
+  };
+  for (const auto& c : cases) {
+    files.directoryAccess[PathOf("module/")] = c.access;
+    EXPECT_EQ(ChooseReleaseDirectory(Seam()), c.expected) << static_cast<int>(c.access);
+  }
+  // The per-user folder is made when it is first needed.
+  EXPECT_TRUE(std::filesystem::is_directory(PathOf("appdata/Selko")));
+}
+
+TEST_F(ReleaseFolderTest, WithoutAPerUserFolderTheModuleDirectoryStays) {
+  files.directoryAccess[PathOf("module/")] = DirectoryAccess::Virtualized;
+  system.localAppData.clear();
+  EXPECT_EQ(ChooseReleaseDirectory(Seam()), PathOf("module/"));
+  // A per-user folder that cannot be made.
+  system.localAppData = PathOf("missing/deeper");
+  EXPECT_EQ(ChooseReleaseDirectory(Seam()), PathOf("module/"));
+}
+
+TEST_F(ReleaseFolderTest, WindowsPathsGetTheFolderWithBackslashes) {
+  system.localAppData = "C:\\Users\\li\\AppData\\Local";
+  EXPECT_EQ(PerUserReleaseDirectory(system), "C:\\Users\\li\\AppData\\Local\\Selko\\");
+  system.localAppData = "C:\\Users\\li\\AppData\\Local\\";
+  EXPECT_EQ(PerUserReleaseDirectory(system), "C:\\Users\\li\\AppData\\Local\\Selko\\");
+}
+
+TEST_F(ReleaseFolderTest, LeftoversAreLookedForInBothFolders) {
+  EXPECT_EQ(ReleaseDirectories(Seam()),
+            (std::vector<std::string>{PathOf("module/"), PathOf("appdata/Selko/")}));
+  system.localAppData.clear();
+  EXPECT_EQ(ReleaseDirectories(Seam()), std::vector<std::string>{PathOf("module/")});
+}
+
+}  // namespace
+}  // namespace selko
