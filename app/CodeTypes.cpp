@@ -1,7 +1,5 @@
 #include "app/CodeTypes.h"
 
-#include <algorithm>
-#include <iterator>
 #include <string_view>
 
 #include "formats/NameRules.h"
@@ -9,57 +7,24 @@
 namespace selko {
 namespace {
 
-// The types that the system's Attachment Manager rates as high risk by default, together with
-// the script, shortcut and installer types that came after it (PowerShell, Java archives,
-// ClickOnce, settings shortcuts). Sorted, small letters.
-constexpr std::string_view kCodeTypes[] = {
-    ".ade",       ".adp",
-    ".app",       ".application",
-    ".appref-ms", ".asp",
-    ".bas",       ".bat",
-    ".cer",       ".chm",
-    ".cmd",       ".com",
-    ".cpl",       ".crt",
-    ".csh",       ".exe",
-    ".fxp",       ".hlp",
-    ".hta",       ".inf",
-    ".ins",       ".isp",
-    ".its",       ".jar",
-    ".js",        ".jse",
-    ".ksh",       ".lnk",
-    ".mad",       ".maf",
-    ".mag",       ".mam",
-    ".maq",       ".mar",
-    ".mas",       ".mat",
-    ".mau",       ".mav",
-    ".maw",       ".mda",
-    ".mdb",       ".mde",
-    ".mdt",       ".mdw",
-    ".mdz",       ".msc",
-    ".msi",       ".msp",
-    ".mst",       ".ops",
-    ".pcd",       ".pif",
-    ".prf",       ".prg",
-    ".ps1",       ".psm1",
-    ".pst",       ".reg",
-    ".scf",       ".scr",
-    ".sct",       ".settingcontent-ms",
-    ".shb",       ".shs",
-    ".tmp",       ".url",
-    ".vb",        ".vbe",
-    ".vbs",       ".vsmacros",
-    ".vss",       ".vst",
-    ".vsw",       ".ws",
-    ".wsc",       ".wsf",
-    ".wsh",
-};
+// The types that the system's Attachment Manager rates as high risk by default, and the script,
+// shortcut and installer types that came after that list (PowerShell, Java archives, ClickOnce,
+// settings shortcuts). Small letters, each between blanks.
+constexpr std::string_view kCodeTypes =
+    " .ade .adp .app .application .appref-ms .asp .bas .bat .cer .chm .cmd .com .cpl .crt .csh"
+    " .exe .fxp .hlp .hta .inf .ins .isp .its .jar .js .jse .ksh .lnk .mad .maf .mag .mam .maq"
+    " .mar .mas .mat .mau .mav .maw .mda .mdb .mde .mdt .mdw .mdz .msc .msi .msp .mst .ops .pcd"
+    " .pif .prf .prg .ps1 .psm1 .pst .reg .scf .scr .sct .settingcontent-ms .shb .shs .tmp .url"
+    " .vb .vbe .vbs .vsmacros .vss .vst .vsw .ws .wsc .wsf .wsh ";
 
 }  // namespace
 
 bool RunsCode(System& system, const std::string& extension) {
   if (extension.empty()) return false;
-  const std::string lower = LowerCased(extension);
-  if (std::binary_search(std::begin(kCodeTypes), std::end(kCodeTypes), lower)) return true;
+  // A blank inside the extension could match across two entries.
+  const bool listed = extension.find(' ') == std::string::npos &&
+                      kCodeTypes.find(" " + LowerCased(extension) + " ") != std::string_view::npos;
+  if (listed) return true;
   return system.IsDangerousType(extension);
 }
 

@@ -427,5 +427,87 @@ TEST_F(DocumentUnlockTest, FaultAfterDialogIsHiddenIsShownAndEndsModule) {
   ExpectNothingLeft(container);
 }
 
+// A document whose stored name is of a type that runs code (here a JScript file, associated
+// with the editor) is opened only when the user answers Yes to the module's warning; No ends
+// the module and leaves the container as it was.
+class RunsCodeTest : public DocumentUnlockTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RunsCodeTest, TheUserIsAskedFirst) {
+  const bool yes = GetParam();
+  const Association script(L".jse");
+  script.Register();
+  script.SetCommand(L"open", EditorCommand(L"append"));
+  const std::wstring container = MakeContainer(L"invoice.pdf", kOriginal, L"invoice.jse");
+  const auto before = ReadFileBytes(container);
+  log_.Release();
+  Process module = StartAndUnlock(container);
+
+  const auto box = WaitForMessageBox(module.Id());
+  ASSERT_TRUE(box.has_value()) << "no question was asked";
+  EXPECT_EQ(Utf8(box->caption), kMessageCaption);
+  EXPECT_EQ(Utf8(box->text),
+            "警告！文件“invoice.jse”可以运行程序，打开它可能会危害您的计算机。"
+            "只有在信任它的来源时才应打开。要打开这个文件吗？");
+  HWND yesButton = Control(box->window, IDYES);
+  HWND noButton = Control(box->window, IDNO);
+  ASSERT_NE(yesButton, nullptr);
+  ASSERT_NE(noButton, nullptr);
+  EXPECT_EQ(Control(box->window, IDOK), nullptr);
+  EXPECT_TRUE(Style(noButton) & BS_DEFPUSHBUTTON) << "No is not the default button";
+  EXPECT_FALSE(Style(yesButton) & BS_DEFPUSHBUTTON);
+  // The editor has not run yet.
+  EXPECT_TRUE(log_.Records().empty());
+
+  Click(yes ? yesButton : noButton);
+  EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
+  if (yes) {
+    ASSERT_EQ(log_.RecordsOf("append").size(), 1u) << "the editor did not run";
+    const auto readBack = ReadContainerBack(container);
+    ASSERT_TRUE(readBack.has_value());
+    EXPECT_EQ(readBack->storedName, "invoice.jse");
+    EXPECT_EQ(readBack->content, std::string(kOriginal) + std::string(kAppendedLine));
+  } else {
+    EXPECT_TRUE(log_.Records().empty()) << "the editor ran";
+    EXPECT_EQ(ReadFileBytes(container), before);
+  }
+  ExpectNothingLeft(container);
+}
+
+INSTANTIATE_TEST_SUITE_P(RunsCode, RunsCodeTest, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Yes" : "No"); });
+
+TEST_F(DocumentUnlockTest, OrdinaryDocumentOpensWithoutAQuestion) {
+  association_.Register();
+  association_.SetCommand(L"open", EditorCommand(L"append"));
+  const std::wstring container = MakeContainer(DocumentName());
+  Process module = StartAndUnlock(container);
+  ASSERT_TRUE(log_.WaitForRecords("append")) << "the editor did not run";
+  EXPECT_FALSE(FindMessageBox(module.Id()).has_value());
+  log_.Release();
+  EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
+  ExpectContainerHolds(container, std::string(kOriginal) + std::string(kAppendedLine));
+}
+
+// An association whose program is gone: the module says so, with the system's reason, and the
+// container stays as it was.
+TEST_F(DocumentUnlockTest, ApplicationThatDoesNotStartIsReported) {
+  association_.Register();
+  const std::wstring missing = module_.PathOf(L"Gone\\Viewer.exe");
+  association_.SetCommand(L"open", L"\"" + missing + L"\" \"%1\"");
+  const std::wstring container = MakeContainer(DocumentName());
+  const auto before = ReadFileBytes(container);
+  Process module = StartAndUnlock(container);
+
+  const auto shown = DismissNextMessage(module.Id());
+  ASSERT_TRUE(shown.has_value()) << "no message box appeared";
+  EXPECT_EQ(shown->caption, kMessageCaption);
+  const std::string expectedStart = "错误！Selko无法启动程序“" + Utf8(AsciiLowerCased(missing)) + "”：";
+  EXPECT_EQ(shown->text.substr(0, expectedStart.size()), expectedStart);
+  EXPECT_GT(shown->text.size(), expectedStart.size()) << "the system's reason is missing";
+  EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
+  EXPECT_EQ(ReadFileBytes(container), before);
+  ExpectNothingLeft(container);
+}
+
 }  // namespace
 }  // namespace selko::e2e

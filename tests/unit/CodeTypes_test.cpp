@@ -27,7 +27,7 @@ TEST(CodeTypes, ScriptsShortcutsAndInstallersRunCode) {
 TEST(CodeTypes, OrdinaryDocumentsDoNot) {
   test::FakeSystem system;
   for (const char* extension : {".doc", ".docx", ".xlsx", ".pdf", ".txt", ".jpg", ".zip", ".html",
-                                ".j", ".jsx", ".ps", ".lnk2", "js", ""})
+                                ".j", ".jsx", ".ps", ".lnk2", "js", ".js .vbs", ""})
     EXPECT_FALSE(RunsCode(system, extension)) << extension;
 }
 

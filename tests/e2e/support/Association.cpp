@@ -26,6 +26,12 @@ Association::Association() {
   className_ = L"SelkoE2E.Document" + unique;
 }
 
+Association::Association(std::wstring extension) : Association() {
+  if (RegistryKey::Open(HKEY_CLASSES_ROOT, extension, KEY_READ, false))
+    throw std::runtime_error("HKEY_CLASSES_ROOT\\" + Utf8(extension) + " exists already");
+  extension_ = std::move(extension);
+}
+
 Association::~Association() {
   RegDeleteTreeW(HKEY_CLASSES_ROOT, extension_.c_str());
   RegDeleteKeyW(HKEY_CLASSES_ROOT, extension_.c_str());

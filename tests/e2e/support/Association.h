@@ -15,6 +15,8 @@ class Association {
  public:
   // A new extension, unique in the test process, with no keys yet.
   Association();
+  // The association of `extension` (with its dot), which must have no keys yet.
+  explicit Association(std::wstring extension);
   ~Association();
   Association(const Association&) = delete;
   Association& operator=(const Association&) = delete;
