@@ -501,11 +501,58 @@ TEST_F(DocumentUnlockTest, ApplicationThatDoesNotStartIsReported) {
   const auto shown = DismissNextMessage(module.Id());
   ASSERT_TRUE(shown.has_value()) << "no message box appeared";
   EXPECT_EQ(shown->caption, kMessageCaption);
-  const std::string expectedStart = "错误！Selko无法启动程序“" + Utf8(AsciiLowerCased(missing)) + "”：";
+  const std::string expectedStart =
+      "错误！Selko无法启动程序“" + Utf8(AsciiLowerCased(missing)) + "”：";
   EXPECT_EQ(shown->text.substr(0, expectedStart.size()), expectedStart);
   EXPECT_GT(shown->text.size(), expectedStart.size()) << "the system's reason is missing";
   EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
   EXPECT_EQ(ReadFileBytes(container), before);
+  ExpectNothingLeft(container);
+}
+
+// Gives the folder a DACL that lets everyone only read and list it, or, when `writable`, do
+// everything.
+bool SetFolderAccess(const std::wstring& folder, bool writable) {
+  BYTE everyone[SECURITY_MAX_SID_SIZE];
+  DWORD sidSize = sizeof everyone;
+  if (!CreateWellKnownSid(WinWorldSid, nullptr, everyone, &sidSize)) return false;
+  alignas(DWORD) BYTE aclBytes[256];
+  auto* acl = reinterpret_cast<ACL*>(aclBytes);
+  const DWORD rights = writable ? GENERIC_ALL : GENERIC_READ | GENERIC_EXECUTE;
+  SECURITY_DESCRIPTOR descriptor;
+  return InitializeAcl(acl, sizeof aclBytes, ACL_REVISION) &&
+         AddAccessAllowedAceEx(acl, ACL_REVISION, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE,
+                               rights, everyone) &&
+         InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+         SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) &&
+         SetFileSecurityW(folder.c_str(), DACL_SECURITY_INFORMATION, &descriptor);
+}
+
+// Where the module cannot create files by the folder's access rights (a standard user under
+// Program Files), the document is released into the user's own folder, and protected back into
+// its container as usual.
+TEST_F(DocumentUnlockTest, ReadOnlyModuleFolderReleasesIntoThePerUserFolder) {
+  association_.Register();
+  association_.SetCommand(L"open", EditorCommand(L"append"));
+  const std::wstring container = MakeContainer(DocumentName());
+  wchar_t localAppData[MAX_PATH];
+  ASSERT_TRUE(SUCCEEDED(
+      SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, localAppData)));
+  const std::wstring& folder = module_.Folder().Path();
+  ASSERT_TRUE(SetFolderAccess(folder, false));
+  Process module = StartAndUnlock(container);
+
+  const bool editorRan = log_.WaitForRecords("append");
+  const std::wstring perUser = std::wstring(localAppData) + L"\\Selko\\TmpZuvFile." +
+                               std::to_wstring(module.Id()) + association_.Extension();
+  EXPECT_TRUE(editorRan) << "the editor did not run";
+  EXPECT_TRUE(FileExists(perUser)) << "not released into " << Utf8(perUser);
+  EXPECT_FALSE(FileExists(ReleasedDocument(module.Id())));
+  log_.Release();
+  EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
+  EXPECT_TRUE(SetFolderAccess(folder, true));
+  ExpectContainerHolds(container, std::string(kOriginal) + std::string(kAppendedLine));
+  EXPECT_FALSE(FileExists(perUser));
   ExpectNothingLeft(container);
 }
 
