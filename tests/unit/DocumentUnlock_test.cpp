@@ -7,6 +7,7 @@
 
 #include "app/HeadUnit.h"
 #include "app/OpenCommand.h"
+#include "app/ReleaseFolder.h"
 #include "app/RunFiles.h"
 #include "app/Texts.h"
 #include "platform/NativePlatform.h"
@@ -398,17 +399,18 @@ TEST_F(DocumentUnlockTest, UnderVirtualizationTheDocumentIsReleasedIntoThePerUse
   std::filesystem::create_directory(PathOf("appdata"));
   system.localAppData = PathOf("appdata");
   files.directoryAccess[PathOf("module/")] = DirectoryAccess::Virtualized;
-  const std::string perUser = PathOf("appdata/Selko/TmpZuvFile.4242.doc");
+  // The per-user folder as the module names it, relative to the test's folder.
+  const std::string perUser =
+      PerUserReleaseDirectory(system).substr(Dir().size()) + "TmpZuvFile.4242.doc";
   std::string startedWith;
   system.onStart = [&](const std::string& line) {
     startedWith = line;
-    WriteFile("appdata/Selko/TmpZuvFile.4242.doc",
-              ReadFile("appdata/Selko/TmpZuvFile.4242.doc") + "edited\n");
+    WriteFile(perUser, ReadFile(perUser) + "edited\n");
     return true;
   };
   Protect("report.doc", "pw");
   Unlock("pw");
-  EXPECT_EQ(startedWith, "editor.exe \"" + LowerCasedSingleBytes(perUser) + "\"");
+  EXPECT_EQ(startedWith, "editor.exe \"" + LowerCasedSingleBytes(PathOf(perUser)) + "\"");
   EXPECT_EQ(Read().content, "original\nedited\n");
   EXPECT_TRUE(std::filesystem::is_empty(PathOf("appdata/Selko")));
   EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});

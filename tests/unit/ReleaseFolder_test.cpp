@@ -34,9 +34,9 @@ TEST_F(ReleaseFolderTest, TheModuleDirectoryServesOnlyWhenTheProcessCanCreateFil
     std::string expected;
   } cases[] = {
       {DirectoryAccess::Writable, PathOf("module/")},
-      {DirectoryAccess::Denied, PathOf("appdata/Selko/")},
+      {DirectoryAccess::Denied, PerUserReleaseDirectory(system)},
       // Writes would succeed, but in the VirtualStore, where the application does not look.
-      {DirectoryAccess::Virtualized, PathOf("appdata/Selko/")},
+      {DirectoryAccess::Virtualized, PerUserReleaseDirectory(system)},
   };
   for (const auto& c : cases) {
     files.directoryAccess[PathOf("module/")] = c.access;
@@ -55,7 +55,9 @@ TEST_F(ReleaseFolderTest, WithoutAPerUserFolderTheModuleDirectoryStays) {
   EXPECT_EQ(ChooseReleaseDirectory(Seam()), PathOf("module/"));
 }
 
-TEST_F(ReleaseFolderTest, WindowsPathsGetTheFolderWithBackslashes) {
+TEST_F(ReleaseFolderTest, ThePerUserFolderIsSelkoInLocalApplicationData) {
+  system.localAppData = "/home/li/.local/share";
+  EXPECT_EQ(PerUserReleaseDirectory(system), "/home/li/.local/share/Selko/");
   system.localAppData = "C:\\Users\\li\\AppData\\Local";
   EXPECT_EQ(PerUserReleaseDirectory(system), "C:\\Users\\li\\AppData\\Local\\Selko\\");
   system.localAppData = "C:\\Users\\li\\AppData\\Local\\";
@@ -64,7 +66,7 @@ TEST_F(ReleaseFolderTest, WindowsPathsGetTheFolderWithBackslashes) {
 
 TEST_F(ReleaseFolderTest, LeftoversAreLookedForInBothFolders) {
   EXPECT_EQ(ReleaseDirectories(Seam()),
-            (std::vector<std::string>{PathOf("module/"), PathOf("appdata/Selko/")}));
+            (std::vector<std::string>{PathOf("module/"), PerUserReleaseDirectory(system)}));
   system.localAppData.clear();
   EXPECT_EQ(ReleaseDirectories(Seam()), std::vector<std::string>{PathOf("module/")});
 }

@@ -18,6 +18,9 @@ class FakeStream final : public Stream {
         readLeft_(readLimit),
         writeLeft_(writeLimit) {}
   ~FakeStream() override { live_->erase(entry_); }
+
+  // The real stream, for a call that the real file system must make with it.
+  std::unique_ptr<Stream> TakeReal() { return std::move(real_); }
   FakeStream(const FakeStream&) = delete;
   FakeStream& operator=(const FakeStream&) = delete;
 
@@ -131,11 +134,14 @@ bool FakeFileSystem::HeldOpen(const std::string& path, ShareMode share) const {
 std::unique_ptr<Stream> FakeFileSystem::HoldForReading(std::unique_ptr<Stream> written,
                                                        const std::string& path) {
   calls.push_back("hold " + path);
-  if (!written || failing.count("hold")) return nullptr;
-  // The reader is opened before the writer closes, as the system's trade does.
-  std::unique_ptr<Stream> reader = Open(path, OpenMode::Read, ShareMode::Read);
+  auto* fake = dynamic_cast<FakeStream*>(written.get());
+  if (!fake || failing.count("hold")) return nullptr;
+  std::unique_ptr<Stream> held = real_.HoldForReading(fake->TakeReal(), Real(path));
   written.reset();
-  return reader;
+  opens.push_back({path, OpenMode::Read, ShareMode::Read, held != nullptr});
+  if (!held) return nullptr;
+  return std::make_unique<FakeStream>(std::move(held), liveStreams_, path, ShareMode::Read,
+                                      LimitOf(readLimit, path), LimitOf(writeLimit, path));
 }
 
 bool FakeFileSystem::CopyZoneIdentifier(const std::string& from, const std::string& to) {
