@@ -200,8 +200,8 @@ class Win32FileSystem final : public FileSystem {
     const std::string target = to + kZoneIdentifierStream;
     bool copied = false;
     {
-      ScopedKernelHandle output(::CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+      ScopedKernelHandle output(::CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr,
+                                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
       if (!output) return false;
       DWORD written = 0;
       copied = mark.empty() || (::WriteFile(output.Get(), mark.data(),
