@@ -1,7 +1,6 @@
 #include "app/HeadUnit.h"
 
 #include "app/CommandLine.h"
-#include "app/RunFiles.h"
 #include "app/Texts.h"
 #include "cipher/PasswordCodec.h"
 #include "formats/Container.h"
@@ -24,15 +23,7 @@ void TPasswordForm::FormCreate() {
 }
 
 void TPasswordForm::FormShow() {
-  const std::string directory = ModuleDirectory(platform_.system.ExecutablePath());
-  // Released documents of earlier runs; entries that cannot be deleted stay, and so do those of
-  // runs that are still alive.
-  const std::string pattern = std::string(kReleasedDocumentName) + ".*";
-  for (const std::string& name : platform_.files.FindFiles(directory, pattern)) {
-    const auto run = RunOfReleasedName(name);
-    if (run && platform_.system.RunMarkerHeld(RunMarkerName(*run))) continue;
-    platform_.files.DeleteFile(directory + name);
-  }
+  SweepReleasedDocuments();
 
   const std::string argument = FirstArgument(platform_.system.CommandLine());
   if (argument.empty()) return;

@@ -230,6 +230,7 @@ class BenchSystem final : public selko::System {
   std::unique_ptr<selko::VersionInfo> LoadVersionInfo(const std::string&) override {
     return nullptr;
   }
+  uint64_t Milliseconds() override { return native_.Milliseconds(); }
   void Pause(int) override {}
   bool StartProcess(const std::string&, bool) override { return true; }
 

@@ -63,9 +63,20 @@ ContainerReadResult ReadContainerFile(FileSystem& files, const std::string& cont
 // container is deleted first, even when the call then fails. False, before anything is
 // compressed, for an empty or missing source, a container that cannot be deleted or created, a
 // source that cannot be opened or is empty, and a compressor that cannot start. Errors while
-// compressing are raised as Error once everything is closed; the partial container stays.
+// compressing, or while the finished container is flushed to the disk, are raised as Error
+// once everything is closed; the partial container stays.
 bool WriteContainerFile(FileSystem& files, const std::string& sourcePath,
                         const std::string& containerPath, const std::string& storedPassword,
                         const std::string& storedFileName);
+
+// True when the file at `containerPath` is a whole container: every header field and every
+// content byte can be read, and the zlib stream ends there with the right Adler-32 value.
+// Raises nothing; a file that cannot be opened is no whole container.
+bool IsCompleteContainer(FileSystem& files, const std::string& containerPath);
+
+// True when the container at `containerPath` is whole and its content is exactly the bytes of
+// the file at `filePath`.
+bool ContainerHoldsFile(FileSystem& files, const std::string& containerPath,
+                        const std::string& filePath);
 
 }  // namespace selko

@@ -31,6 +31,23 @@ enum class OpenMode {
 
 enum class SeekOrigin { Begin, End };
 
+// Why the system refused to open a file.
+enum class FileError {
+  None,
+  Missing,           // no file under the name, or a folder of the path is missing
+  AccessDenied,      // the file's rights or attributes refuse the access, or it is a folder
+  SharingViolation,  // another process holds the file open in a way that excludes this open
+  Other,
+};
+
+// A file's size and last-write time as the system keeps them. Two stamps are compared only
+// with each other: the time is in the system's own units.
+struct FileStamp {
+  int64_t size = 0;
+  int64_t lastWriteTime = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
 // A file opened as a byte stream with a position. Read and Write move the position.
 class Stream {
  public:
@@ -43,6 +60,9 @@ class Stream {
   // Moves the position; returns the new position, or -1 when the system refuses.
   virtual int64_t Seek(int64_t offset, SeekOrigin origin) = 0;
   virtual int64_t Size() = 0;
+  // Puts everything written so far on the disk, so that it survives the system's end; raises
+  // Error with kStreamWriteError when the system reports a failure.
+  virtual void Flush() = 0;
 };
 
 class FileSystem {
@@ -61,8 +81,15 @@ class FileSystem {
   // that match the wildcard `pattern` under the system's rules, entries of every attribute.
   virtual std::vector<std::string> FindFiles(const std::string& directory,
                                              const std::string& pattern) = 0;
-  // Opens a file as a stream; nullptr when the system refuses.
-  virtual std::unique_ptr<Stream> Open(const std::string& path, OpenMode mode, ShareMode share) = 0;
+  // The size and last-write time of a file; nullopt when there is no file under the name.
+  virtual std::optional<FileStamp> Stamp(const std::string& path) = 0;
+  // Opens a file as a stream; nullptr when the system refuses, and `why` then says why.
+  virtual std::unique_ptr<Stream> Open(const std::string& path, OpenMode mode, ShareMode share,
+                                       FileError& why) = 0;
+  std::unique_ptr<Stream> Open(const std::string& path, OpenMode mode, ShareMode share) {
+    FileError ignored = FileError::None;
+    return Open(path, mode, share, ignored);
+  }
 };
 
 }  // namespace selko
@@ -106,7 +133,8 @@ class System {
   virtual ~System() = default;
   // This process's identifier.
   virtual uint32_t ProcessId() = 0;
-  // Claims the marker `name` for this process; nullptr when the system refuses.
+  // Claims the marker `name` for this process; nullptr when the system refuses or a live process
+  // holds it already.
   virtual std::unique_ptr<RunMarker> ClaimRunMarker(const std::string& name) = 0;
   // True while some live process holds the marker `name`.
   virtual bool RunMarkerHeld(const std::string& name) = 0;
@@ -121,6 +149,8 @@ class System {
   virtual std::optional<std::string> ReadOwnResource(const std::string& name) = 0;
   // nullptr when the file has no version resource.
   virtual std::unique_ptr<VersionInfo> LoadVersionInfo(const std::string& file) = 0;
+  // A steady clock in milliseconds, for measuring how long something took.
+  virtual uint64_t Milliseconds() = 0;
   // Lets `milliseconds` pass.
   virtual void Pause(int milliseconds) = 0;
   // Starts `commandLine` as a new process in a console of its own, with the module's

@@ -55,6 +55,10 @@ class PosixStream final : public Stream {
     return ::fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
   }
 
+  void Flush() override {
+    if (::fsync(fd_) != 0) throw Error(kStreamWriteError);
+  }
+
  private:
   int fd_;
 };
@@ -67,6 +71,22 @@ bool MatchesWildcard(const std::string& pattern, const std::string& name) {
       pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0;
   return endsInDotStar && name.find('.') == std::string::npos &&
          ::fnmatch(pattern.substr(0, pattern.size() - 2).c_str(), name.c_str(), 0) == 0;
+}
+
+// No POSIX open fails for another process's share mode: a sharing violation does not arise here.
+FileError OpenErrorOf(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return FileError::Missing;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return FileError::AccessDenied;
+    default:
+      return FileError::Other;
+  }
 }
 
 bool IsRegularFile(const std::string& path) {
@@ -127,7 +147,17 @@ class PosixFileSystem final : public FileSystem {
     return names;
   }
 
-  std::unique_ptr<Stream> Open(const std::string& path, OpenMode mode, ShareMode) override {
+  std::optional<FileStamp> Stamp(const std::string& path) override {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return FileStamp{static_cast<int64_t>(st.st_size),
+                     static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+  }
+
+  using FileSystem::Open;
+  std::unique_ptr<Stream> Open(const std::string& path, OpenMode mode, ShareMode,
+                               FileError& why) override {
+    why = FileError::None;
     int flags = O_CLOEXEC;
     switch (mode) {
       case OpenMode::Read:
@@ -140,13 +170,24 @@ class PosixFileSystem final : public FileSystem {
         flags |= O_RDWR | O_CREAT | O_TRUNC;
         break;
     }
-    if (path.empty()) return nullptr;
-    if (mode != OpenMode::Create && !IsRegularFile(path)) return nullptr;
-    int fd = ::open(path.c_str(), flags, 0644);
-    if (fd < 0) return nullptr;
+    if (path.empty()) {
+      why = FileError::Missing;
+      return nullptr;
+    }
+    // The system refuses to open a folder as a file.
     struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      why = FileError::AccessDenied;
+      return nullptr;
+    }
+    int fd = ::open(path.c_str(), flags, 0644);
+    if (fd < 0) {
+      why = OpenErrorOf(errno);
+      return nullptr;
+    }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       ::close(fd);
+      why = FileError::Other;
       return nullptr;
     }
     return std::make_unique<PosixStream>(fd);

@@ -89,6 +89,7 @@ class Win32System final : public System {
   std::unique_ptr<RunMarker> ClaimRunMarker(const std::string& name) override {
     ScopedKernelHandle mutex(CreateMutexW(nullptr, FALSE, MarkerName(name).c_str()));
     if (!mutex) return nullptr;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) return nullptr;
     return std::make_unique<Win32RunMarker>(std::move(mutex));
   }
 
@@ -143,6 +144,10 @@ class Win32System final : public System {
     std::vector<char> block(size);
     if (!library->info(file.c_str(), 0, size, block.data())) return nullptr;
     return std::make_unique<Win32VersionInfo>(std::move(library), std::move(block));
+  }
+
+  uint64_t Milliseconds() override {
+    return GetTickCount64();
   }
 
   void Pause(int milliseconds) override {

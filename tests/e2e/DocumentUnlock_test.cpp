@@ -288,7 +288,7 @@ TEST_F(DocumentUnlockTest, UnassociatedDocumentStaysUntilTheUserIsDone) {
   ASSERT_TRUE(notice.has_value()) << "the module did not ask the user";
   EXPECT_EQ(notice->caption, kMessageCaption);
   EXPECT_EQ(notice->text,
-            "文档已交给系统打开。编辑完毕并关闭打开它的程序后，请点击“确定”，文档将被重新加密。");
+            "文档已在其他程序中打开。编辑完毕并关闭该文档后，请点击“确定”，文档将被重新加密。");
 
   EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
   EXPECT_EQ(ReadFileBytes(container), before);
@@ -425,6 +425,94 @@ TEST_F(DocumentUnlockTest, FaultAfterDialogIsHiddenIsShownAndEndsModule) {
   EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
   EXPECT_EQ(ReadFileBytes(container), before);
   ExpectNothingLeft(container);
+}
+
+// The module ended during the edit (killed, as Windows does at log-off or the task manager): the
+// next start puts the edits back into their container and says so, then goes on as usual.
+TEST_F(DocumentUnlockTest, EditsOfAModuleEndedDuringTheEditGoBackAtTheNextStart) {
+  association_.Register();
+  association_.SetCommand(L"open", EditorCommand(L"append"));
+  const std::wstring container = MakeContainer(DocumentName());
+  Process module = StartAndUnlock(container);
+  ASSERT_TRUE(log_.WaitForRecords("append")) << "the editor did not run";
+  const std::wstring record =
+      module_.PathOf(L"TmpZuvFile." + std::to_wstring(module.Id()) + L".recovery.ini");
+  EXPECT_TRUE(FileExists(record)) << "the run keeps no recovery record";
+  module.Kill();
+  ASSERT_TRUE(module.WaitForExit().has_value());
+  EXPECT_TRUE(FileExists(ReleasedDocument(module.Id())));
+
+  Process next = module_.Start({container});
+  const auto notice = DismissNextMessage(next.Id());
+  ASSERT_TRUE(notice.has_value()) << "the next start said nothing";
+  EXPECT_EQ(notice->caption, kMessageCaption);
+  EXPECT_EQ(notice->text,
+            "上次打开文档时模块意外结束，您的修改已重新加密保存到“" + Utf8(container) + "”。");
+  EXPECT_NE(WaitForDialog(next), nullptr) << "the start did not go on";
+  ExpectContainerHolds(container, std::string(kOriginal) + std::string(kAppendedLine));
+  ExpectNothingLeft(container);
+  next.Kill();
+  log_.Release();
+}
+
+// A single-instance editor passes the document to its running instance and ends at once: the
+// module asks the user to say when the document is done with, and protects what was saved by
+// then.
+TEST_F(DocumentUnlockTest, AnEditorThatEndsAtOnceAndSavesLaterKeepsItsEdits) {
+  association_.Register();
+  association_.SetCommand(L"open", EditorCommand(L"detach"));
+  const std::wstring container = MakeContainer(DocumentName());
+  const auto before = ReadFileBytes(container);
+  Process module = StartAndUnlock(container);
+  ASSERT_TRUE(log_.WaitForRecords("later")) << "the editor did not pass the document on";
+
+  const auto box = WaitForMessageBox(module.Id());
+  ASSERT_TRUE(box.has_value()) << "the module did not ask the user";
+  EXPECT_EQ(Utf8(box->caption), kMessageCaption);
+  EXPECT_EQ(Utf8(box->text),
+            "文档已在其他程序中打开。编辑完毕并关闭该文档后，请点击“确定”，文档将被重新加密。");
+  EXPECT_EQ(ReadFileBytes(container), before);
+  EXPECT_TRUE(FileExists(ReleasedDocument(module.Id())));
+
+  log_.Release();
+  ASSERT_TRUE(log_.WaitForRecords("saved")) << "the running instance did not save";
+  ASSERT_TRUE(DismissMessageBox(box->window));
+  EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
+  ExpectContainerHolds(container, std::string(kOriginal) + std::string(kLaterLine));
+  ExpectNothingLeft(container);
+}
+
+// One container opened twice at once: the run that writes back first puts its edits in the
+// container; the other finds the container changed, does not overwrite it and keeps its edits.
+TEST_F(DocumentUnlockTest, TwoRunsOfOneContainerDoNotOverwriteEachOther) {
+  association_.Register();
+  association_.SetCommand(L"open", EditorCommand(L"append"));
+  const std::wstring container = MakeContainer(DocumentName());
+  Process first = StartAndUnlock(container);
+  ASSERT_TRUE(log_.WaitForRecords("append", 1)) << "the first editor did not run";
+  Process second = StartAndUnlock(container);
+  ASSERT_TRUE(log_.WaitForRecords("append", 2)) << "the second editor did not run";
+  log_.Release();
+
+  // Whichever run comes second says where its edits are.
+  std::optional<ShownMessage> shown;
+  for (int round = 0; round < 100 && !shown; ++round) {
+    for (const Process* run : {&first, &second}) {
+      if (!shown) shown = DismissNextMessage(run->Id(), milliseconds(100));
+    }
+  }
+  ASSERT_TRUE(shown.has_value()) << "neither run said where its edits are";
+  const std::wstring kept = module_.PathOf(L"SelkoRecovered1" + association_.Extension());
+  EXPECT_EQ(shown->caption, kMessageCaption);
+  EXPECT_EQ(shown->text, "错误！“" + Utf8(container) +
+                             "”在编辑期间已被其他程序更改，您的修改没有写回，已保存在“" +
+                             Utf8(kept) + "”。");
+  EXPECT_EQ(first.WaitForExit(), std::optional<DWORD>(0));
+  EXPECT_EQ(second.WaitForExit(), std::optional<DWORD>(0));
+  const std::string edited = std::string(kOriginal) + std::string(kAppendedLine);
+  ExpectContainerHolds(container, edited);
+  EXPECT_EQ(ReadFileBytes(kept), std::optional<std::string>(edited));
+  EXPECT_EQ(FilesMatching(module_.Folder().Path(), L"TmpZuvFile*"), std::vector<std::wstring>{});
 }
 
 }  // namespace

@@ -774,3 +774,63 @@ TEST_F(ContainerTest, WriteErrorsWhileCompressingAreRaisedAfterClosing) {
 
 }  // namespace
 }  // namespace selko
+
+namespace selko {
+namespace {
+
+TEST_F(ContainerTest, TheWriterFlushesTheFinishedContainer) {
+  WriteFile("plain.txt", "abc");
+  ASSERT_TRUE(WriteContainerFile(files_, PathOf("plain.txt"), PathOf("c.zuvec"), "", ""));
+  EXPECT_EQ(files_.calls.back(), "flush " + PathOf("c.zuvec"));
+
+  files_.failing.insert("flush");
+  EXPECT_EQ(RaisedMessage([&] {
+              WriteContainerFile(files_, PathOf("plain.txt"), PathOf("c.zuvec"), "", "");
+            }),
+            kStreamWriteError);
+  EXPECT_EQ(files_.OpenStreams(), 0);
+}
+
+// A container is whole only when every byte of it reads back and the Adler-32 value agrees; it
+// holds a file only when its content is exactly that file's bytes.
+TEST_F(ContainerTest, ReadBackTellsAWholeContainerAndWhatItHolds) {
+  const std::string content = Pattern(100000);
+  WriteFile("plain.txt", content);
+  ASSERT_TRUE(WriteContainerFile(files_, PathOf("plain.txt"), PathOf("c.zuvec"), "pw", "a.txt"));
+  const std::string stream = ReadFile("c.zuvec");
+  EXPECT_TRUE(IsCompleteContainer(files_, PathOf("c.zuvec")));
+  EXPECT_TRUE(ContainerHoldsFile(files_, PathOf("c.zuvec"), PathOf("plain.txt")));
+
+  std::string changedLastByte = content;
+  changedLastByte.back() = static_cast<char>(changedLastByte.back() ^ 1);
+  std::string damagedCheck = stream;
+  damagedCheck[stream.size() - 2] = static_cast<char>(damagedCheck[stream.size() - 2] ^ 0x20);
+  struct Case {
+    const char* what;
+    std::string container, plain;
+    bool whole, holds;
+  } cases[] = {
+      {"another content", stream, changedLastByte, true, false},
+      {"a longer file", stream, content + "x", true, false},
+      {"a shorter file", stream, content.substr(1), true, false},
+      {"a cut container", stream.substr(0, stream.size() - 4), content, false, false},
+      {"a wrong check value", damagedCheck, content, false, false},
+      {"no zlib stream", "plain text", content, false, false},
+      {"another zlib stream", Compress("ZuvCompress"), content, false, false},
+      {"an empty file", "", content, false, false},
+  };
+  for (const auto& c : cases) {
+    WriteFile("c.zuvec", c.container);
+    WriteFile("plain.txt", c.plain);
+    EXPECT_EQ(IsCompleteContainer(files_, PathOf("c.zuvec")), c.whole) << c.what;
+    EXPECT_EQ(ContainerHoldsFile(files_, PathOf("c.zuvec"), PathOf("plain.txt")), c.holds)
+        << c.what;
+    EXPECT_EQ(files_.OpenStreams(), 0) << c.what;
+  }
+  EXPECT_FALSE(IsCompleteContainer(files_, PathOf("missing.zuvec")));
+  WriteFile("c.zuvec", stream);
+  EXPECT_FALSE(ContainerHoldsFile(files_, PathOf("c.zuvec"), PathOf("missing.txt")));
+}
+
+}  // namespace
+}  // namespace selko

@@ -6,6 +6,7 @@
 
 #include "app/HeadUnit.h"
 #include "app/OpenCommand.h"
+#include "app/RecoveryRecord.h"
 #include "app/RunFiles.h"
 #include "app/Texts.h"
 #include "platform/NativePlatform.h"
@@ -55,13 +56,7 @@ class DocumentUnlockTest : public test::TempDirTest {
     TPasswordForm form = MakeForm();
     return test::ReadBack(form, NativeFileSystem(), container);
   }
-  std::vector<std::string> ModuleFiles() {
-    std::vector<std::string> names;
-    for (auto& entry : std::filesystem::directory_iterator(PathOf("module")))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> ModuleFiles() { return EntriesOf("module"); }
 
   test::FakeFileSystem files{NativeFileSystem()};
   test::FakeSystem system;
@@ -216,9 +211,13 @@ TEST_F(DocumentUnlockTest, AnEmptiedDocumentLeavesTheContainerAsItWas) {
 
 TEST_F(DocumentUnlockTest, WhenProtectingAgainFailsTheEditsAreKeptAndNamed) {
   Protect("report.doc", "pw");
-  // A leftover new container that cannot be deleted makes the container write fail.
-  WriteFile("module/TmpZuvFile.4242.doc.zuvec", "held");
-  files.heldByOthers.insert(PathOf("module/TmpZuvFile.4242.doc.zuvec"));
+  // A file in the new container's place that cannot be deleted makes the container write fail.
+  system.onStart = [this](const std::string&) {
+    WriteFile("module/TmpZuvFile.4242.doc", ReadFile("module/TmpZuvFile.4242.doc") + "edited\n");
+    WriteFile("module/TmpZuvFile.4242.doc.zuvec", "held");
+    files.heldByOthers.insert(PathOf("module/TmpZuvFile.4242.doc.zuvec"));
+    return true;
+  };
   Unlock("pw");
   const std::string kept = PathOf("module/SelkoRecovered1.doc");
   ASSERT_EQ(dialog.errors.size(), 1u);
@@ -264,6 +263,236 @@ TEST_F(DocumentUnlockTest, AWriteErrorWhileProtectingAgainKeepsTheEdits) {
   EXPECT_EQ(ReadFile("module/SelkoRecovered1.doc"), "original\nedited\n");
   EXPECT_EQ(Read().content, "original\n");
   EXPECT_EQ(dialog.events.back(), "terminate");
+}
+
+}  // namespace
+}  // namespace selko
+
+namespace selko {
+namespace {
+
+// What a later start needs lies beside the released document while the application runs, and
+// goes with it.
+TEST_F(DocumentUnlockTest, TheRunRecordsWhatRecoveryNeedsWhileTheDocumentIsOpen) {
+  Protect("report.doc", "pw");
+  const auto stamp = NativeFileSystem().Stamp(container);
+  ASSERT_TRUE(stamp.has_value());
+  std::optional<RecoveryRecord> seen;
+  system.onStart = [&](const std::string&) {
+    seen = ReadRecoveryRecord(NativeFileSystem(), PathOf("module/TmpZuvFile.4242.recovery.ini"));
+    WriteFile("module/TmpZuvFile.4242.doc", "edited\n");
+    return true;
+  };
+  Unlock("pw");
+  ASSERT_TRUE(seen.has_value());
+  EXPECT_EQ(*seen, (RecoveryRecord{container, *stamp, "TmpZuvFile.4242.doc", false}));
+  EXPECT_EQ(Read().content, "edited\n");
+  EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
+}
+
+// The new container is on the disk and whole before it replaces the old one, and the plain
+// document goes only once its content is in the container.
+TEST_F(DocumentUnlockTest, TheWriteBackIsFlushedAndReadBackBeforeTheContainerIsReplaced) {
+  Protect("report.doc", "pw");
+  Unlock("pw");
+  const std::string replacement = container + ".zuvtmp";
+  auto at = [&](const std::string& call) {
+    return std::find(files.calls.begin(), files.calls.end(), call) - files.calls.begin();
+  };
+  const auto replaced = at("replace " + replacement + " " + container);
+  ASSERT_LT(replaced, static_cast<long>(files.calls.size()));
+  EXPECT_LT(at("flush " + replacement), replaced);
+  EXPECT_LT(at("open " + replacement), at("flush " + replacement));
+  EXPECT_GT(at("delete " + released), replaced);
+  EXPECT_EQ(Read().content, "original\nedited\n");
+}
+
+// Another run of the same container wrote its edits back while this one was open: they stay,
+// and this run's edits are kept beside them.
+TEST_F(DocumentUnlockTest, AContainerChangedSinceTheReleaseIsNotOverwritten) {
+  Protect("report.doc", "pw");
+  system.onStart = [this](const std::string&) {
+    WriteFile("module/TmpZuvFile.4242.doc", "this run's edits\n");
+    Protect("report.doc", "pw", "the other run's edits\n");
+    return true;
+  };
+  Unlock("pw");
+  const std::string kept = PathOf("module/SelkoRecovered1.doc");
+  EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::ContainerChanged(container, kept)});
+  EXPECT_EQ(ReadFile("module/SelkoRecovered1.doc"), "this run's edits\n");
+  EXPECT_EQ(Read().content, "the other run's edits\n");
+  EXPECT_EQ(ModuleFiles(),
+            (std::vector<std::string>{"SelkoDecryption.exe", "SelkoRecovered1.doc"}));
+  EXPECT_FALSE(Exists("docs/report.doc.zuvec.zuvtmp"));
+}
+
+// A single-instance editor hands the document to its running instance and ends at once,
+// keeping no file open: the user says when the document is done with.
+TEST_F(DocumentUnlockTest, AnApplicationThatEndsAtOnceLeavesTheDocumentToTheUser) {
+  Protect("report.doc", "pw");
+  system.processRunsMilliseconds = 300;
+  system.onStart = [](const std::string&) { return true; };
+  dialog.onNotice = [this] {
+    EXPECT_FALSE(files.Called("replace", container + ".zuvtmp"));
+    WriteFile("module/TmpZuvFile.4242.doc", "saved after the editor ended\n");
+  };
+  Unlock("pw");
+  EXPECT_EQ(dialog.notices, std::vector<std::string>{texts::kShellOpenedNotice});
+  EXPECT_EQ(Read().content, "saved after the editor ended\n");
+  EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
+}
+
+TEST_F(DocumentUnlockTest, NoNoticeWhenTheApplicationRanAWhileOrChangedTheDocument) {
+  struct Case {
+    const char* what;
+    uint64_t runs;
+    bool changes;
+  } cases[] = {{"ran for five seconds", 5000, false}, {"changed it at once", 300, true}};
+  for (const auto& c : cases) {
+    Protect("report.doc", "pw");
+    dialog = test::FakeDialog();
+    system.processRunsMilliseconds = c.runs;
+    system.onStart = [&](const std::string&) {
+      if (c.changes) WriteFile("module/TmpZuvFile.4242.doc", "quick edit\n");
+      return true;
+    };
+    Unlock("pw");
+    EXPECT_EQ(dialog.notices, std::vector<std::string>{}) << c.what;
+    EXPECT_EQ(Read().content, c.changes ? "quick edit\n" : "original\n") << c.what;
+  }
+}
+
+// Only a sharing violation passes with time; the wait ends on any other refusal, and the edits
+// are kept where the message says.
+TEST_F(DocumentUnlockTest, TheWaitEndsOnARefusalOtherThanASharingViolation) {
+  Protect("report.doc", "pw");
+  system.onStart = [this](const std::string&) {
+    WriteFile("module/TmpZuvFile.4242.doc", "edited\n");
+    files.denied.insert(released);
+    return true;
+  };
+  Unlock("pw");
+  EXPECT_EQ(system.pauses, std::vector<int>{});
+  const std::string kept = PathOf("module/SelkoRecovered1.doc");
+  EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::EditsKept(kept)});
+  EXPECT_EQ(ReadFile("module/SelkoRecovered1.doc"), "edited\n");
+  EXPECT_EQ(Read().content, "original\n");
+}
+
+// Every way the write-back can fail leaves the old container or the new one whole, and the
+// edits where the message says.
+TEST_F(DocumentUnlockTest, EveryFailedWriteBackKeepsTheEditsWhereTheMessageSays) {
+  const std::string replacement = container + ".zuvtmp";
+  struct Case {
+    const char* what;
+    std::function<void()> obstacle;
+    std::string keptName;  // in the module's folder
+    bool keptIsContainer;
+  } cases[] = {
+      {"the copy beside the container fails", [&] { files.failing = {"copy"}; },
+       "SelkoRecovered1.zuvec", true},
+      {"the copy beside the container cannot be flushed",
+       [&] {
+         files.onOpen = [&](const std::string& path) {
+           files.failing.erase("flush");
+           if (path == replacement) files.failing.insert("flush");
+         };
+       },
+       "SelkoRecovered1.zuvec", true},
+      {"the copy beside the container does not read back",
+       [&] { files.readLimit[replacement] = 100; }, "SelkoRecovered1.zuvec", true},
+      {"the container cannot be replaced", [&] { files.failing = {"replace"}; },
+       "SelkoRecovered1.zuvec", true},
+      {"the kept container cannot be renamed either",
+       [&] {
+         files.failing = {"replace", "rename"};
+       },
+       "SelkoRecovered1.zuvec", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(PathOf("module/SelkoRecovered1.zuvec"));
+    Protect("report.doc", "pw");
+    files.failing.clear();
+    files.readLimit.clear();
+    files.onOpen = nullptr;
+    dialog = test::FakeDialog();
+    c.obstacle();
+    Unlock("pw");
+    const std::string kept = PathOf("module/" + c.keptName);
+    EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::EditsKept(kept)});
+    EXPECT_EQ(Read().content, "original\n");   // the old container, whole
+    std::filesystem::rename(kept, container);  // the kept one opens like any other
+    EXPECT_EQ(Read().content, "original\nedited\n");
+    EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
+    EXPECT_FALSE(Exists("docs/report.doc.zuvec.zuvtmp"));
+  }
+}
+
+// When nothing can keep the edits under another name, the released document stays, its record
+// says so, and later starts leave both alone.
+TEST_F(DocumentUnlockTest, EditsThatNothingCanMoveStayAndAreNeverSwept) {
+  Protect("report.doc", "pw");
+  files.failing = {"copy", "rename"};
+  Unlock("pw");
+  EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::EditsKept(released)});
+  EXPECT_EQ(ReadFile("module/TmpZuvFile.4242.doc"), "original\nedited\n");
+  const auto record =
+      ReadRecoveryRecord(NativeFileSystem(), PathOf("module/TmpZuvFile.4242.recovery.ini"));
+  ASSERT_TRUE(record.has_value());
+  EXPECT_TRUE(record->editsKeptInDocument);
+
+  // A later start, by a process that happens to have the same id.
+  files.failing.clear();
+  dialog = test::FakeDialog();
+  system.onStart = [this](const std::string&) {
+    WriteFile("module/TmpZuvFile.4243.doc", "another run\n");
+    return true;
+  };
+  Unlock("pw");
+  EXPECT_EQ(dialog.notices, std::vector<std::string>{});
+  EXPECT_EQ(ReadFile("module/TmpZuvFile.4242.doc"), "original\nedited\n");
+  EXPECT_EQ(Read().content, "another run\n");
+  EXPECT_EQ(ModuleFiles(), (std::vector<std::string>{"SelkoDecryption.exe", "TmpZuvFile.4242.doc",
+                                                     "TmpZuvFile.4242.recovery.ini"}));
+}
+
+}  // namespace
+}  // namespace selko
+
+namespace selko {
+namespace {
+
+// Another run of the same container is putting its edits back: this run waits for it, then
+// finds the container changed and keeps its own edits.
+TEST_F(DocumentUnlockTest, TwoRunsOfOneContainerWriteBackOneAfterTheOther) {
+  Protect("report.doc", "pw");
+  system.onStart = [this](const std::string&) {
+    WriteFile("module/TmpZuvFile.4242.doc", "this run's edits\n");
+    system.heldMarkers.insert(WriteBackMarkerName(container));
+    return true;
+  };
+  // The other run finishes during this run's first pause.
+  system.onPause = [this] {
+    if (!system.heldMarkers.erase(WriteBackMarkerName(container))) return;
+    Protect("report.doc", "pw", "the other run's edits\n");
+  };
+  Unlock("pw");
+  EXPECT_EQ(system.pauses, std::vector<int>{100});
+  const std::string kept = PathOf("module/SelkoRecovered1.doc");
+  EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::ContainerChanged(container, kept)});
+  EXPECT_EQ(Read().content, "the other run's edits\n");
+  EXPECT_EQ(ReadFile("module/SelkoRecovered1.doc"), "this run's edits\n");
+}
+
+TEST_F(DocumentUnlockTest, AWriteBackThatNeverGetsItsTurnKeepsTheEdits) {
+  Protect("report.doc", "pw");
+  system.heldMarkers.insert(WriteBackMarkerName(container));
+  Unlock("pw");
+  EXPECT_EQ(system.pauses.size(), 99u);
+  const std::string kept = PathOf("module/SelkoRecovered1.zuvec");
+  EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::EditsKept(kept)});
+  EXPECT_EQ(Read().content, "original\n");
 }
 
 }  // namespace

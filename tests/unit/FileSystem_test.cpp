@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -121,6 +122,63 @@ TEST_F(FileSystemTest, OpenRefusesWhatIsNotThere) {
   EXPECT_EQ(files_.Open("", OpenMode::Read, ShareMode::None), nullptr);
 }
 
+TEST_F(FileSystemTest, OpenSaysWhyItFailed) {
+  MakeDirectory("folder");
+  WriteFile("file", "x");
+  struct Case {
+    const char* name;
+    std::string path;
+    OpenMode mode;
+    FileError why;
+  } cases[] = {
+      {"missing file", PathOf("missing"), OpenMode::Read, FileError::Missing},
+      {"missing folder", PathOf("gone/file"), OpenMode::Create, FileError::Missing},
+      {"empty path", "", OpenMode::Read, FileError::Missing},
+      {"folder", PathOf("folder"), OpenMode::Read, FileError::AccessDenied},
+      {"folder created over", PathOf("folder"), OpenMode::Create, FileError::AccessDenied},
+      {"file", PathOf("file"), OpenMode::WriteExisting, FileError::None},
+  };
+  for (const auto& c : cases) {
+    FileError why = FileError::Other;
+    auto stream = files_.Open(c.path, c.mode, ShareMode::None, why);
+    EXPECT_EQ(stream != nullptr, c.why == FileError::None) << c.name;
+    EXPECT_EQ(why, c.why) << c.name;
+  }
+}
+
+TEST_F(FileSystemTest, StampTellsSizeAndWhetherTheFileWasWritten) {
+  WriteFile("f", "12345");
+  MakeDirectory("folder");
+  const auto first = files_.Stamp(PathOf("f"));
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->size, 5);
+  EXPECT_EQ(files_.Stamp(PathOf("f")), first);
+  // A later write moves the last-write time on, even when the size stays.
+  std::filesystem::last_write_time(
+      PathOf("f"), std::filesystem::last_write_time(PathOf("f")) - std::chrono::seconds(10));
+  const auto older = files_.Stamp(PathOf("f"));
+  ASSERT_TRUE(older.has_value());
+  EXPECT_NE(older, first);
+  WriteFile("f", "54321");
+  const auto rewritten = files_.Stamp(PathOf("f"));
+  ASSERT_TRUE(rewritten.has_value());
+  EXPECT_EQ(rewritten->size, 5);
+  EXPECT_NE(rewritten, older);
+  EXPECT_EQ(files_.Stamp(PathOf("missing")), std::nullopt);
+  EXPECT_EQ(files_.Stamp(PathOf("folder")), std::nullopt);
+}
+
+TEST_F(FileSystemTest, FlushKeepsWhatWasWritten) {
+  {
+    auto stream = files_.Open(PathOf("f"), OpenMode::Create, ShareMode::None);
+    ASSERT_NE(stream, nullptr);
+    stream->Write("durable", 7);
+    stream->Flush();
+    stream->Write("!", 1);
+  }
+  EXPECT_EQ(ReadFile("f"), "durable!");
+}
+
 TEST_F(FileSystemTest, CreateStartsEmptyAndStreamsReadWriteAndSeek) {
   WriteFile("f", "old content that is longer");
   {
@@ -179,6 +237,15 @@ TEST_F(FileSystemTest, AnExclusiveOpenLocksTheFileAgainstOthers) {
   ASSERT_NE(shared, nullptr);
   EXPECT_NE(files_.Open(PathOf("f"), OpenMode::WriteExisting, ShareMode::ReadWrite), nullptr);
   EXPECT_EQ(files_.Open(PathOf("f"), OpenMode::Read, ShareMode::None), nullptr);
+}
+
+TEST_F(FileSystemTest, AnOpenRefusedByAnotherHoldersShareModeIsASharingViolation) {
+  WriteFile("f", "bytes");
+  auto exclusive = files_.Open(PathOf("f"), OpenMode::Read, ShareMode::None);
+  ASSERT_NE(exclusive, nullptr);
+  FileError why = FileError::None;
+  EXPECT_EQ(files_.Open(PathOf("f"), OpenMode::Read, ShareMode::ReadWrite, why), nullptr);
+  EXPECT_EQ(why, FileError::SharingViolation);
 }
 #endif
 

@@ -24,6 +24,7 @@ inline constexpr std::wstring_view kProtectTool = L"protect_tool.exe";
 // The lines that editor.exe appends to a document (programs/Editor.cpp).
 inline constexpr std::string_view kAppendedLine = "appended by the editor\r\n";
 inline constexpr std::string_view kHeldLine = "appended while held\r\n";
+inline constexpr std::string_view kLaterLine = "saved by the running instance\r\n";
 
 // A built test program's path as Windows programs under Wine see it.
 std::wstring TestProgramPath(std::wstring_view fileName);

@@ -10,8 +10,9 @@ namespace {
 class FakeStream final : public Stream {
  public:
   FakeStream(std::unique_ptr<Stream> real, std::shared_ptr<int> openStreams, int64_t readLimit,
-             int64_t writeLimit)
+             int64_t writeLimit, std::function<void()> onFlush)
       : real_(std::move(real)),
+        onFlush_(std::move(onFlush)),
         openStreams_(std::move(openStreams)),
         readLeft_(readLimit),
         writeLeft_(writeLimit) {
@@ -45,9 +46,14 @@ class FakeStream final : public Stream {
 
   int64_t Seek(int64_t offset, SeekOrigin origin) override { return real_->Seek(offset, origin); }
   int64_t Size() override { return real_->Size(); }
+  void Flush() override {
+    onFlush_();
+    real_->Flush();
+  }
 
  private:
   std::unique_ptr<Stream> real_;
+  std::function<void()> onFlush_;
   std::shared_ptr<int> openStreams_;
   int64_t readLeft_;
   int64_t writeLeft_;
@@ -109,15 +115,31 @@ std::vector<std::string> FakeFileSystem::FindFiles(const std::string& directory,
   return real_.FindFiles(directory, pattern);
 }
 
+std::optional<FileStamp> FakeFileSystem::Stamp(const std::string& path) {
+  calls.push_back("stamp " + path);
+  return real_.Stamp(Real(path));
+}
+
 std::unique_ptr<Stream> FakeFileSystem::Open(const std::string& path, OpenMode mode,
-                                             ShareMode share) {
+                                             ShareMode share, FileError& why) {
   calls.push_back("open " + path);
   if (onOpen) onOpen(path);
-  std::unique_ptr<Stream> real = Held(path) ? nullptr : real_.Open(Real(path), mode, share);
+  std::unique_ptr<Stream> real;
+  if (Held(path)) {
+    why = FileError::SharingViolation;
+  } else if (denied.count(path)) {
+    why = FileError::AccessDenied;
+  } else {
+    real = real_.Open(Real(path), mode, share, why);
+  }
   opens.push_back({path, mode, share, real != nullptr});
   if (!real) return nullptr;
+  auto onFlush = [this, path] {
+    calls.push_back("flush " + path);
+    if (failing.count("flush")) throw Error(kStreamWriteError);
+  };
   return std::make_unique<FakeStream>(std::move(real), openStreams_, LimitOf(readLimit, path),
-                                      LimitOf(writeLimit, path));
+                                      LimitOf(writeLimit, path), std::move(onFlush));
 }
 
 }  // namespace selko::test

@@ -27,18 +27,21 @@ class FakeFileSystem final : public FileSystem {
   explicit FakeFileSystem(FileSystem& real);
 
   // Every call, as "<operation> <path>[ <path>]": "exists", "delete", "rename", "copy",
-  // "replace", "find", "open".
+  // "replace", "find", "stamp", "open", and "flush" for a stream's flush.
   std::vector<std::string> calls;
   std::vector<OpenCall> opens;
 
   // Paths that another process holds open without sharing: opening, deleting, renaming,
   // copying and replacing them fail, as a sharing violation makes them fail.
   std::set<std::string> heldByOthers;
+  // Paths that the system refuses to open for their rights (access denied).
+  std::set<std::string> denied;
   // Paths whose streams refuse writes once this many bytes have been written through them.
   std::map<std::string, int64_t> writeLimit;
   // Paths whose streams raise a read error once this many bytes have been read through them.
   std::map<std::string, int64_t> readLimit;
-  // Operations ("delete", "rename", "copy", "replace") that fail whatever their paths.
+  // Operations ("delete", "rename", "copy", "replace", "flush") that fail whatever their paths;
+  // a failing flush raises a write error.
   std::set<std::string> failing;
   // Paths that the module would see on Windows (C:\a\x.doc) and the real files that stand
   // for them. Calls are recorded under the alias.
@@ -59,7 +62,10 @@ class FakeFileSystem final : public FileSystem {
   bool ReplaceFile(const std::string& from, const std::string& to) override;
   std::vector<std::string> FindFiles(const std::string& directory,
                                      const std::string& pattern) override;
-  std::unique_ptr<Stream> Open(const std::string& path, OpenMode mode, ShareMode share) override;
+  std::optional<FileStamp> Stamp(const std::string& path) override;
+  using FileSystem::Open;
+  std::unique_ptr<Stream> Open(const std::string& path, OpenMode mode, ShareMode share,
+                               FileError& why) override;
 
  private:
   bool Held(const std::string& path) const { return heldByOthers.count(path) != 0; }

@@ -56,6 +56,7 @@ class FakeSystem final : public System {
   };
   uint32_t ProcessId() override { return processId; }
   std::unique_ptr<RunMarker> ClaimRunMarker(const std::string& name) override {
+    if (heldMarkers.count(name)) return nullptr;
     return std::make_unique<FakeMarker>(heldMarkers, name);
   }
   bool RunMarkerHeld(const std::string& name) override { return heldMarkers.count(name) != 0; }
@@ -69,10 +70,22 @@ class FakeSystem final : public System {
     if (found == versionInfo.end()) return nullptr;
     return std::make_unique<FakeVersionInfo>(found->second);
   }
+  // The steady clock: pauses move it on, and so does every started process by
+  // `processRunsMilliseconds` (an application that the user works in for a while).
+  uint64_t now = 0;
+  uint64_t processRunsMilliseconds = 60000;
+  uint64_t Milliseconds() override { return now; }
   std::vector<int> pauses;
-  void Pause(int milliseconds) override { pauses.push_back(milliseconds); }
+  // Runs during every pause, as another process would meanwhile.
+  std::function<void()> onPause;
+  void Pause(int milliseconds) override {
+    pauses.push_back(milliseconds);
+    now += static_cast<uint64_t>(milliseconds);
+    if (onPause) onPause();
+  }
   bool StartProcess(const std::string& line, bool wait) override {
     started.emplace_back(line, wait);
+    now += processRunsMilliseconds;
     return onStart ? onStart(line) : true;
   }
 };
