@@ -194,7 +194,8 @@ TPasswordForm::WriteBack TPasswordForm::ProtectAgain(const std::string& containe
   }
   // The new container holds the edits and opens like any other; when it cannot be kept either,
   // the document itself is.
-  if (std::optional<std::string> kept = KeepElsewhere(newContainer, std::string(kDocumentContainerSuffix))) {
+  if (std::optional<std::string> kept =
+          KeepElsewhere(newContainer, std::string(kDocumentContainerSuffix))) {
     files.DeleteFile(releasedDocument);
     return {WriteBack::Outcome::Kept, *kept};
   }

@@ -15,7 +15,6 @@
 namespace selko {
 namespace {
 
-
 bool Contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
