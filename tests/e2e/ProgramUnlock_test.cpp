@@ -174,8 +174,8 @@ TEST_P(WrongPasswordTest, ShowsWrongPasswordAndKeepsDialogForAnotherAttempt) {
   EXPECT_TRUE(GetsFocus(edit));
   EXPECT_EQ(EditText(edit), std::optional<std::wstring>(GetParam().typed));
   EXPECT_TRUE(IsWindowVisible(dialog));
-  EXPECT_FALSE(FileExists(module_.PathOf(L"Runzuv")));
-  EXPECT_FALSE(FileExists(module_.PathOf(L"Runzuve")));
+  EXPECT_TRUE(FileGoes(module_.PathOf(L"Runzuv")));
+  EXPECT_TRUE(FileGoes(module_.PathOf(L"Runzuve")));
   EXPECT_TRUE(log_.RecordsOf(kRan).empty());
 
   log_.Release();
