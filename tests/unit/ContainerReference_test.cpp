@@ -22,8 +22,8 @@ struct ReferenceCase {
   const char* plain;      // the fixture holding its content
   std::string storedName;
   std::string storedPassword;
-  const char* output;  // the extract's output in the module folder
-  const char* result;  // the extract's result text, behind the module folder
+  const char* output;    // the extract's output in the module folder
+  const char* released;  // the released document in the module folder; empty for a program
 };
 
 class ContainerReferenceTest : public test::TempDirTest,
@@ -57,7 +57,7 @@ TEST_P(ContainerReferenceTest, ReaderTakesTheReferenceContainer) {
   ContainerReadResult extract = ReadContainerFile(files_, PathOf("c.zuvec"), PathOf("program"),
                                                   ContainerMode::Extract, Dir(), storedName);
   EXPECT_FALSE(extract.failed);
-  EXPECT_EQ(extract.text, std::string(c.result).empty() ? "True" : "True->" + PathOf(c.result));
+  EXPECT_EQ(extract.releasedDocument, std::string(c.released).empty() ? "" : PathOf(c.released));
   EXPECT_EQ(ReadFile(c.output), ReferenceFixture(c.plain));
 }
 
