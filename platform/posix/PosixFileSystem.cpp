@@ -1,5 +1,10 @@
 // The file system seam on POSIX, for native runs of the flows. Share modes cannot be enforced
-// here; a file opened exclusively is not locked against other opens.
+// here; a file opened exclusively is not locked against other opens. What Windows refuses to the
+// module itself is refused here as well, so that the flows' native tests meet the same rules: a
+// file that one of this file system's streams holds open cannot be deleted, renamed or replaced
+// (Windows grants no delete sharing); a read-only file (no owner write permission) cannot be
+// opened for writing, replaced or overwritten by a copy, also for root; a copy carries the
+// read-only attribute over; and wildcards match without regard to case.
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -8,6 +13,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <map>
+#include <utility>
 
 #include "platform/Error.h"
 #include "platform/NativePlatform.h"
@@ -15,10 +22,20 @@
 namespace selko {
 namespace {
 
+// The files that this process's streams hold open, by device and inode, with their count.
+using FileId = std::pair<dev_t, ino_t>;
+std::map<FileId, int>& OpenFiles() {
+  static std::map<FileId, int> openFiles;
+  return openFiles;
+}
+
 class PosixStream final : public Stream {
  public:
-  explicit PosixStream(int fd) : fd_(fd) {}
-  ~PosixStream() override { ::close(fd_); }
+  PosixStream(int fd, FileId id) : fd_(fd), id_(id) { ++OpenFiles()[id_]; }
+  ~PosixStream() override {
+    if (--OpenFiles()[id_] == 0) OpenFiles().erase(id_);
+    ::close(fd_);
+  }
   PosixStream(const PosixStream&) = delete;
   PosixStream& operator=(const PosixStream&) = delete;
 
@@ -61,16 +78,17 @@ class PosixStream final : public Stream {
 
  private:
   int fd_;
+  FileId id_;
 };
 
-// The system's wildcard rules: a pattern ending in ".*" also matches a name without a dot
-// ("TmpZuvFile.*" finds "TmpZuvFile").
+// The system's wildcard rules: case does not matter, and a pattern ending in ".*" also matches a
+// name without a dot ("TmpZuvFile.*" finds "tmpzuvfile").
 bool MatchesWildcard(const std::string& pattern, const std::string& name) {
-  if (::fnmatch(pattern.c_str(), name.c_str(), 0) == 0) return true;
+  if (::fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0) return true;
   const bool endsInDotStar =
       pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0;
   return endsInDotStar && name.find('.') == std::string::npos &&
-         ::fnmatch(pattern.substr(0, pattern.size() - 2).c_str(), name.c_str(), 0) == 0;
+         ::fnmatch(pattern.substr(0, pattern.size() - 2).c_str(), name.c_str(), FNM_CASEFOLD) == 0;
 }
 
 // No POSIX open fails for another process's share mode: a sharing violation does not arise here.
@@ -94,6 +112,17 @@ bool IsRegularFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool IsReadOnlyFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR);
+}
+
+// True when one of this process's streams holds the file open.
+bool HeldOpen(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && OpenFiles().count({st.st_dev, st.st_ino}) != 0;
+}
+
 class PosixFileSystem final : public FileSystem {
  public:
   bool FileExists(const std::string& path) override { return !path.empty() && IsRegularFile(path); }
@@ -101,20 +130,22 @@ class PosixFileSystem final : public FileSystem {
   bool DeleteFile(const std::string& path) override {
     // Like the system's delete: a directory or a read-only file stays, also for root.
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR))
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR) ||
+        HeldOpen(path))
       return false;
     return ::unlink(path.c_str()) == 0;
   }
 
   bool RenameFile(const std::string& from, const std::string& to) override {
     struct stat st {};
-    if (::lstat(to.c_str(), &st) == 0) return false;
+    if (::lstat(to.c_str(), &st) == 0 || HeldOpen(from)) return false;
     return ::rename(from.c_str(), to.c_str()) == 0;
   }
 
   bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) override {
     if (!IsRegularFile(from)) return false;
     if (failIfExists && ::access(to.c_str(), F_OK) == 0) return false;
+    if (HeldOpen(to)) return false;
     auto in = Open(from, OpenMode::Read, ShareMode::ReadWrite);
     if (!in) return false;
     auto out = Open(to, OpenMode::Create, ShareMode::None);
@@ -125,11 +156,12 @@ class PosixFileSystem final : public FileSystem {
     } catch (const Error&) {
       return false;
     }
-    return true;
+    struct stat st {};
+    return ::stat(from.c_str(), &st) == 0 && ::chmod(to.c_str(), st.st_mode & 07777) == 0;
   }
 
   bool ReplaceFile(const std::string& from, const std::string& to) override {
-    if (!IsRegularFile(from)) return false;
+    if (!IsRegularFile(from) || IsReadOnlyFile(to) || HeldOpen(from) || HeldOpen(to)) return false;
     return ::rename(from.c_str(), to.c_str()) == 0;
   }
 
@@ -174,6 +206,11 @@ class PosixFileSystem final : public FileSystem {
       why = FileError::Missing;
       return nullptr;
     }
+    // The system refuses to write to a read-only file.
+    if (mode != OpenMode::Read && IsReadOnlyFile(path)) {
+      why = FileError::AccessDenied;
+      return nullptr;
+    }
     // The system refuses to open a folder as a file.
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
@@ -190,7 +227,7 @@ class PosixFileSystem final : public FileSystem {
       why = FileError::Other;
       return nullptr;
     }
-    return std::make_unique<PosixStream>(fd);
+    return std::make_unique<PosixStream>(fd, FileId{st.st_dev, st.st_ino});
   }
 };
 

@@ -206,7 +206,8 @@ TEST_F(DocumentUnlockTest, ProgramInContainerIsNotReleased) {
 struct UnchangedCase {
   const char* name;
   std::wstring_view documentName;  // "{extension}" stands for the test extension
-  std::wstring_view editorMode;
+  std::string_view editorMode;
+  size_t editorRuns;  // how often the editor runs in that mode
 };
 
 void PrintTo(const UnchangedCase& unchangedCase, std::ostream* out) {
@@ -215,9 +216,9 @@ void PrintTo(const UnchangedCase& unchangedCase, std::ostream* out) {
 
 const UnchangedCase kUnchangedCases[] = {
     // A document without extension is not opened at all.
-    {"NoExtension", L"notes", L"append"},
+    {"NoExtension", L"notes", "append", 0},
     // An application that leaves the document empty: there is nothing to protect.
-    {"EmptiedByApplication", L"Report{extension}", L"empty"},
+    {"EmptiedByApplication", L"Report{extension}", "empty", 1},
 };
 
 class UnchangedTest : public DocumentUnlockTest,
@@ -225,7 +226,7 @@ class UnchangedTest : public DocumentUnlockTest,
 
 TEST_P(UnchangedTest, ContainerKeepsItsContent) {
   association_.Register();
-  association_.SetCommand(L"open", EditorCommand(GetParam().editorMode));
+  association_.SetCommand(L"open", EditorCommand(Wide(GetParam().editorMode)));
   std::wstring name(GetParam().documentName);
   constexpr std::wstring_view kPlaceholder = L"{extension}";
   if (const size_t at = name.find(kPlaceholder); at != std::wstring::npos)
@@ -243,6 +244,7 @@ TEST_P(UnchangedTest, ContainerKeepsItsContent) {
   EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
   EXPECT_FALSE(sawMessageBox);
   EXPECT_EQ(log_.RecordsOf("append").size(), 0u);
+  EXPECT_EQ(log_.RecordsOf(GetParam().editorMode).size(), GetParam().editorRuns);
   EXPECT_EQ(ReadFileBytes(container), before);
   ExpectNothingLeft(container);
 }
@@ -422,6 +424,7 @@ TEST_F(DocumentUnlockTest, FaultAfterDialogIsHiddenIsShownAndEndsModule) {
   ASSERT_TRUE(shown.has_value()) << "no message box appeared";
   EXPECT_EQ(shown->caption, kApplicationTitle);
   EXPECT_FALSE(shown->text.empty());
+  EXPECT_EQ(shown->text, "Invalid data type for '" + Utf8(association_.Extension()) + "'");
   EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
   EXPECT_EQ(ReadFileBytes(container), before);
   ExpectNothingLeft(container);

@@ -266,6 +266,7 @@ TEST_F(ProgramUnlockTest, DamagedContentShowsStandardErrorBoxAndKeepsDialog) {
     ASSERT_TRUE(shown.has_value()) << "no message box appeared";
     EXPECT_EQ(shown->caption, kApplicationTitle);
     EXPECT_FALSE(shown->text.empty());
+    EXPECT_EQ(shown->text, "Compressed data error");
     EXPECT_TRUE(IsWindowVisible(dialog));
     EXPECT_TRUE(module.IsRunning());
     EXPECT_TRUE(FileExists(module_.PathOf(L"Runzuv")));

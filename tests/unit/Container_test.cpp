@@ -641,6 +641,7 @@ TEST_P(ContainerHostileHeaderTest, EndsInATextOrARaisedError) {
   std::set<std::string> entries = Entries();
   bool sizeRefused = !c.passwordModeError && c.extractModeError == kContainerHeaderError;
   if (sizeRefused) {
+    EXPECT_TRUE(Exists("module/TmpZuvFile.txt"));
     EXPECT_EQ(ReadFile("module/TmpZuvFile.txt"), "");
   }
   std::erase_if(entries, [](const std::string& e) { return e.rfind("module/TmpZuvFile", 0) == 0; });

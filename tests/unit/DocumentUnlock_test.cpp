@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "app/HeadUnit.h"
-#include "app/OpenCommand.h"
 #include "app/RecoveryRecord.h"
 #include "app/RunFiles.h"
 #include "app/Texts.h"
@@ -70,7 +70,11 @@ TEST_F(DocumentUnlockTest, TheEditedDocumentGoesBackIntoItsContainer) {
   Unlock(" pw ");
   EXPECT_TRUE(dialog.errors.empty());
   ASSERT_EQ(system.started.size(), 1u);
-  EXPECT_EQ(system.started[0].first, "editor.exe \"" + LowerCasedSingleBytes(released) + "\"");
+  // The whole command is lower-cased; the temporary folder's path is plain ASCII.
+  std::string folder = Dir();
+  std::transform(folder.begin(), folder.end(), folder.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  EXPECT_EQ(system.started[0].first, "editor.exe \"" + folder + "module/tmpzuvfile.4242.doc\"");
   EXPECT_TRUE(system.started[0].second);
   test::ContainerContents back = Read();
   EXPECT_EQ(back.name, "C:\\Work\\report.doc");

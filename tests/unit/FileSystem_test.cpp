@@ -223,6 +223,69 @@ TEST_F(FileSystemTest, AReadStreamRefusesWrites) {
   }
 }
 
+// Windows grants no delete sharing: a file that the module itself holds open stays where it is.
+TEST_F(FileSystemTest, AFileHeldOpenCannotBeDeletedRenamedOrReplaced) {
+  WriteFile("open.txt", "held");
+  WriteFile("other.txt", "other");
+  for (ShareMode share : {ShareMode::None, ShareMode::ReadWrite}) {
+    auto held = files_.Open(PathOf("open.txt"), OpenMode::Read, share);
+    ASSERT_NE(held, nullptr);
+    EXPECT_FALSE(files_.DeleteFile(PathOf("open.txt")));
+    EXPECT_FALSE(files_.RenameFile(PathOf("open.txt"), PathOf("moved.txt")));
+    EXPECT_FALSE(files_.ReplaceFile(PathOf("open.txt"), PathOf("other.txt")));
+    EXPECT_FALSE(files_.ReplaceFile(PathOf("other.txt"), PathOf("open.txt")));
+    EXPECT_TRUE(Exists("open.txt"));
+    EXPECT_FALSE(Exists("moved.txt"));
+  }
+  EXPECT_EQ(ReadFile("open.txt"), "held");
+  EXPECT_EQ(ReadFile("other.txt"), "other");
+  EXPECT_TRUE(files_.ReplaceFile(PathOf("other.txt"), PathOf("open.txt")));
+  EXPECT_EQ(ReadFile("open.txt"), "other");
+  EXPECT_TRUE(files_.DeleteFile(PathOf("open.txt")));
+}
+
+// Wine keeps the read-only attribute as the owner's write permission, which does not hold
+// against root, the user of the build machines; Windows itself refuses all of these.
+#if !defined(_WIN32)
+TEST_F(FileSystemTest, AReadOnlyFileRefusesWritingReplacingAndOverwriting) {
+  WriteFile("kept.txt", "kept");
+  WriteFile("new.txt", "new");
+  std::filesystem::permissions(PathOf("kept.txt"), std::filesystem::perms::owner_read);
+  EXPECT_EQ(files_.Open(PathOf("kept.txt"), OpenMode::WriteExisting, ShareMode::None), nullptr);
+  EXPECT_EQ(files_.Open(PathOf("kept.txt"), OpenMode::Create, ShareMode::None), nullptr);
+  EXPECT_FALSE(files_.ReplaceFile(PathOf("new.txt"), PathOf("kept.txt")));
+  EXPECT_FALSE(files_.CopyFile(PathOf("new.txt"), PathOf("kept.txt"), false));
+  EXPECT_EQ(ReadFile("kept.txt"), "kept");
+  EXPECT_EQ(ReadFile("new.txt"), "new");
+  EXPECT_NE(files_.Open(PathOf("kept.txt"), OpenMode::Read, ShareMode::None), nullptr);
+}
+#endif
+
+TEST_F(FileSystemTest, CopyCarriesTheReadOnlyAttribute) {
+  namespace fs = std::filesystem;
+  WriteFile("kept.txt", "kept");
+  WriteFile("plain.txt", "plain");
+  fs::permissions(PathOf("kept.txt"), fs::perms::owner_read);
+  ASSERT_TRUE(files_.CopyFile(PathOf("kept.txt"), PathOf("copy.txt"), true));
+  ASSERT_TRUE(files_.CopyFile(PathOf("plain.txt"), PathOf("plain copy.txt"), true));
+  EXPECT_EQ(ReadFile("copy.txt"), "kept");
+  EXPECT_EQ(fs::status(PathOf("copy.txt")).permissions() & fs::perms::owner_write, fs::perms::none);
+  EXPECT_NE(fs::status(PathOf("plain copy.txt")).permissions() & fs::perms::owner_write,
+            fs::perms::none);
+  EXPECT_FALSE(files_.DeleteFile(PathOf("copy.txt")));
+}
+
+TEST_F(FileSystemTest, WildcardsMatchWithoutRegardToCase) {
+  WriteFile("TmpZuvFile.DOC", "");
+  WriteFile("tmpzuvfile", "");
+  WriteFile("TMPZUVFILE.txt", "");
+  WriteFile("Other.doc", "");
+  std::vector<std::string> found = files_.FindFiles(Dir(), "TmpZuvFile.*");
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{"TMPZUVFILE.txt", "TmpZuvFile.DOC", "tmpzuvfile"}));
+  EXPECT_EQ(files_.FindFiles(Dir(), "*.doc").size(), 2u);
+}
+
 #if defined(_WIN32)
 // Only the Win32 file system enforces share modes; the native one cannot.
 TEST_F(FileSystemTest, AnExclusiveOpenLocksTheFileAgainstOthers) {

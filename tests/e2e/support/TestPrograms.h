@@ -106,6 +106,14 @@ class ProcessHandle {
 bool Protect(const ModuleCopy& module, const std::wstring& path, std::wstring_view password,
              std::optional<std::wstring> storedName = std::nullopt);
 
+// protect_tool's exit code when ProtectFile refused the file.
+inline constexpr DWORD kProtectRefused = 1;
+
+// The same run of protect_tool; its exit code, or nullopt when it did not end in time.
+std::optional<DWORD> ProtectExitCode(const ModuleCopy& module, const std::wstring& path,
+                                     std::wstring_view password,
+                                     std::optional<std::wstring> storedName = std::nullopt);
+
 // What a container holds, read back with the module's own reader under the configured key.
 // Texts are in the ANSI code page; the password is decoded.
 struct ContainerContent {

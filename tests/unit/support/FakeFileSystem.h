@@ -1,6 +1,9 @@
 // A file system that passes every call to a real one (the native file system on a temporary
 // folder) and records it, and that can make calls fail the way the system does: a file held
-// open by another process, a disk that fills up, a read that breaks off.
+// open by another process, a disk that fills up, a read that breaks off. What Windows refuses
+// to the module itself (deleting, renaming or replacing a file that it holds open, writing or
+// replacing a read-only file, case in wildcards) the file system beneath refuses: the Win32 one
+// by nature, the native one by its own rules.
 #pragma once
 
 #include <cstdint>
