@@ -3,14 +3,20 @@
 // standard error box.
 #pragma once
 
-#include <stdexcept>
+#include <exception>
 #include <string>
 
 namespace selko {
 
-class Error : public std::runtime_error {
+// It keeps its text itself rather than deriving from std::runtime_error, whose copy-on-write
+// text brings a second string implementation into the module.
+class Error : public std::exception {
  public:
-  explicit Error(const std::string& message) : std::runtime_error(message) {}
+  explicit Error(std::string message) : message_(std::move(message)) {}
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
 };
 
 // Messages that streams raise; callers and tests compare them exactly.
