@@ -32,10 +32,6 @@ struct ContainerReadResult {
   std::string releasedDocument;
 };
 
-// Raised when a header field cannot belong to a container: a name or password text longer than
-// kMaxContainerTextLength, or a content size below 1.
-inline constexpr const char* kContainerHeaderError = "Invalid container header";
-
 // The longest name or stored-password text the reader accepts. Real ones are a path and the hex
 // text of a typed password, far below this; the bound keeps a forged length from making the
 // reader collect a text of up to 2 GiB that a small compressed file can expand to.

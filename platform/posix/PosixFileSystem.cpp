@@ -44,7 +44,7 @@ class PosixStream final : public Stream {
     while (done < count) {
       ssize_t n = ::read(fd_, static_cast<char*>(buffer) + done, count - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) throw Error(kStreamReadError);
+      if (n < 0) throw Error(kStreamReadError, static_cast<uint32_t>(errno));
       if (n == 0) break;
       done += static_cast<size_t>(n);
     }
@@ -56,7 +56,7 @@ class PosixStream final : public Stream {
     while (done < count) {
       ssize_t n = ::write(fd_, static_cast<const char*>(buffer) + done, count - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) throw Error(kStreamWriteError);
+      if (n <= 0) throw Error(kStreamWriteError, n < 0 ? static_cast<uint32_t>(errno) : 0);
       done += static_cast<size_t>(n);
     }
   }

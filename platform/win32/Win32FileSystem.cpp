@@ -22,7 +22,7 @@ class Win32Stream final : public Stream {
       DWORD piece = static_cast<DWORD>(std::min(count - done, kMaxTransfer));
       DWORD got = 0;
       if (!::ReadFile(file_.Get(), static_cast<char*>(buffer) + done, piece, &got, nullptr))
-        throw Error(kStreamReadError);
+        throw Error(kStreamReadError, ::GetLastError());
       if (got == 0) break;
       done += got;
     }
@@ -35,9 +35,9 @@ class Win32Stream final : public Stream {
       DWORD piece = static_cast<DWORD>(std::min(count - done, kMaxTransfer));
       DWORD written = 0;
       if (!::WriteFile(file_.Get(), static_cast<const char*>(buffer) + done, piece, &written,
-                       nullptr) ||
-          written == 0)
-        throw Error(kStreamWriteError);
+                       nullptr))
+        throw Error(kStreamWriteError, ::GetLastError());
+      if (written == 0) throw Error(kStreamWriteError);
       done += written;
     }
   }

@@ -98,19 +98,6 @@ TEST_F(DocumentUnlockTest, AnotherLiveRunsDocumentIsNeitherSweptNorTaken) {
   EXPECT_EQ(system.heldMarkers, std::set<std::string>{"SelkoDecryption.TmpZuvFile.1111"});
 }
 
-TEST(RunFiles, NamesCarryTheProcessId) {
-  EXPECT_EQ(RunDocumentName(4242), "TmpZuvFile.4242");
-  EXPECT_EQ(RunMarkerName(4242), "SelkoDecryption.TmpZuvFile.4242");
-  struct Case {
-    const char* name;
-    std::optional<uint32_t> run;
-  } cases[] = {{"TmpZuvFile.4242.doc", 4242u},    {"TmpZuvFile.7", 7u},
-               {"TmpZuvFile.doc", std::nullopt},  {"TmpZuvFile.12a.doc", std::nullopt},
-               {"TmpZuvFile..doc", std::nullopt}, {"TmpZuvFile.99999999999.doc", std::nullopt},
-               {"Other.4242.doc", std::nullopt}};
-  for (const auto& c : cases) EXPECT_EQ(RunOfReleasedName(c.name), c.run) << c.name;
-}
-
 TEST_F(DocumentUnlockTest, AWrongPasswordKeepsTheDialogAndDeletesTheProgramTarget) {
   Protect("report.doc", "Secret");
   WriteFile("docs/report.doc.zuvece", "stale");

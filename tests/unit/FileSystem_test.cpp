@@ -312,5 +312,18 @@ TEST_F(FileSystemTest, AnOpenRefusedByAnotherHoldersShareModeIsASharingViolation
 }
 #endif
 
+TEST_F(FileSystemTest, AStreamErrorKeepsTheSystemsCode) {
+  WriteFile("read-only.txt", "x");
+  auto stream = files_.Open(PathOf("read-only.txt"), OpenMode::Read, ShareMode::None);
+  ASSERT_TRUE(stream);
+  try {
+    stream->Write("y", 1);
+    ADD_FAILURE() << "a stream opened for reading took a write";
+  } catch (const Error& error) {
+    EXPECT_STREQ(error.what(), kStreamWriteError);
+    EXPECT_NE(error.SystemCode(), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace selko

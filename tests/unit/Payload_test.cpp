@@ -8,26 +8,18 @@
 #include "platform/NativePlatform.h"
 #include "support/FakeFileSystem.h"
 #include "support/TempDir.h"
+#include "support/TestBytes.h"
 
 namespace selko {
 namespace {
 
 using test::FakeFileSystem;
+using test::Pattern;
 
 std::string Le32(int32_t value) {
   std::string bytes;
   for (int i = 0; i < 4; ++i)
     bytes.push_back(static_cast<char>((static_cast<uint32_t>(value) >> (8 * i)) & 0xFF));
-  return bytes;
-}
-
-std::string Pattern(size_t size, unsigned seed) {
-  std::string bytes(size, '\0');
-  uint32_t state = seed * 2654435761u + 7u;
-  for (auto& c : bytes) {
-    state = state * 1664525u + 1013904223u;
-    c = static_cast<char>(state >> 24);
-  }
   return bytes;
 }
 

@@ -2,8 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 namespace selko {
 namespace {
+
+TEST(RunFilesTest, NamesCarryTheProcessId) {
+  EXPECT_EQ(RunDocumentName(4242), "TmpZuvFile.4242");
+  EXPECT_EQ(RunMarkerName(4242), "SelkoDecryption.TmpZuvFile.4242");
+  struct Case {
+    const char* name;
+    std::optional<uint32_t> run;
+  } cases[] = {{"TmpZuvFile.4242.doc", 4242u},    {"TmpZuvFile.7", 7u},
+               {"TmpZuvFile.doc", std::nullopt},  {"TmpZuvFile.12a.doc", std::nullopt},
+               {"TmpZuvFile..doc", std::nullopt}, {"TmpZuvFile.99999999999.doc", std::nullopt},
+               {"Other.4242.doc", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(RunOfReleasedName(c.name), c.run) << c.name;
+}
 
 TEST(RunFilesTest, TheRecordLiesBesideTheDocumentUnderANameNoDocumentHas) {
   EXPECT_EQ(RunRecordName(4242), "TmpZuvFile.4242.recovery.ini");
@@ -32,12 +48,6 @@ TEST(RunFilesTest, ARunsDocumentIsItsNameAndAnExtension) {
   };
   for (const auto& c : cases) EXPECT_EQ(IsRunDocumentName(c.name, 4242), c.document) << c.name;
 }
-
-}  // namespace
-}  // namespace selko
-
-namespace selko {
-namespace {
 
 TEST(RunFilesTest, TheWriteBackMarkerIsNamedAfterTheContainerInAnyCase) {
   const std::string name = WriteBackMarkerName("D:\\Docs\\Report.doc.zuvec");

@@ -107,13 +107,13 @@ class FakeRegistry final : public Registry {
   bool WriteString(RootKey root, const std::string& keyPath, const std::string& valueName,
                    const std::string& data) override {
     if (!keyOpens) return false;
-    if (valueWriteFails) throw Error("Failed to set data for '" + valueName + "'");
+    if (valueWriteFails) throw Error(SetDataError(valueName));
     writes.push_back({root, keyPath, valueName, data});
     return true;
   }
   std::optional<std::string> ReadClassesRootDefault(const std::string& keyPath) override {
     for (const auto& key : nonTextDefaults)
-      if (key == keyPath) throw Error("Invalid data type for '" + keyPath + "'");
+      if (key == keyPath) throw Error(InvalidDataTypeError(keyPath));
     auto found = classesRoot.find(keyPath);
     if (found == classesRoot.end()) return std::nullopt;
     return found->second;
