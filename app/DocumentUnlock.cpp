@@ -54,20 +54,38 @@ void TPasswordForm::UnlockDocument(const std::string& containerPath) {
   dialog_.Hide();
 
   // From here on the dialog is hidden: a fault is shown in the standard error box and the
-  // module ends, keeping whatever edits the application may have made.
-  bool documentOpened = false;
+  // module ends, keeping whatever edits the application may have made. The end of the session
+  // may come while the application has the document; it then protects the document itself.
+  waiting_ = WaitingDocument{containerPath, releasedDocument, storedPassword};
   try {
     // The released name carries the run's own number in front of the stored name's extension.
-    documentOpened = OpenReleasedDocument(releasedDocument, Extension(Trimmed(storedFileName_)));
-    if (documentOpened) ProtectAgain(containerPath, releasedDocument, storedPassword);
+    if (!OpenReleasedDocument(releasedDocument, Extension(Trimmed(storedFileName_))))
+      waiting_.reset();
+  } catch (const std::exception& fault) {
+    waiting_.reset();
+    dialog_.ShowFault(fault.what());
+  }
+  ProtectWaitingDocument();
+  dialog_.ProcessMessages();
+  EndDocumentRun(containerPath, releasedDocument);
+}
+
+void TPasswordForm::ProtectWaitingDocument() {
+  if (!waiting_) return;
+  const WaitingDocument document = std::move(*waiting_);
+  waiting_.reset();
+  try {
+    ProtectAgain(document.containerPath, document.releasedDocument, document.password);
   } catch (const std::exception& fault) {
     dialog_.ShowFault(fault.what());
-    if (documentOpened) KeepEdits(releasedDocument);
+    KeepEdits(document.releasedDocument);
   }
+}
 
-  dialog_.ProcessMessages();
-  files.DeleteFile(programTarget);
-  if (!editsLeftInPlace_) files.DeleteFile(releasedDocument);
+void TPasswordForm::EndDocumentRun(const std::string& containerPath,
+                                   const std::string& releasedDocument) {
+  platform_.files.DeleteFile(ProgramTarget(containerPath));
+  if (!editsLeftInPlace_) platform_.files.DeleteFile(releasedDocument);
   dialog_.Terminate();
 }
 
@@ -88,10 +106,14 @@ bool TPasswordForm::OpenReleasedDocument(const std::string& releasedDocument,
   }
   // An application that hands the document to an instance already running ends at once while
   // the document is still open there: wait until no other process holds it.
-  while (platform_.files.FileExists(releasedDocument) &&
-         !platform_.files.Open(releasedDocument, OpenMode::Read, ShareMode::None))
+  while (!sessionEnded_ && DocumentHeld(releasedDocument))
     platform_.system.Pause(kHeldPollMilliseconds);
   return true;
+}
+
+bool TPasswordForm::DocumentHeld(const std::string& releasedDocument) {
+  return platform_.files.FileExists(releasedDocument) &&
+         !platform_.files.Open(releasedDocument, OpenMode::Read, ShareMode::None);
 }
 
 void TPasswordForm::ProtectAgain(const std::string& containerPath,

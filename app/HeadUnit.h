@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/Dialog.h"
@@ -24,6 +25,11 @@ class TPasswordForm {
   void OKButtonClick();
   void CancelButtonClick();
   void PasswordLabeledEditKeyPress(char& key);
+  // The session ends (the user logs off, the system shuts down). A document whose application
+  // the run waits for is protected again when no other process holds it; otherwise it stays
+  // where it is, for the next start. Then the application ends. Runs while a flow waits, from
+  // inside the wait; the flow then ends without touching the document again.
+  void EndSession();
 
   // Starts `commandLine` as a new process, waiting for it when `wait` is set. True when the
   // call ran to its end, also when the system did not start the process; false only when a
@@ -62,9 +68,17 @@ class TPasswordForm {
   // Opens the released document with the application of `extension` and waits until it is
   // free again; false when it was not opened (no extension).
   bool OpenReleasedDocument(const std::string& releasedDocument, const std::string& extension);
+  // True while another process has the released document open.
+  bool DocumentHeld(const std::string& releasedDocument);
+  // Protects the document that the run waits for again, once; a fault is shown and the edits
+  // are kept.
+  void ProtectWaitingDocument();
   // Protects the document again and puts the new container in place of the old one.
   void ProtectAgain(const std::string& containerPath, const std::string& releasedDocument,
                     const std::string& password);
+  // The common end of a document run that released its document: removes what it made and
+  // ends the application.
+  void EndDocumentRun(const std::string& containerPath, const std::string& releasedDocument);
   // Moves a file that holds the user's edits to a name that the start-up sweep leaves alone,
   // and tells the user where it is.
   void KeepEdits(const std::string& path);
@@ -75,6 +89,14 @@ class TPasswordForm {
   std::string documentPath_;
   std::string storedFileName_;
   bool editsLeftInPlace_ = false;
+  // The released document while its application has it, with what protecting it again needs.
+  struct WaitingDocument {
+    std::string containerPath;
+    std::string releasedDocument;
+    std::string password;
+  };
+  std::optional<WaitingDocument> waiting_;
+  bool sessionEnded_ = false;
   // The name (without extension) under which extract mode releases a document, and the
   // marker that keeps another start's sweep away from it while this run lives.
   std::string releasedDocumentName_{kReleasedDocumentName};
