@@ -429,7 +429,7 @@ TEST_F(DocumentUnlockTest, FaultAfterDialogIsHiddenIsShownAndEndsModule) {
 
 // While the editor has the document, the module's windows answer at once, and the hidden
 // dialog takes no input: neither its OK button's command nor Enter in its password box starts a
-// second unlock.
+// second unlock, and closing the taskbar button does not end the module under the editor.
 TEST_F(DocumentUnlockTest, ModuleAnswersWhileTheEditorRuns) {
   association_.Register();
   association_.SetCommand(L"open", EditorCommand(L"append"));
@@ -451,12 +451,15 @@ TEST_F(DocumentUnlockTest, ModuleAnswersWhileTheEditorRuns) {
                reinterpret_cast<LPARAM>(ok));
   HWND edit = Control(dialog_, kPasswordEditId);
   PostMessageW(edit, WM_CHAR, VK_RETURN, 1);
+  PostSystemCommand(application, SC_CLOSE);
   // Posted messages are handled in order: once a character posted after them is in the box,
   // both have been handled.
   PostMessageW(edit, WM_CHAR, L'z', 1);
   EXPECT_TRUE(WaitUntil([&] { return EditText(edit) == std::wstring(kPassword) + L"z"; }))
       << "the dialog stopped handling its messages";
   EXPECT_EQ(log_.RecordsOf("append").size(), 1u) << "the hidden dialog started a second unlock";
+  EXPECT_TRUE(IsWindow(dialog_)) << "the close ended the dialog";
+  EXPECT_TRUE(module.IsRunning());
 
   log_.Release();
   EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
