@@ -59,8 +59,8 @@ void TPasswordForm::UnlockDocument(const std::string& containerPath) {
   dialog_.Hide();
 
   // From here on the dialog is hidden: a fault is shown in the standard error box and the
-  // module ends, keeping whatever edits the application may have made.
-  bool documentOpened = false;
+  // module ends, keeping whatever edits the application may have made. The end of the session
+  // may come while the application has the document; it then protects the document itself.
   try {
     // The released name carries the run's own number in front of the stored name's extension.
     const std::string extension = Extension(Trimmed(storedFileName_));
@@ -74,30 +74,46 @@ void TPasswordForm::UnlockDocument(const std::string& containerPath) {
       if (run && WriteRecoveryRecord(files, directory + RunRecordName(*run), record_))
         recordPath_ = directory + RunRecordName(*run);
     }
-    documentOpened = OpenReleasedDocument(releasedDocument, extension);
-    if (documentOpened) {
-      // A container whose stamp could not be taken counts as changed: the edits are kept.
-      const WriteBack back = ProtectAgain(containerPath, releasedDocument, storedPassword,
-                                          releasedStamp.value_or(FileStamp{-1, -1}));
-      if (back.keptPath == releasedDocument) LeaveEditsInPlace();
-      if (back.outcome == WriteBack::Outcome::Kept)
-        dialog_.ShowError(texts::EditsKept(back.keptPath));
-      if (back.outcome == WriteBack::Outcome::ContainerChanged)
-        dialog_.ShowError(texts::ContainerChanged(containerPath, back.keptPath));
-    }
+    // A container whose stamp could not be taken counts as changed: the edits are kept.
+    waiting_ = WaitingDocument{containerPath, releasedDocument, storedPassword,
+                               releasedStamp.value_or(FileStamp{-1, -1})};
+    if (!OpenReleasedDocument(releasedDocument, extension)) waiting_.reset();
+  } catch (const std::exception& fault) {
+    waiting_.reset();
+    dialog_.ShowFault(fault.what());
+  }
+  ProtectWaitingDocument();
+  dialog_.ProcessMessages();
+  EndDocumentRun(containerPath, releasedDocument);
+}
+
+void TPasswordForm::ProtectWaitingDocument() {
+  if (!waiting_) return;
+  const WaitingDocument document = std::move(*waiting_);
+  waiting_.reset();
+  FileSystem& files = platform_.files;
+  try {
+    const WriteBack back = ProtectAgain(document.containerPath, document.releasedDocument,
+                                        document.password, document.releasedStamp);
+    if (back.keptPath == document.releasedDocument) LeaveEditsInPlace();
+    if (back.outcome == WriteBack::Outcome::Kept)
+      dialog_.ShowError(texts::EditsKept(back.keptPath));
+    if (back.outcome == WriteBack::Outcome::ContainerChanged)
+      dialog_.ShowError(texts::ContainerChanged(document.containerPath, back.keptPath));
   } catch (const std::exception& fault) {
     dialog_.ShowFault(fault.what());
-    if (documentOpened) {
-      files.DeleteFile(releasedDocument + std::string(kDocumentContainerSuffix));
-      if (auto kept = KeepEdits(releasedDocument)) {
-        if (*kept == releasedDocument) LeaveEditsInPlace();
-        dialog_.ShowError(texts::EditsKept(*kept));
-      }
+    files.DeleteFile(document.releasedDocument + std::string(kDocumentContainerSuffix));
+    if (auto kept = KeepEdits(document.releasedDocument)) {
+      if (*kept == document.releasedDocument) LeaveEditsInPlace();
+      dialog_.ShowError(texts::EditsKept(*kept));
     }
   }
+}
 
-  dialog_.ProcessMessages();
-  files.DeleteFile(programTarget);
+void TPasswordForm::EndDocumentRun(const std::string& containerPath,
+                                   const std::string& releasedDocument) {
+  FileSystem& files = platform_.files;
+  files.DeleteFile(ProgramTarget(containerPath));
   if (!editsLeftInPlace_) {
     files.DeleteFile(releasedDocument);
     if (!recordPath_.empty()) files.DeleteFile(recordPath_);
@@ -145,17 +161,20 @@ bool TPasswordForm::OpenReleasedDocument(const std::string& releasedDocument,
   // refusal (the document gone, its rights changed) does not pass with time; the write-back
   // then says what became of the edits.
   bool heldByAnother = false;
-  for (;;) {
-    FileError why = FileError::None;
-    if (!files.FileExists(releasedDocument) ||
-        files.Open(releasedDocument, OpenMode::Read, ShareMode::None, why) ||
-        why != FileError::SharingViolation)
-      break;
+  while (!sessionEnded_ && DocumentHeld(releasedDocument)) {
     heldByAnother = true;
     platform_.system.Pause(kHeldPollMilliseconds);
   }
-  if (nothingToWaitFor && !heldByAnother) dialog_.ShowNotice(texts::kShellOpenedNotice);
+  if (nothingToWaitFor && !heldByAnother && !sessionEnded_)
+    dialog_.ShowNotice(texts::kShellOpenedNotice);
   return true;
+}
+
+bool TPasswordForm::DocumentHeld(const std::string& releasedDocument) {
+  FileError why = FileError::None;
+  return platform_.files.FileExists(releasedDocument) &&
+         !platform_.files.Open(releasedDocument, OpenMode::Read, ShareMode::None, why) &&
+         why == FileError::SharingViolation;
 }
 
 TPasswordForm::WriteBack TPasswordForm::ProtectAgain(const std::string& containerPath,

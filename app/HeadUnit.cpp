@@ -50,6 +50,26 @@ void TPasswordForm::PasswordLabeledEditKeyPress(char& key) {
   if (key == '\r') OKButtonClick();
 }
 
+void TPasswordForm::EndSession() {
+  if (sessionEnded_) return;
+  sessionEnded_ = true;
+  if (!waiting_) {
+    dialog_.Terminate();
+    return;
+  }
+  const std::string containerPath = waiting_->containerPath;
+  const std::string releasedDocument = waiting_->releasedDocument;
+  if (DocumentHeld(releasedDocument)) {
+    // The application still has the document, and the system will end it too: whatever it
+    // saves last is there for the next start to recover.
+    waiting_.reset();
+    editsLeftInPlace_ = true;
+  } else {
+    ProtectWaitingDocument();
+  }
+  EndDocumentRun(containerPath, releasedDocument);
+}
+
 bool TPasswordForm::RunProcess(const std::string& commandLine, bool wait) {
   try {
     platform_.system.StartProcess(commandLine, wait);
@@ -85,15 +105,19 @@ std::string TPasswordForm::ReadContainer(const std::string& containerPath,
 ContainerReadResult TPasswordForm::ReadContainerResult(const std::string& containerPath,
                                                        const std::string& programPath,
                                                        ContainerMode mode) {
+  // Only extract mode moves a whole content.
+  const std::unique_ptr<Progress> work =
+      mode == ContainerMode::Extract ? dialog_.BeginWork() : nullptr;
   return ReadContainerFile(platform_.files, containerPath, programPath, mode,
                            ModuleDirectory(platform_.system.ExecutablePath()), storedFileName_,
-                           releasedDocumentName_);
+                           releasedDocumentName_, work.get());
 }
 
 bool TPasswordForm::WriteContainer(const std::string& sourcePath, const std::string& containerPath,
                                    const std::string& storedPassword) {
+  const std::unique_ptr<Progress> work = dialog_.BeginWork();
   return WriteContainerFile(platform_.files, sourcePath, containerPath, storedPassword,
-                            storedFileName_);
+                            storedFileName_, work.get());
 }
 
 }  // namespace selko

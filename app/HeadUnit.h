@@ -27,6 +27,11 @@ class TPasswordForm {
   void OKButtonClick();
   void CancelButtonClick();
   void PasswordLabeledEditKeyPress(char& key);
+  // The session ends (the user logs off, the system shuts down). A document whose application
+  // the run waits for is protected again when no other process holds it; otherwise it stays
+  // where it is, for the next start. Then the application ends. Runs while a flow waits, from
+  // inside the wait; the flow then ends without touching the document again.
+  void EndSession();
 
   // Starts `commandLine` as a new process, waiting for it when `wait` is set. True when the
   // call ran to its end, also when the system did not start the process; false only when a
@@ -103,6 +108,14 @@ class TPasswordForm {
   void SweepReleasedDocuments();
   // Recovers the run `run` from its record; adds the names in `directory` that must stay.
   void RecoverRun(const std::string& directory, uint32_t run, std::vector<std::string>& staying);
+  // True while another process has the released document open.
+  bool DocumentHeld(const std::string& releasedDocument);
+  // Protects the document that the run waits for again, once, and says where the edits went;
+  // a fault is shown and the edits are kept.
+  void ProtectWaitingDocument();
+  // The common end of a document run that released its document: removes what it made and
+  // ends the application.
+  void EndDocumentRun(const std::string& containerPath, const std::string& releasedDocument);
 
   Platform platform_;
   Dialog& dialog_;
@@ -113,6 +126,15 @@ class TPasswordForm {
   // The recovery record of this run, and where it lies; empty when the run keeps none.
   RecoveryRecord record_;
   std::string recordPath_;
+  // The released document while its application has it, with what protecting it again needs.
+  struct WaitingDocument {
+    std::string containerPath;
+    std::string releasedDocument;
+    std::string password;
+    FileStamp releasedStamp;
+  };
+  std::optional<WaitingDocument> waiting_;
+  bool sessionEnded_ = false;
   // The name (without extension) under which extract mode releases a document, and the
   // marker that keeps another start's sweep away from it while this run lives.
   std::string releasedDocumentName_{kReleasedDocumentName};

@@ -65,7 +65,8 @@ void AppendLittleEndian(std::string& text, Integer value) {
 ContainerReadResult ReadContainerFile(FileSystem& files, const std::string& containerPath,
                                       const std::string& programPath, ContainerMode mode,
                                       const std::string& moduleDirectory,
-                                      std::string& storedFileName, std::string_view documentName) {
+                                      std::string& storedFileName, std::string_view documentName,
+                                      Progress* progress) {
   if (containerPath.empty() || !files.FileExists(containerPath))
     return Failure(std::string(kSourceMissingText));
 
@@ -112,7 +113,7 @@ ContainerReadResult ReadContainerFile(FileSystem& files, const std::string& cont
   if (!output) return Failure(TargetStreamFailedText(outputPath));
   if (contentSize <= 0) throw Error(kContainerHeaderError);
 
-  if (!CopyExactly(reader, *output, contentSize)) throw Error(kStreamReadError);
+  if (!CopyExactly(reader, *output, contentSize, progress)) throw Error(kStreamReadError);
   reader.Finish();
 
   return {false, {}, isProgram ? std::string() : outputPath};
@@ -120,7 +121,7 @@ ContainerReadResult ReadContainerFile(FileSystem& files, const std::string& cont
 
 bool WriteContainerFile(FileSystem& files, const std::string& sourcePath,
                         const std::string& containerPath, const std::string& storedPassword,
-                        const std::string& storedFileName) {
+                        const std::string& storedFileName, Progress* progress) {
   const std::string& name = storedFileName.empty() ? sourcePath : storedFileName;
   constexpr auto kMaxField = static_cast<size_t>(std::numeric_limits<int32_t>::max());
   if (name.size() > kMaxField || storedPassword.size() > kMaxField) return false;
@@ -146,7 +147,7 @@ bool WriteContainerFile(FileSystem& files, const std::string& sourcePath,
   AppendLittleEndian(header, contentSize);
   writer.Write(header.data(), header.size());
 
-  if (!CopyExactly(*source, writer, contentSize)) throw Error(kStreamReadError);
+  if (!CopyExactly(*source, writer, contentSize, progress)) throw Error(kStreamReadError);
   writer.Finish();
   container->Flush();
   return true;

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "formats/NameRules.h"
+#include "formats/Progress.h"
 #include "platform/Platform.h"
 
 namespace selko {
@@ -48,11 +49,13 @@ inline constexpr int32_t kMaxContainerTextLength = 1 << 20;
 // or the content does, kStreamWriteError when the output refuses bytes, kCompressedDataError for
 // damaged data or a wrong check value, kContainerHeaderError for impossible header fields. Every
 // file is closed before the call returns or raises; the output keeps what was written.
+// `progress`, when given, is told how far the content has got.
 ContainerReadResult ReadContainerFile(FileSystem& files, const std::string& containerPath,
                                       const std::string& programPath, ContainerMode mode,
                                       const std::string& moduleDirectory,
                                       std::string& storedFileName,
-                                      std::string_view documentName = kReleasedDocumentName);
+                                      std::string_view documentName = kReleasedDocumentName,
+                                      Progress* progress = nullptr);
 
 // Writes a container of the file at `sourcePath` to `containerPath`, storing `storedFileName`
 // as the name, or `sourcePath` when it is empty, and `storedPassword` unchanged. An existing
@@ -60,10 +63,11 @@ ContainerReadResult ReadContainerFile(FileSystem& files, const std::string& cont
 // compressed, for an empty or missing source, a container that cannot be deleted or created, a
 // source that cannot be opened or is empty, and a compressor that cannot start. Errors while
 // compressing, or while the finished container is flushed to the disk, are raised as Error
-// once everything is closed; the partial container stays.
+// once everything is closed; the partial container stays. `progress`, when given, is told how
+// far the content has got.
 bool WriteContainerFile(FileSystem& files, const std::string& sourcePath,
                         const std::string& containerPath, const std::string& storedPassword,
-                        const std::string& storedFileName);
+                        const std::string& storedFileName, Progress* progress = nullptr);
 
 // True when the file at `containerPath` is a whole container: every header field and every
 // content byte can be read, and the zlib stream ends there with the right Adler-32 value.

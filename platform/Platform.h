@@ -151,7 +151,9 @@ class System {
   virtual std::unique_ptr<VersionInfo> LoadVersionInfo(const std::string& file) = 0;
   // A steady clock in milliseconds, for measuring how long something took.
   virtual uint64_t Milliseconds() = 0;
-  // Lets `milliseconds` pass.
+  // Lets `milliseconds` pass. This and the wait of StartProcess handle the thread's window
+  // messages meanwhile, so that the module's windows keep answering, and end early when the
+  // application is told to end (the module does so only when the session ends).
   virtual void Pause(int milliseconds) = 0;
   // Starts `commandLine` as a new process in a console of its own, with the module's
   // environment and current directory and no inherited handles; waits for it to end when

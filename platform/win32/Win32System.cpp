@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/NativePlatform.h"
+#include "platform/win32/MessageWait.h"
 #include "platform/win32/ScopedHandle.h"
 
 namespace selko {
@@ -151,7 +152,7 @@ class Win32System final : public System {
   }
 
   void Pause(int milliseconds) override {
-    Sleep(static_cast<DWORD>(milliseconds));
+    WaitHandlingMessages(nullptr, static_cast<DWORD>(milliseconds));
   }
 
   bool StartProcess(const std::string& commandLine, bool wait) override {
@@ -169,7 +170,7 @@ class Win32System final : public System {
     // Declared in this order so that the process handle is closed first, then the thread's.
     const ScopedKernelHandle threadHandle(process.hThread);
     const ScopedKernelHandle processHandle(process.hProcess);
-    if (wait) WaitForSingleObject(processHandle.Get(), INFINITE);
+    if (wait) WaitHandlingMessages(processHandle.Get(), INFINITE);
     return true;
   }
 };

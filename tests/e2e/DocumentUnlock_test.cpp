@@ -518,5 +518,114 @@ TEST_F(DocumentUnlockTest, TwoRunsOfOneContainerDoNotOverwriteEachOther) {
   EXPECT_EQ(FilesMatching(module_.Folder().Path(), L"TmpZuvFile*"), std::vector<std::wstring>{});
 }
 
+// While the editor has the document, the module's windows answer at once, and the hidden
+// dialog takes no input: neither its OK button's command nor Enter in its password box starts a
+// second unlock, and closing the taskbar button does not end the module under the editor.
+TEST_F(DocumentUnlockTest, ModuleAnswersWhileTheEditorRuns) {
+  association_.Register();
+  association_.SetCommand(L"open", EditorCommand(L"append"));
+  const std::wstring container = MakeContainer(DocumentName());
+  Process module = StartAndUnlock(container);
+  ASSERT_TRUE(log_.WaitForRecords("append")) << "the editor did not run";
+
+  HWND application = GetWindow(dialog_, GW_OWNER);
+  ASSERT_NE(application, nullptr);
+  for (HWND window : {application, dialog_}) {
+    DWORD_PTR result = 0;
+    EXPECT_NE(SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result), 0)
+        << "no answer from " << Describe(window);
+  }
+  EXPECT_FALSE(IsWindowVisible(dialog_));
+  EXPECT_FALSE(IsWindowEnabled(dialog_));
+  HWND ok = Control(dialog_, kOKButtonId);
+  PostMessageW(dialog_, WM_COMMAND, MAKEWPARAM(kOKButtonId, BN_CLICKED),
+               reinterpret_cast<LPARAM>(ok));
+  HWND edit = Control(dialog_, kPasswordEditId);
+  PostMessageW(edit, WM_CHAR, VK_RETURN, 1);
+  PostSystemCommand(application, SC_CLOSE);
+  // Posted messages are handled in order: once a character posted after them is in the box,
+  // both have been handled.
+  PostMessageW(edit, WM_CHAR, L'z', 1);
+  EXPECT_TRUE(WaitUntil([&] { return EditText(edit) == std::wstring(kPassword) + L"z"; }))
+      << "the dialog stopped handling its messages";
+  EXPECT_EQ(log_.RecordsOf("append").size(), 1u) << "the hidden dialog started a second unlock";
+  EXPECT_TRUE(IsWindow(dialog_)) << "the close ended the dialog";
+  EXPECT_TRUE(module.IsRunning());
+
+  log_.Release();
+  EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
+  EXPECT_EQ(log_.RecordsOf("append").size(), 1u);
+  ExpectContainerHolds(container, std::string(kOriginal) + std::string(kAppendedLine));
+  ExpectNothingLeft(container);
+}
+
+// The end of the session while the editor runs: the module lets the session end at once. A
+// document that the editor has saved and let go goes back into its container before the module
+// answers the end; one that another process still holds stays, with its edits, for the next
+// start. Either way the module then ends.
+struct SessionEndCase {
+  const char* name;
+  std::wstring_view editorMode;
+  const char* editorEvent;  // the log's event once the document is where the case wants it
+  bool held;
+};
+
+void PrintTo(const SessionEndCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SessionEndTest : public DocumentUnlockTest,
+                       public ::testing::WithParamInterface<SessionEndCase> {};
+
+TEST_P(SessionEndTest, ProtectsAFreeDocumentAndLeavesAHeldOne) {
+  association_.Register();
+  association_.SetCommand(L"open", EditorCommand(GetParam().editorMode));
+  const std::wstring container = MakeContainer(DocumentName());
+  const auto before = ReadFileBytes(container);
+  Process module = StartAndUnlock(container);
+  ASSERT_TRUE(log_.WaitForRecords(GetParam().editorEvent)) << "the editor did not run";
+  const std::wstring released = ReleasedDocument(module.Id());
+
+  HWND application = GetWindow(dialog_, GW_OWNER);
+  ASSERT_NE(application, nullptr);
+  DWORD_PTR answer = 0;
+  ASSERT_NE(SendMessageTimeoutW(application, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF,
+                                SMTO_ABORTIFHUNG, 5000, &answer),
+            0)
+      << "no answer to WM_QUERYENDSESSION";
+  EXPECT_EQ(answer, TRUE) << "the module holds up the end of the session";
+  ASSERT_NE(SendMessageTimeoutW(application, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF,
+                                SMTO_ABORTIFHUNG, 15000, &answer),
+            0)
+      << "no answer to WM_ENDSESSION";
+  // The system may end the process as soon as the answer has come: the outcome is in place.
+  if (GetParam().held) {
+    EXPECT_EQ(ReadFileBytes(container), before);
+    EXPECT_TRUE(FileExists(released));
+  } else {
+    ExpectContainerHolds(container, std::string(kOriginal) + std::string(kAppendedLine));
+    EXPECT_FALSE(FileExists(released));
+  }
+  EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
+
+  log_.Release();
+  if (GetParam().held) {
+    // The editor keeps its document until it is told to end, and then saves into it.
+    EXPECT_TRUE(WaitUntil([&] {
+      return ReadFileBytes(released) ==
+             std::optional<std::string>(std::string(kOriginal) + std::string(kHeldLine));
+    })) << "the held document lost its edits";
+    EXPECT_EQ(ReadFileBytes(container), before);
+  } else {
+    ExpectNothingLeft(container);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SessionEnd, SessionEndTest,
+    ::testing::Values(SessionEndCase{"EditorLetGo", L"append", "append", false},
+                      SessionEndCase{"DocumentHeldElsewhere", L"handoff", "parent-ended", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace selko::e2e

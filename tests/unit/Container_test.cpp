@@ -16,6 +16,8 @@
 #include "platform/Error.h"
 #include "platform/NativePlatform.h"
 #include "support/FakeFileSystem.h"
+#include "support/MemoryStream.h"
+#include "support/RecordingProgress.h"
 #include "support/TempDir.h"
 #include "support/TestBytes.h"
 
@@ -161,6 +163,34 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RoundTripCase{1, ""}, RoundTripCase{3, "00FF"}, RoundTripCase{65535, ""},
                       RoundTripCase{65536, "AB"}, RoundTripCase{4 * 65535 + 17, ""},
                       RoundTripCase{(size_t{5} << 20) + 3, "0123456789ABCDEF"}));
+
+// Both directions tell the progress after every piece of content that they move, in pieces of
+// at most a megabyte, up to the whole content.
+TEST_F(ContainerTest, BothDirectionsReportTheirProgressPieceByPiece) {
+  constexpr int64_t kPiece = int64_t{1} << 20;
+  for (const int64_t size : {int64_t{1}, kPiece, (kPiece * 5) / 2}) {
+    const std::string content = Pattern(static_cast<size_t>(size), 5);
+    WriteFile("data.bin", content);
+    test::RecordingProgress written;
+    ASSERT_TRUE(
+        WriteContainerFile(files_, PathOf("data.bin"), PathOf("c.zuvec"), "AB", "d.bin", &written));
+    EXPECT_EQ(written.reports, test::ReportsInPieces(size, kPiece)) << size;
+
+    test::RecordingProgress read;
+    ASSERT_FALSE(ReadContainerFile(files_, PathOf("c.zuvec"), ProgramPath(), ContainerMode::Extract,
+                                   moduleDir_, storedFileName_, "TmpZuvFile", &read)
+                     .failed);
+    EXPECT_EQ(read.reports, test::ReportsInPieces(size, kPiece)) << size;
+    EXPECT_TRUE(ReadFile("module/TmpZuvFile.bin") == content) << size;
+
+    test::RecordingProgress password;
+    ASSERT_FALSE(ReadContainerFile(files_, PathOf("c.zuvec"), ProgramPath(),
+                                   ContainerMode::Password, moduleDir_, storedFileName_,
+                                   "TmpZuvFile", &password)
+                     .failed);
+    EXPECT_TRUE(password.reports.empty()) << size;
+  }
+}
 
 TEST_F(ContainerTest, ReadsOtherHeadersAndLevelsAlike) {
   std::string layout = Layout("notes.txt", "C0FFEE", "content of the document");

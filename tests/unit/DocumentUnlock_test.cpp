@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <ostream>
+#include <utility>
 
 #include "app/HeadUnit.h"
 #include "app/RecoveryRecord.h"
@@ -52,8 +54,10 @@ class DocumentUnlockTest : public test::TempDirTest {
     ASSERT_EQ(form.DocumentPath(), container);
     form.OKButtonClick();
   }
+  // Reads the container back through a form of its own, whose dialog the test does not watch.
   test::ContainerContents Read() {
-    TPasswordForm form = MakeForm();
+    test::FakeDialog readBackDialog;
+    TPasswordForm form(Platform{files, registry, system}, readBackDialog, test::ConfiguredKey());
     return test::ReadBack(form, NativeFileSystem(), container);
   }
   std::vector<std::string> ModuleFiles() { return EntriesOf("module"); }
@@ -114,7 +118,7 @@ TEST_F(DocumentUnlockTest, AContainerHoldingAProgramIsAnExtractionFailure) {
   Unlock("pw");
   ASSERT_EQ(dialog.errors.size(), 1u);
   EXPECT_EQ(dialog.errors[0], texts::kDocumentExtractionFailure);
-  EXPECT_EQ(dialog.events, (std::vector<std::string>{"error", "focus"}));
+  EXPECT_EQ(dialog.events, (std::vector<std::string>{"work", "worked", "error", "focus"}));
   EXPECT_FALSE(Exists("docs/report.doc.zuvece"));
   EXPECT_FALSE(dialog.Saw("hide"));
 }
@@ -254,6 +258,128 @@ TEST_F(DocumentUnlockTest, AWriteErrorWhileProtectingAgainKeepsTheEdits) {
   EXPECT_EQ(ReadFile("module/SelkoRecovered1.doc"), "original\nedited\n");
   EXPECT_EQ(Read().content, "original\n");
   EXPECT_EQ(dialog.events.back(), "terminate");
+}
+
+// The release and the protection each report their progress as one piece of work, which ends
+// before anything else is shown.
+TEST_F(DocumentUnlockTest, ReleaseAndProtectionAreEachOnePieceOfWork) {
+  Protect("report.doc", "pw");
+  Unlock("pw");
+  const int64_t original = 9, edited = 16;  // "original\n", then "edited\n" appended
+  ASSERT_EQ(dialog.works.size(), 2u);
+  EXPECT_EQ(dialog.works[0], (std::vector<std::pair<int64_t, int64_t>>{{original, original}}));
+  EXPECT_EQ(dialog.works[1], (std::vector<std::pair<int64_t, int64_t>>{{edited, edited}}));
+  EXPECT_EQ(dialog.events, (std::vector<std::string>{"work", "worked", "hide", "work", "worked",
+                                                     "process", "terminate"}));
+}
+
+// The session may end at any wait of a document run. A document that no other process holds
+// then goes back into its container before the module ends; one that another process still
+// holds stays with its edits for the next start. Either way the run ends without touching the
+// document again.
+struct SessionEndCase {
+  const char* name;
+  const char* waitPoint;  // "application", "shell", "notice" or "poll"
+  bool held;
+};
+
+void PrintTo(const SessionEndCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SessionEndTest : public DocumentUnlockTest,
+                       public ::testing::WithParamInterface<SessionEndCase> {};
+
+TEST_P(SessionEndTest, ProtectsAFreeDocumentAndLeavesAHeldOne) {
+  Protect("report.doc", "pw");
+  dialog.typed = "pw";
+  TPasswordForm form = MakeForm();
+  const std::string waitPoint = GetParam().waitPoint;
+  auto endSession = [&] {
+    WriteFile("module/TmpZuvFile.4242.doc", "original\nedited\n");
+    if (GetParam().held) {
+      files.heldByOthers.insert(released);
+    } else {
+      files.heldByOthers.erase(released);
+    }
+    form.EndSession();
+    EXPECT_EQ(dialog.events.back(), "terminate") << "the module does not end";
+  };
+  if (waitPoint == "application") {
+    system.onStart = [&](const std::string&) {
+      endSession();
+      return true;
+    };
+  } else if (waitPoint == "shell") {
+    registry.classesRoot.clear();
+    dialog.dialogOpenHook = endSession;
+  } else if (waitPoint == "notice") {
+    registry.classesRoot.clear();
+    dialog.shellGivesProcess = false;
+    dialog.onNotice = endSession;
+  } else {
+    system.onStart = [&](const std::string&) {
+      files.heldByOthers.insert(released);
+      return true;
+    };
+    system.onPause = endSession;
+  }
+  form.FormShow();
+  form.OKButtonClick();
+
+  EXPECT_EQ(dialog.errors, std::vector<std::string>{});
+  EXPECT_EQ(dialog.faults, std::vector<std::string>{});
+  EXPECT_EQ(system.pauses.size(), waitPoint == "poll" ? 1u : 0u);
+  if (GetParam().held) {
+    EXPECT_EQ(dialog.works.size(), 1u) << "the document was protected";
+    EXPECT_EQ(Read().content, "original\n");
+    EXPECT_EQ(ReadFile("module/TmpZuvFile.4242.doc"), "original\nedited\n");
+  } else {
+    EXPECT_EQ(dialog.works.size(), 2u) << "not protected exactly once";
+    EXPECT_EQ(Read().content, "original\nedited\n");
+    EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
+  }
+  EXPECT_FALSE(Exists("docs/report.doc.zuvece"));
+  EXPECT_EQ(dialog.events.back(), "terminate");
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, SessionEndTest,
+                         ::testing::Values(SessionEndCase{"ApplicationFree", "application", false},
+                                           SessionEndCase{"ApplicationHeld", "application", true},
+                                           SessionEndCase{"ShellFree", "shell", false},
+                                           SessionEndCase{"ShellHeld", "shell", true},
+                                           SessionEndCase{"NoticeFree", "notice", false},
+                                           SessionEndCase{"NoticeHeld", "notice", true},
+                                           SessionEndCase{"PollFree", "poll", false},
+                                           SessionEndCase{"PollHeld", "poll", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Once the document is being protected, the end of the session does not start that again: the
+// work goes on, and the module ends after it.
+TEST_F(DocumentUnlockTest, TheEndOfTheSessionWhileProtectingLetsTheWorkFinish) {
+  Protect("report.doc", "pw");
+  dialog.typed = "pw";
+  TPasswordForm form = MakeForm();
+  dialog.onProgress = [&] {
+    if (dialog.works.size() == 2) form.EndSession();
+  };
+  form.FormShow();
+  form.OKButtonClick();
+  EXPECT_EQ(dialog.works.size(), 2u);
+  EXPECT_EQ(Read().content, "original\nedited\n");
+  EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
+  EXPECT_EQ(dialog.events.back(), "terminate");
+}
+
+TEST_F(DocumentUnlockTest, WithNothingReleasedTheEndOfTheSessionOnlyEndsTheModule) {
+  Protect("report.doc", "pw");
+  TPasswordForm form = MakeForm();
+  form.FormShow();
+  form.EndSession();
+  form.EndSession();
+  EXPECT_EQ(dialog.events, std::vector<std::string>{"terminate"});
+  EXPECT_EQ(Read().content, "original\n");
+  EXPECT_TRUE(system.started.empty());
 }
 
 }  // namespace

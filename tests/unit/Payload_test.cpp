@@ -7,6 +7,7 @@
 
 #include "platform/NativePlatform.h"
 #include "support/FakeFileSystem.h"
+#include "support/RecordingProgress.h"
 #include "support/TempDir.h"
 #include "support/TestBytes.h"
 
@@ -76,6 +77,16 @@ TEST_P(PayloadRoundTripTest, ExtractsTheAppendedContainerByteForByte) {
   EXPECT_EQ(files_.opens.at(2).share, ShareMode::ReadWrite);
   EXPECT_EQ(files_.opens.at(2).mode, OpenMode::Read);
   EXPECT_EQ(files_.OpenStreams(), 0);
+}
+
+TEST_F(PayloadTest, ExtractingReportsItsProgressPieceByPiece) {
+  const size_t size = (size_t{5} << 19) + 3;  // two and a half pieces
+  WriteFile("h.exe", kStub);
+  WriteFile("c.zuve", Pattern(size, 3));
+  ASSERT_TRUE(Append());
+  test::RecordingProgress progress;
+  ASSERT_TRUE(ExtractPayload(files_, PathOf("h.exe"), PathOf("hzuv"), &progress));
+  EXPECT_EQ(progress.reports, test::ReportsInPieces(static_cast<int64_t>(size), int64_t{1} << 20));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PayloadRoundTripTest,

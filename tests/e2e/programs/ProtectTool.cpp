@@ -38,6 +38,7 @@ class NoDialog final : public selko::Dialog {
   void ShowNotice(const std::string&) override {}
   void FocusPassword() override {}
   void Hide() override {}
+  std::unique_ptr<selko::Progress> BeginWork() override { return nullptr; }
   void Close() override {}
   void Terminate() override {}
   void ProcessMessages() override {}

@@ -3,6 +3,7 @@
 // folder.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -148,6 +149,25 @@ class FakeDialog final : public Dialog {
   }
   void FocusPassword() override { events.push_back("focus"); }
   void Hide() override { events.push_back("hide"); }
+  // Each piece of work as the flows report it: the (done, total) pairs, in order. Events
+  // "work" and "worked" mark its beginning and end.
+  std::vector<std::vector<std::pair<int64_t, int64_t>>> works;
+  // Runs at every report of progress.
+  std::function<void()> onProgress;
+  struct FakeWork final : Progress {
+    FakeWork(FakeDialog& dialog) : dialog(dialog), index(dialog.works.size()) {
+      dialog.works.emplace_back();
+      dialog.events.push_back("work");
+    }
+    ~FakeWork() override { dialog.events.push_back("worked"); }
+    void Advance(int64_t done, int64_t total) override {
+      dialog.works[index].emplace_back(done, total);
+      if (dialog.onProgress) dialog.onProgress();
+    }
+    FakeDialog& dialog;
+    size_t index;
+  };
+  std::unique_ptr<Progress> BeginWork() override { return std::make_unique<FakeWork>(*this); }
   void Close() override { events.push_back("close"); }
   void Terminate() override { events.push_back("terminate"); }
   void ProcessMessages() override { events.push_back("process"); }
