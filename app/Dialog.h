@@ -2,7 +2,10 @@
 // window; tests use a recording fake.
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "formats/Progress.h"
 
 namespace selko {
 
@@ -23,7 +26,12 @@ class Dialog {
   // as caption, error icon, one OK button.
   virtual void ShowFault(const std::string& text) = 0;
   virtual void FocusPassword() = 0;
+  // Hides the dialog; it takes no input from then on.
   virtual void Hide() = 0;
+  // Long work on the files begins; it ends when the returned object goes. Meanwhile the
+  // controls take no input, and the object, told the progress, keeps the windows answering and,
+  // once the work has lasted about a second, shows how far it has got.
+  virtual std::unique_ptr<Progress> BeginWork() = 0;
   // Closes the dialog, and so the application.
   virtual void Close() = 0;
   // Ends the application once the running handler has returned.
@@ -31,7 +39,8 @@ class Dialog {
   // Handles the window messages that are waiting.
   virtual void ProcessMessages() = 0;
   // Opens `document` with the shell's default verb, owned by the dialog, and waits for the
-  // process that the shell started. False when the shell gave no process to wait for.
+  // process that the shell started, handling window messages meanwhile; the wait ends early
+  // when the application is told to end. False when the shell gave no process to wait for.
   virtual bool OpenWithShellAndWait(const std::string& document) = 0;
   // Replaces the name of the font that the dialog and its controls use.
   virtual void SetFontName(const std::string& name) = 0;

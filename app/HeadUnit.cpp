@@ -1,8 +1,6 @@
 #include "app/HeadUnit.h"
 
 #include "app/CommandLine.h"
-#include "app/ReleaseFolder.h"
-#include "app/RunFiles.h"
 #include "app/Texts.h"
 #include "cipher/PasswordCodec.h"
 #include "formats/Container.h"
@@ -25,16 +23,7 @@ void TPasswordForm::FormCreate() {
 }
 
 void TPasswordForm::FormShow() {
-  // Released documents of earlier runs, beside the module and in the per-user folder; entries
-  // that cannot be deleted stay, and so do those of runs that are still alive.
-  const std::string pattern = std::string(kReleasedDocumentName) + ".*";
-  for (const std::string& directory : ReleaseDirectories(platform_)) {
-    for (const std::string& name : platform_.files.FindFiles(directory, pattern)) {
-      const auto run = RunOfReleasedName(name);
-      if (run && platform_.system.RunMarkerHeld(RunMarkerName(*run))) continue;
-      platform_.files.DeleteFile(directory + name);
-    }
-  }
+  SweepReleasedDocuments();
 
   const std::string argument = FirstArgument(platform_.system.CommandLine());
   if (argument.empty()) return;
@@ -59,6 +48,26 @@ void TPasswordForm::CancelButtonClick() {
 
 void TPasswordForm::PasswordLabeledEditKeyPress(char& key) {
   if (key == '\r') OKButtonClick();
+}
+
+void TPasswordForm::EndSession() {
+  if (sessionEnded_) return;
+  sessionEnded_ = true;
+  if (!waiting_) {
+    dialog_.Terminate();
+    return;
+  }
+  const std::string containerPath = waiting_->containerPath;
+  const std::string releasedDocument = waiting_->releasedDocument;
+  if (DocumentHeld(releasedDocument)) {
+    // The application still has the document, and the system will end it too: whatever it
+    // saves last is there for the next start to recover.
+    waiting_.reset();
+    editsLeftInPlace_ = true;
+  } else {
+    ProtectWaitingDocument();
+  }
+  EndDocumentRun(containerPath, releasedDocument);
 }
 
 bool TPasswordForm::RunProcess(const std::string& commandLine, bool wait) {
@@ -111,21 +120,27 @@ std::string TPasswordForm::ReadContainer(const std::string& containerPath,
   return password;
 }
 
+std::string TPasswordForm::ReleaseDirectory() {
+  return releaseDirectory_.empty() ? ModuleDirectory(platform_.system.ExecutablePath())
+                                   : releaseDirectory_;
+}
+
 ContainerReadResult TPasswordForm::ReadContainerResult(const std::string& containerPath,
                                                        const std::string& programPath,
                                                        ContainerMode mode,
                                                        std::unique_ptr<Stream>* heldProgram) {
-  const std::string releaseDirectory = releaseDirectory_.empty()
-                                           ? ModuleDirectory(platform_.system.ExecutablePath())
-                                           : releaseDirectory_;
-  return ReadContainerFile(platform_.files, containerPath, programPath, mode, releaseDirectory,
-                           storedFileName_, releasedDocumentName_, heldProgram);
+  // Only extract mode moves a whole content.
+  const std::unique_ptr<Progress> work =
+      mode == ContainerMode::Extract ? dialog_.BeginWork() : nullptr;
+  return ReadContainerFile(platform_.files, containerPath, programPath, mode, ReleaseDirectory(),
+                           storedFileName_, releasedDocumentName_, work.get(), heldProgram);
 }
 
 bool TPasswordForm::WriteContainer(const std::string& sourcePath, const std::string& containerPath,
                                    const std::string& storedPassword) {
+  const std::unique_ptr<Progress> work = dialog_.BeginWork();
   return WriteContainerFile(platform_.files, sourcePath, containerPath, storedPassword,
-                            storedFileName_);
+                            storedFileName_, work.get());
 }
 
 }  // namespace selko

@@ -23,7 +23,12 @@ void TPasswordForm::UnlockProgram() {
   const std::string programTarget = ProgramTarget(payloadPath);
   FileSystem& files = platform_.files;
 
-  if (!ExtractPayload(files, executablePath, payloadPath)) {
+  bool extracted = false;
+  {
+    const std::unique_ptr<Progress> work = dialog_.BeginWork();
+    extracted = ExtractPayload(files, executablePath, payloadPath, work.get());
+  }
+  if (!extracted) {
     dialog_.ShowError(texts::ReleaseFailure(executablePath));
     return;
   }

@@ -5,19 +5,40 @@
 namespace selko {
 namespace {
 
-// A run's released name continues the released document's name with a dot and the process id.
+// A run's released name continues the released document's name with a dot and the run number.
 std::string RunNamePrefix() {
   return std::string(kReleasedDocumentName) + ".";
 }
+// Two dots after the run number: no released document has such a name, since an extension
+// holds one dot only.
+constexpr std::string_view kRecordSuffix = ".recovery.ini";
 
 }  // namespace
 
-std::string RunDocumentName(uint32_t processId) {
-  return RunNamePrefix() + std::to_string(processId);
+std::string RunDocumentName(uint32_t run) {
+  return RunNamePrefix() + std::to_string(run);
 }
 
-std::string RunMarkerName(uint32_t processId) {
-  return "SelkoDecryption." + RunDocumentName(processId);
+std::string RunMarkerName(uint32_t run) {
+  return "SelkoDecryption." + RunDocumentName(run);
+}
+
+std::string RunRecordName(uint32_t run) {
+  return RunDocumentName(run) + std::string(kRecordSuffix);
+}
+
+std::string ReplacementPath(const std::string& containerPath) {
+  return containerPath + ".zuvtmp";
+}
+
+std::string WriteBackMarkerName(const std::string& containerPath) {
+  // A marker's name may not hold a backslash: the path goes in as its FNV-1a hash.
+  uint64_t hash = 14695981039346656037u;
+  for (unsigned char byte : LowerCased(containerPath)) hash = (hash ^ byte) * 1099511628211u;
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string name = "SelkoDecryption.WriteBack.";
+  for (int shift = 60; shift >= 0; shift -= 4) name += kDigits[(hash >> shift) & 0xF];
+  return name;
 }
 
 std::optional<uint32_t> RunOfReleasedName(const std::string& name) {
@@ -31,6 +52,13 @@ std::optional<uint32_t> RunOfReleasedName(const std::string& name) {
   const bool endsThere = i == name.size() || name[i] == '.';
   if (i == digitsStart || !endsThere || id > UINT32_MAX) return std::nullopt;
   return static_cast<uint32_t>(id);
+}
+
+bool IsRunDocumentName(const std::string& name, uint32_t run) {
+  const std::string prefix = RunDocumentName(run);
+  if (name.compare(0, prefix.size(), prefix) != 0) return false;
+  const std::string extension = name.substr(prefix.size());
+  return !extension.empty() && Extension(name) == extension && IsSafeFileNameSuffix(extension);
 }
 
 }  // namespace selko

@@ -1,7 +1,10 @@
 // Names that keep the released documents of two runs apart. A document run releases its file as
-// "TmpZuvFile.<process id>" plus the document's extension, so that the start-up sweep
-// ("TmpZuvFile.*") still finds it once the run is over, and holds a marker named after its
-// process id while it lives, so that the sweep of another start leaves the file alone.
+// "TmpZuvFile.<run>" plus the document's extension, where the run number is its process id
+// unless files of an earlier run with that number remain, so that the start-up sweep
+// ("TmpZuvFile.*") still finds it once the run is over. It holds a marker named after the run
+// while it lives, so that the sweep of another start leaves its files alone, and keeps beside
+// the document a recovery record ("TmpZuvFile.<run>.recovery.ini"), from which a later start
+// puts the edits of a run that ended abnormally back into their container.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +13,22 @@
 
 namespace selko {
 
-std::string RunDocumentName(uint32_t processId);
-std::string RunMarkerName(uint32_t processId);
-// The process id in a released file's name ("TmpZuvFile.4242.doc"); nullopt for other names.
+std::string RunDocumentName(uint32_t run);
+std::string RunMarkerName(uint32_t run);
+std::string RunRecordName(uint32_t run);
+// Where a run's write-back puts the new container beside `containerPath` before it puts it in
+// the container's place in one step, so that the container is never seen half written:
+// "<container>.zuvtmp".
+std::string ReplacementPath(const std::string& containerPath);
+// The marker that a run holds while it checks and replaces the container `containerPath`, so
+// that two runs of one container put their edits back one after the other. Named after the
+// lower-cased path, since the system compares paths without regard to case.
+std::string WriteBackMarkerName(const std::string& containerPath);
+// The run number in a file name of a run ("TmpZuvFile.4242.doc", "TmpZuvFile.4242.recovery.ini",
+// "TmpZuvFile.4242.doc.zuvec"); nullopt for other names.
 std::optional<uint32_t> RunOfReleasedName(const std::string& name);
+// True when `name` can be the released document of run `run`: the run's document name followed
+// by an extension that names no other file.
+bool IsRunDocumentName(const std::string& name, uint32_t run);
 
 }  // namespace selko

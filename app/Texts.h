@@ -72,14 +72,15 @@ inline constexpr char kPasswordKeyMissing[] =
     "\xCE\xDE\xB7\xA8\xB6\xC1\xC8\xA1\xB1\xBE\xC4\xA3\xBF\xE9\xB5\xC4\xC3\xDC\xC2\xEB\xC3\xDC\xD4"
     "\xBF\xA3\xAC\xC4\xA3\xBF\xE9\xCE\xDE\xB7\xA8\xD4\xCB\xD0\xD0\xA1\xA3";
 
-// Shown when the shell opened a document without a process to wait for: the user says when the
-// application is done with it.
-// 文档已交给系统打开。编辑完毕并关闭打开它的程序后，请点击“确定”，文档将被重新加密。
+// Shown when the document's application gave nothing to wait for: the shell started no process
+// of its own, or the started program ended at once and left the document unchanged, as one does
+// that hands the document to an instance already running. The user says when it is done with.
+// 文档已在其他程序中打开。编辑完毕并关闭该文档后，请点击“确定”，文档将被重新加密。
 inline constexpr char kShellOpenedNotice[] =
-    "\xCE\xC4\xB5\xB5\xD2\xD1\xBD\xBB\xB8\xF8\xCF\xB5\xCD\xB3\xB4\xF2\xBF\xAA\xA1\xA3\xB1\xE0\xBC"
-    "\xAD\xCD\xEA\xB1\xCF\xB2\xA2\xB9\xD8\xB1\xD5\xB4\xF2\xBF\xAA\xCB\xFC\xB5\xC4\xB3\xCC\xD0\xF2"
-    "\xBA\xF3\xA3\xAC\xC7\xEB\xB5\xE3\xBB\xF7\xA1\xB0\xC8\xB7\xB6\xA8\xA1\xB1\xA3\xAC\xCE\xC4\xB5"
-    "\xB5\xBD\xAB\xB1\xBB\xD6\xD8\xD0\xC2\xBC\xD3\xC3\xDC\xA1\xA3";
+    "\xCE\xC4\xB5\xB5\xD2\xD1\xD4\xDA\xC6\xE4\xCB\xFB\xB3\xCC\xD0\xF2\xD6\xD0\xB4\xF2\xBF\xAA"
+    "\xA1\xA3\xB1\xE0\xBC\xAD\xCD\xEA\xB1\xCF\xB2\xA2\xB9\xD8\xB1\xD5\xB8\xC3\xCE\xC4\xB5\xB5"
+    "\xBA\xF3\xA3\xAC\xC7\xEB\xB5\xE3\xBB\xF7\xA1\xB0\xC8\xB7\xB6\xA8\xA1\xB1\xA3\xAC\xCE\xC4"
+    "\xB5\xB5\xBD\xAB\xB1\xBB\xD6\xD8\xD0\xC2\xBC\xD3\xC3\xDC\xA1\xA3";
 
 // Shown when a document could not be protected again and its edits were kept elsewhere:
 // 错误！文档无法重新加密，您的修改已保存在“<path>”。
@@ -87,6 +88,29 @@ inline constexpr char kEditsKeptPrefix[] =
     "\xB4\xED\xCE\xF3\xA3\xA1\xCE\xC4\xB5\xB5\xCE\xDE\xB7\xA8\xD6\xD8\xD0\xC2\xBC\xD3\xC3\xDC\xA3"
     "\xAC\xC4\xFA\xB5\xC4\xD0\xDE\xB8\xC4\xD2\xD1\xB1\xA3\xB4\xE6\xD4\xDA\xA1\xB0";
 inline constexpr char kEditsKeptSuffix[] = "\xA1\xB1\xA1\xA3";
+
+// Shown when the container was changed by someone else while its document was open, so that
+// the edits did not go back into it:
+// 错误！“<container>”在编辑期间已被其他程序更改，您的修改没有写回，已保存在“<path>”。
+inline constexpr char kContainerChangedPrefix[] = "\xB4\xED\xCE\xF3\xA3\xA1\xA1\xB0";
+inline constexpr char kContainerChangedMiddle[] =
+    "\xA1\xB1\xD4\xDA\xB1\xE0\xBC\xAD\xC6\xDA\xBC\xE4\xD2\xD1\xB1\xBB\xC6\xE4\xCB\xFB\xB3\xCC"
+    "\xD0\xF2\xB8\xFC\xB8\xC4\xA3\xAC\xC4\xFA\xB5\xC4\xD0\xDE\xB8\xC4\xC3\xBB\xD3\xD0\xD0\xB4"
+    "\xBB\xD8\xA3\xAC\xD2\xD1\xB1\xA3\xB4\xE6\xD4\xDA\xA1\xB0";
+
+// Shown at start when the edits of a run that ended abnormally went back into their container:
+// 上次打开文档时模块意外结束，您的修改已重新加密保存到“<container>”。
+inline constexpr char kRecoveredIntoPrefix[] =
+    "\xC9\xCF\xB4\xCE\xB4\xF2\xBF\xAA\xCE\xC4\xB5\xB5\xCA\xB1\xC4\xA3\xBF\xE9\xD2\xE2\xCD\xE2"
+    "\xBD\xE1\xCA\xF8\xA3\xAC\xC4\xFA\xB5\xC4\xD0\xDE\xB8\xC4\xD2\xD1\xD6\xD8\xD0\xC2\xBC\xD3"
+    "\xC3\xDC\xB1\xA3\xB4\xE6\xB5\xBD\xA1\xB0";
+
+// Shown at start when the edits of a run that ended abnormally are kept elsewhere:
+// 上次打开文档时模块意外结束，您的修改已保存在“<path>”。
+inline constexpr char kRecoveredKeptPrefix[] =
+    "\xC9\xCF\xB4\xCE\xB4\xF2\xBF\xAA\xCE\xC4\xB5\xB5\xCA\xB1\xC4\xA3\xBF\xE9\xD2\xE2\xCD\xE2"
+    "\xBD\xE1\xCA\xF8\xA3\xAC\xC4\xFA\xB5\xC4\xD0\xDE\xB8\xC4\xD2\xD1\xB1\xA3\xB4\xE6\xD4\xDA"
+    "\xA1\xB0";
 
 // Asked before a released document of a type that runs code is opened:
 // 警告！文件“<stored
@@ -124,6 +148,15 @@ inline std::string ExtractionFailure(const std::string& executablePath) {
 
 inline std::string EditsKept(const std::string& path) {
   return kEditsKeptPrefix + path + kEditsKeptSuffix;
+}
+inline std::string ContainerChanged(const std::string& container, const std::string& kept) {
+  return kContainerChangedPrefix + container + kContainerChangedMiddle + kept + kEditsKeptSuffix;
+}
+inline std::string RecoveredInto(const std::string& container) {
+  return kRecoveredIntoPrefix + container + kEditsKeptSuffix;
+}
+inline std::string RecoveredKept(const std::string& path) {
+  return kRecoveredKeptPrefix + path + kEditsKeptSuffix;
 }
 
 inline std::string RunsCodeQuestion(const std::string& storedName) {

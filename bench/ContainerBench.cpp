@@ -108,6 +108,24 @@ void MakePlainFile(const std::string& path, uint64_t size) {
   }
 }
 
+// Writes `size` bytes of zeros to `path` and deletes the file again. On these virtual machines
+// memory that was freed goes back to the host, and the first touch of it afterwards costs system
+// time; writing scratch space of the size that a run is about to write makes that memory the
+// guest's own again before the run is timed, as deleting the previous output does for the other
+// rows.
+void WriteScratch(const std::string& path, uint64_t size) {
+  {
+    File out(path, O_WRONLY | O_CREAT | O_TRUNC);
+    std::vector<char> zeros(kFloorBufferSize);
+    while (size > 0) {
+      size_t piece = static_cast<size_t>(std::min<uint64_t>(size, zeros.size()));
+      out.Write(zeros.data(), piece);
+      size -= piece;
+    }
+  }
+  std::filesystem::remove(path);
+}
+
 void PlainCopy(const std::string& from, const std::string& to) {
   File in(from, O_RDONLY);
   File out(to, O_WRONLY | O_CREAT | O_TRUNC);
@@ -203,6 +221,7 @@ class BenchDialog final : public selko::Dialog {
   bool AskWarning(const std::string&) override { return false; }
   void FocusPassword() override {}
   void Hide() override {}
+  std::unique_ptr<selko::Progress> BeginWork() override { return nullptr; }
   void Close() override {}
   void Terminate() override {}
   void ProcessMessages() override {}
@@ -231,6 +250,7 @@ class BenchSystem final : public selko::System {
   std::unique_ptr<selko::VersionInfo> LoadVersionInfo(const std::string&) override {
     return nullptr;
   }
+  uint64_t Milliseconds() override { return native_.Milliseconds(); }
   void Pause(int) override {}
   selko::ProcessStart StartProcess(const std::string& program, const std::string&, bool) override {
     return {true, program, {}};
@@ -307,9 +327,27 @@ int main(int argc, char** argv) {
              throw std::runtime_error("AppendPayload failed");
          }},
         // The whole unlock of a protected program as a user starts it: the payload out of the
-        // executable, the password read, the program written out. No target; it is noted.
-        {"UnlockProgram", "plain copy", 0, [&] { remove("floor.out"); },
-         [&] { PlainCopy(at("program.exe"), at("floor.out")); }, [] {},
+        // executable, the password read, the program written out and both deleted again. Its
+        // floor does the same work bare: a copy of the container, an inflate of that copy and
+        // the two deletes. Both write two new files of the plain file's size, so both prepare the
+        // same amount of scratch space.
+        {"UnlockProgram", "copy, inflate", 1.2,
+         [&] {
+           remove("floor.zuv");
+           remove("floor.out");
+           WriteScratch(at("scratch.bin"), 2 * size);
+         },
+         [&] {
+           PlainCopy(at("c.zuvec"), at("floor.zuv"));
+           BareInflate(at("floor.zuv"), at("floor.out"));
+           remove("floor.zuv");
+           remove("floor.out");
+         },
+         [&] {
+           remove("programzuv");
+           remove("programzuve");
+           WriteScratch(at("scratch.bin"), 2 * size);
+         },
          [&] {
            BenchSystem system(at("program.exe"));
            BenchDialog dialog("password");

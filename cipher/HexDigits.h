@@ -1,4 +1,5 @@
-// Hexadecimal digits of the stored-password text and of the key setting.
+// Hexadecimal digits of the stored-password text, of the key setting and of the names in a
+// version resource.
 #pragma once
 
 #include <cstddef>

@@ -44,7 +44,7 @@ uint32_t Mix(uint32_t x) {
 
 void RC6Init(TRC6Context& context, const uint8_t* key, int32_t keyLength, const uint8_t* iv) {
   if (keyLength < 1 || keyLength > kMaxKeyLength) {
-    throw Error("RC6: Key length must be between 1 and 256 bytes");
+    throw Error(kRC6KeyLengthError);
   }
 
   if (iv != nullptr) {

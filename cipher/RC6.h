@@ -22,8 +22,8 @@ struct TRC6Context {
 
 // Keys `context` with the `keyLength` bytes at `key`, and sets IV and CV to the 16 bytes at
 // `iv`, or to zeros when `iv` is null. Every field is replaced. A key length outside 1 to 256
-// raises Error("RC6: Key length must be between 1 and 256 bytes") before the context is
-// touched. The key's copy in the work area is wiped before returning.
+// raises Error with kRC6KeyLengthError before the context is touched. The key's copy in the
+// work area is wiped before returning.
 void RC6Init(TRC6Context& context, const uint8_t* key, int32_t keyLength, const uint8_t* iv);
 
 // Enciphers or deciphers the 16-byte block at `in` into the 16 bytes at `out`. The whole input

@@ -1,8 +1,9 @@
 # Shared by both MinGW-w64 toolchain files; SELKO_MINGW_TRIPLET names the target.
-set(CMAKE_C_COMPILER ${SELKO_MINGW_TRIPLET}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${SELKO_MINGW_TRIPLET}-g++-posix)
-# The POSIX thread model gives the standard library its threads and mutexes (GoogleTest needs
-# them); winpthread is linked statically like the rest.
+# The win32 thread model: the module starts no threads, and the POSIX model would link
+# winpthread (some 30 KB) into every copy. The test programs use the POSIX model (see
+# tests/CMakeLists.txt).
+set(CMAKE_C_COMPILER ${SELKO_MINGW_TRIPLET}-gcc-win32)
+set(CMAKE_CXX_COMPILER ${SELKO_MINGW_TRIPLET}-g++-win32)
 set(CMAKE_RC_COMPILER ${SELKO_MINGW_TRIPLET}-windres)
 set(CMAKE_FIND_ROOT_PATH /usr/${SELKO_MINGW_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -66,7 +66,7 @@ ContainerReadResult ReadContainerFile(FileSystem& files, const std::string& cont
                                       const std::string& programPath, ContainerMode mode,
                                       const std::string& moduleDirectory,
                                       std::string& storedFileName, std::string_view documentName,
-                                      std::unique_ptr<Stream>* heldProgram) {
+                                      Progress* progress, std::unique_ptr<Stream>* heldProgram) {
   if (containerPath.empty() || !files.FileExists(containerPath))
     return Failure(std::string(kSourceMissingText));
 
@@ -114,7 +114,7 @@ ContainerReadResult ReadContainerFile(FileSystem& files, const std::string& cont
   if (!output) return Failure(TargetStreamFailedText(outputPath));
   if (contentSize <= 0) throw Error(kContainerHeaderError);
 
-  if (!CopyExactly(reader, *output, contentSize)) throw Error(kStreamReadError);
+  if (!CopyExactly(reader, *output, contentSize, progress)) throw Error(kStreamReadError);
   reader.Finish();
 
   if (isProgram && heldProgram) *heldProgram = std::move(output);
@@ -123,7 +123,7 @@ ContainerReadResult ReadContainerFile(FileSystem& files, const std::string& cont
 
 bool WriteContainerFile(FileSystem& files, const std::string& sourcePath,
                         const std::string& containerPath, const std::string& storedPassword,
-                        const std::string& storedFileName) {
+                        const std::string& storedFileName, Progress* progress) {
   const std::string& name = storedFileName.empty() ? sourcePath : storedFileName;
   constexpr auto kMaxField = static_cast<size_t>(std::numeric_limits<int32_t>::max());
   if (name.size() > kMaxField || storedPassword.size() > kMaxField) return false;
@@ -149,9 +149,57 @@ bool WriteContainerFile(FileSystem& files, const std::string& sourcePath,
   AppendLittleEndian(header, contentSize);
   writer.Write(header.data(), header.size());
 
-  if (!CopyExactly(*source, writer, contentSize)) throw Error(kStreamReadError);
+  if (!CopyExactly(*source, writer, contentSize, progress)) throw Error(kStreamReadError);
   writer.Finish();
+  container->Flush();
   return true;
+}
+
+namespace {
+
+// Reads the container through to the end of its zlib stream; with `compared`, also checks that
+// the content equals that stream's bytes, and that nothing follows them there.
+bool ReadThrough(FileSystem& files, const std::string& containerPath, Stream* compared) {
+  std::unique_ptr<Stream> container = files.Open(containerPath, OpenMode::Read, ShareMode::None);
+  if (!container) return false;
+  try {
+    ZlibReader reader(*container, BufferSizeFor(container->Size(), kZlibBufferSize));
+    if (!reader.Started()) return false;
+    std::array<char, kMagic.size()> magic{};
+    ReadExactly(reader, magic.data(), magic.size());
+    if (std::string_view(magic.data(), magic.size()) != kMagic) return false;
+    ReadText(reader, ReadLittleEndian<int32_t>(reader));
+    ReadText(reader, ReadLittleEndian<int32_t>(reader));
+    auto contentSize = ReadLittleEndian<int64_t>(reader);
+    if (contentSize <= 0) return false;
+    if (compared && compared->Size() != contentSize) return false;
+    ByteBuffer buffer(BufferSizeFor(contentSize, kCopyBufferSize));
+    ByteBuffer other(compared ? buffer.size() : 0);
+    for (int64_t remaining = contentSize; remaining > 0;) {
+      size_t want = static_cast<size_t>(std::min<int64_t>(remaining, buffer.size()));
+      ReadExactly(reader, buffer.data(), want);
+      if (compared && (compared->Read(other.data(), want) != want ||
+                       std::memcmp(buffer.data(), other.data(), want) != 0))
+        return false;
+      remaining -= static_cast<int64_t>(want);
+    }
+    reader.Finish();
+    return reader.Ended();
+  } catch (const Error&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+bool IsCompleteContainer(FileSystem& files, const std::string& containerPath) {
+  return ReadThrough(files, containerPath, nullptr);
+}
+
+bool ContainerHoldsFile(FileSystem& files, const std::string& containerPath,
+                        const std::string& filePath) {
+  std::unique_ptr<Stream> file = files.Open(filePath, OpenMode::Read, ShareMode::ReadWrite);
+  return file && ReadThrough(files, containerPath, file.get());
 }
 
 }  // namespace selko

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "formats/NameRules.h"
+#include "formats/Progress.h"
 #include "platform/Platform.h"
 
 namespace selko {
@@ -32,10 +33,6 @@ struct ContainerReadResult {
   // program path.
   std::string releasedDocument;
 };
-
-// Raised when a header field cannot belong to a container: a name or password text longer than
-// kMaxContainerTextLength, or a content size below 1.
-inline constexpr const char* kContainerHeaderError = "Invalid container header";
 
 // The longest name or stored-password text the reader accepts. Real ones are a path and the hex
 // text of a typed password, far below this; the bound keeps a forged length from making the
@@ -56,11 +53,13 @@ inline constexpr int32_t kMaxContainerTextLength = 1 << 20;
 // program is written to a file created afresh, which fails when `programPath` exists, shared
 // with readers only; when `heldProgram` is given, a released program's stream is handed over
 // there, still open, instead of being closed.
+// `progress`, when given, is told how far the content has got.
 ContainerReadResult ReadContainerFile(FileSystem& files, const std::string& containerPath,
                                       const std::string& programPath, ContainerMode mode,
                                       const std::string& moduleDirectory,
                                       std::string& storedFileName,
                                       std::string_view documentName = kReleasedDocumentName,
+                                      Progress* progress = nullptr,
                                       std::unique_ptr<Stream>* heldProgram = nullptr);
 
 // Writes a container of the file at `sourcePath` to `containerPath`, storing `storedFileName`
@@ -68,9 +67,21 @@ ContainerReadResult ReadContainerFile(FileSystem& files, const std::string& cont
 // container is deleted first, even when the call then fails. False, before anything is
 // compressed, for an empty or missing source, a container that cannot be deleted or created, a
 // source that cannot be opened or is empty, and a compressor that cannot start. Errors while
-// compressing are raised as Error once everything is closed; the partial container stays.
+// compressing, or while the finished container is flushed to the disk, are raised as Error
+// once everything is closed; the partial container stays. `progress`, when given, is told how
+// far the content has got.
 bool WriteContainerFile(FileSystem& files, const std::string& sourcePath,
                         const std::string& containerPath, const std::string& storedPassword,
-                        const std::string& storedFileName);
+                        const std::string& storedFileName, Progress* progress = nullptr);
+
+// True when the file at `containerPath` is a whole container: every header field and every
+// content byte can be read, and the zlib stream ends there with the right Adler-32 value.
+// Raises nothing; a file that cannot be opened is no whole container.
+bool IsCompleteContainer(FileSystem& files, const std::string& containerPath);
+
+// True when the container at `containerPath` is whole and its content is exactly the bytes of
+// the file at `filePath`.
+bool ContainerHoldsFile(FileSystem& files, const std::string& containerPath,
+                        const std::string& filePath);
 
 }  // namespace selko

@@ -18,7 +18,7 @@ constexpr int64_t kTailSize = 4 + static_cast<int64_t>(kTailMarker.size());
 
 // Writes the container bytes to `partialPath`; false on any failure.
 bool CopyContainerOut(FileSystem& files, const std::string& executablePath,
-                      const std::string& partialPath) {
+                      const std::string& partialPath, Progress* progress) {
   // The system holds the running executable's image open, so others may read and write it.
   std::unique_ptr<Stream> executable =
       files.Open(executablePath, OpenMode::Read, ShareMode::ReadWrite);
@@ -38,17 +38,17 @@ bool CopyContainerOut(FileSystem& files, const std::string& executablePath,
   // Held exclusively, as the payload file is while it is written.
   std::unique_ptr<Stream> partial = files.Open(partialPath, OpenMode::Create, ShareMode::None);
   if (!partial) return false;
-  return CopyExactly(*executable, *partial, int64_t{tailLength} - 4);
+  return CopyExactly(*executable, *partial, int64_t{tailLength} - 4, progress);
 }
 
 }  // namespace
 
 bool ExtractPayload(FileSystem& files, const std::string& executablePath,
-                    const std::string& payloadPath) {
+                    const std::string& payloadPath, Progress* progress) {
   std::string partialPath = payloadPath + kPartialPayloadSuffix;
   bool copied = false;
   try {
-    copied = CopyContainerOut(files, executablePath, partialPath);
+    copied = CopyContainerOut(files, executablePath, partialPath, progress);
   } catch (const std::exception&) {
     copied = false;
   }

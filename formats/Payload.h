@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "formats/Progress.h"
 #include "platform/Platform.h"
 
 namespace selko {
@@ -17,8 +18,9 @@ inline constexpr const char* kPartialPayloadSuffix = ".part";
 // 32-bit number) places the container L + 10 bytes before the end, L - 4 bytes long. The bytes
 // go first to a file beside the payload file, which then replaces it, so that a failure at any
 // point leaves an existing payload file as it was. False on any failure; nothing is raised.
+// `progress`, when given, is told how far the copy has got.
 bool ExtractPayload(FileSystem& files, const std::string& executablePath,
-                    const std::string& payloadPath);
+                    const std::string& payloadPath, Progress* progress = nullptr);
 
 // Appends the container at `containerPath` and the tail to the existing file at `headerPath`.
 // False on any failure, a missing header file included (none is created then); a failure after

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "formats/ByteBuffer.h"
+#include "formats/Progress.h"
 
 namespace selko {
 
@@ -15,9 +16,10 @@ namespace selko {
 inline constexpr size_t kCopyBufferSize = size_t{1} << 20;
 
 // Moves bytes from `source` to `sink` until `count` bytes have gone or a read returns nothing,
-// and returns how many went. Errors of either side pass through.
+// and returns how many went. Errors of either side pass through. `progress`, when given, is told
+// after every piece.
 template <typename Source, typename Sink>
-int64_t CopyBytes(Source& source, Sink& sink, int64_t count) {
+int64_t CopyBytes(Source& source, Sink& sink, int64_t count, Progress* progress = nullptr) {
   ByteBuffer buffer(BufferSizeFor(count, kCopyBufferSize));
   int64_t done = 0;
   while (done < count) {
@@ -26,14 +28,15 @@ int64_t CopyBytes(Source& source, Sink& sink, int64_t count) {
     if (got == 0) break;
     sink.Write(buffer.data(), got);
     done += static_cast<int64_t>(got);
+    if (progress) progress->Advance(done, count);
   }
   return done;
 }
 
 // Moves exactly `count` bytes; false when the source ends first, after what it gave was written.
 template <typename Source, typename Sink>
-bool CopyExactly(Source& source, Sink& sink, int64_t count) {
-  return CopyBytes(source, sink, count) == count;
+bool CopyExactly(Source& source, Sink& sink, int64_t count, Progress* progress = nullptr) {
+  return CopyBytes(source, sink, count, progress) == count;
 }
 
 }  // namespace selko

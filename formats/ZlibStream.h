@@ -13,10 +13,6 @@
 
 namespace selko {
 
-// Raised by the reader when the compressed data is damaged: a bad block, a preset dictionary,
-// a wrong Adler-32 value, or decompressed bytes beyond the declared end.
-inline constexpr const char* kCompressedDataError = "Compressed data error";
-
 // The largest buffer between a zlib stream and its file. Large enough that level 0 copies whole
 // stored blocks straight between the caller's buffer and this one, small enough that a call
 // stays far below a few MiB of memory.

@@ -14,10 +14,13 @@
 
 #include "formats/Container.h"
 #include "formats/Payload.h"
+#include "fuzz/FuzzCheck.h"
 #include "platform/Error.h"
 #include "platform/NativePlatform.h"
 
 namespace {
+
+using selko::fuzz::Check;
 
 // A work folder with an empty "module" folder inside, made once per process. Its parent holds
 // one more empty folder level, so that an output that climbs out of "module" would land in a
@@ -40,13 +43,6 @@ struct WorkFolder {
     std::filesystem::remove_all(root, ignored);
   }
 };
-
-void Check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "selko fuzz check failed: %s\n", what);
-    std::abort();
-  }
-}
 
 // Removes what one input made and aborts on anything that should not be there.
 void CleanUp(const WorkFolder& work) {

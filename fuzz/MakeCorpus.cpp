@@ -1,6 +1,8 @@
-// Writes the seed corpus of the container fuzzer into the folder named by its argument:
-// containers made by the writer for a range of names, passwords and contents, a container of
-// another zlib level, and protected programs made by AppendPayload.
+// Writes the seed corpora of the fuzzers into subfolders of the folder named by its argument.
+// container/: containers made by the writer for a range of names, passwords and contents, a
+// container of another zlib level, and protected programs made by AppendPayload. password/:
+// stored texts made by EncodePassword. commandline/, opencommand/ and names/: the texts that the
+// system, the registry and containers hand the module.
 #include <zlib.h>
 
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cipher/PasswordCodec.h"
 #include "formats/Container.h"
 #include "formats/Payload.h"
 #include "platform/NativePlatform.h"
@@ -31,8 +34,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s CORPUS_FOLDER\n", argv[0]);
     return 2;
   }
-  std::string out = std::string(argv[1]) + "/";
-  std::filesystem::create_directories(out);
+  const std::string root = std::string(argv[1]) + "/";
+  const std::string out = root + "container/";
+  for (const char* folder : {"container", "password", "commandline", "opencommand", "names"})
+    std::filesystem::create_directories(root + folder);
   std::string scratch = out + "scratch.bin";
   selko::FileSystem& files = selko::NativeFileSystem();
 
@@ -86,5 +91,33 @@ int main(int argc, char** argv) {
       if (!selko::AppendPayload(files, containers[i], program)) return 1;
   }
   std::filesystem::remove(scratch);
+
+  const auto key = *selko::ParsePasswordKey("00112233445566778899AABBCCDDEEFF");
+  int n = 0;
+  for (const char* password : {"password",
+                               "\xc3\xdc\xc2\xeb"
+                               "1234567890abcdef",
+                               "x"}) {
+    std::string stored;
+    selko::EncodePassword(key, password, stored);
+    WriteBytes(root + "password/" + std::to_string(n++), stored);
+  }
+  using namespace std::string_literals;  // the open commands hold zero bytes between their parts
+  const std::pair<const char*, std::string> texts[] = {
+      {"commandline/plain", "C:\\Zuv\\SelkoDecryption.exe D:\\report.doc.zuvec"},
+      {"commandline/quoted",
+       "\"C:\\Program Files\\Zuv\\SelkoDecryption.exe\" \"D:\\\xb1\xa8 \xb8\xe6.doc.zuvec\" -x"},
+      {"opencommand/percent-one",
+       "\"%ProgramFiles%\\Word\\WINWORD.EXE\" /n \"%1\"\0C:\\Zuv\\TmpZuvFile.doc\0C:\\Windows"s},
+      {"opencommand/system-root",
+       "%SystemRoot%\\system32\\NOTEPAD.EXE %L\0C:\\Zuv\\TmpZuvFile.TXT\0C:\\WINDOWS"s},
+      {"opencommand/no-placeholder",
+       "\"\"C:\\Tools\\\xb1\xa8\xb8\xe6.exe\"\"\0C:\\Zuv\\TmpZuvFile.xls\0C:\\Windows"s},
+      {"names/full-path", "C:\\Work\\Plan.XLS"},
+      {"names/double-byte", "\xb1\xa8\xb8\xe6.\xce\xc4"},
+      {"names/trail-backslash", "\x81\\.txt "},
+      {"names/no-extension", "C:\\old.exe\\readme"},
+  };
+  for (const auto& [file, text] : texts) WriteBytes(root + file, text);
   return 0;
 }

@@ -44,6 +44,23 @@ enum class DirectoryAccess {
 
 enum class SeekOrigin { Begin, End };
 
+// Why the system refused to open a file.
+enum class FileError {
+  None,
+  Missing,           // no file under the name, or a folder of the path is missing
+  AccessDenied,      // the file's rights or attributes refuse the access, or it is a folder
+  SharingViolation,  // another process holds the file open in a way that excludes this open
+  Other,
+};
+
+// A file's size and last-write time as the system keeps them. Two stamps are compared only
+// with each other: the time is in the system's own units.
+struct FileStamp {
+  int64_t size = 0;
+  int64_t lastWriteTime = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
 // A file opened as a byte stream with a position. Read and Write move the position.
 class Stream {
  public:
@@ -56,6 +73,9 @@ class Stream {
   // Moves the position; returns the new position, or -1 when the system refuses.
   virtual int64_t Seek(int64_t offset, SeekOrigin origin) = 0;
   virtual int64_t Size() = 0;
+  // Puts everything written so far on the disk, so that it survives the system's end; raises
+  // Error with kStreamWriteError when the system reports a failure.
+  virtual void Flush() = 0;
 };
 
 class FileSystem {
@@ -74,8 +94,15 @@ class FileSystem {
   // that match the wildcard `pattern` under the system's rules, entries of every attribute.
   virtual std::vector<std::string> FindFiles(const std::string& directory,
                                              const std::string& pattern) = 0;
-  // Opens a file as a stream; nullptr when the system refuses.
-  virtual std::unique_ptr<Stream> Open(const std::string& path, OpenMode mode, ShareMode share) = 0;
+  // The size and last-write time of a file; nullopt when there is no file under the name.
+  virtual std::optional<FileStamp> Stamp(const std::string& path) = 0;
+  // Opens a file as a stream; nullptr when the system refuses, and `why` then says why.
+  virtual std::unique_ptr<Stream> Open(const std::string& path, OpenMode mode, ShareMode share,
+                                       FileError& why) = 0;
+  std::unique_ptr<Stream> Open(const std::string& path, OpenMode mode, ShareMode share) {
+    FileError ignored = FileError::None;
+    return Open(path, mode, share, ignored);
+  }
   // Trades `written`, the stream that created `path` sharing it with readers only, for a stream
   // that reads it and still lets others only read it. No one else can delete or rename the file
   // at any moment of the trade. nullptr, with `written` closed, when the file could not be
@@ -141,7 +168,8 @@ class System {
   virtual ~System() = default;
   // This process's identifier.
   virtual uint32_t ProcessId() = 0;
-  // Claims the marker `name` for this process; nullptr when the system refuses.
+  // Claims the marker `name` for this process; nullptr when the system refuses or a live process
+  // holds it already.
   virtual std::unique_ptr<RunMarker> ClaimRunMarker(const std::string& name) = 0;
   // True while some live process holds the marker `name`.
   virtual bool RunMarkerHeld(const std::string& name) = 0;
@@ -156,7 +184,11 @@ class System {
   virtual std::optional<std::string> ReadOwnResource(const std::string& name) = 0;
   // nullptr when the file has no version resource.
   virtual std::unique_ptr<VersionInfo> LoadVersionInfo(const std::string& file) = 0;
-  // Lets `milliseconds` pass.
+  // A steady clock in milliseconds, for measuring how long something took.
+  virtual uint64_t Milliseconds() = 0;
+  // Lets `milliseconds` pass. This and the wait of StartProcess handle the thread's window
+  // messages meanwhile, so that the module's windows keep answering, and end early when the
+  // application is told to end (the module does so only when the session ends).
   virtual void Pause(int milliseconds) = 0;
   // Starts `commandLine` as a new process in a console of its own, with the module's
   // environment and current directory and no inherited handles; waits for it to end when

@@ -1,8 +1,9 @@
 #include "registry/WriteFileDesc.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
+
+#include "cipher/HexDigits.h"
 
 namespace selko {
 
@@ -28,10 +29,11 @@ std::string TWriteFileDesc::GetVersionString(const std::string& fileName,
       translation && translation->size() >= 4) {
     uint32_t entry = 0;
     std::memcpy(&entry, translation->data(), 4);
-    char prefix[40];
-    std::snprintf(prefix, sizeof prefix, "\\StringFileInfo\\%04X%04X\\",
-                  static_cast<unsigned>(entry & 0xFFFF), static_cast<unsigned>(entry >> 16));
-    query = prefix + name;
+    // The string table is named by language and code page, each as four upper-case digits.
+    query = "\\StringFileInfo\\";
+    for (uint32_t part : {entry & 0xFFFF, entry >> 16})
+      for (int shift = 12; shift >= 0; shift -= 4) query += kUpperHexDigits[(part >> shift) & 0xF];
+    query += '\\' + name;
   }
   auto value = info->Query(query);
   if (!value) return {};

@@ -1,6 +1,7 @@
 #include "app/win32/PasswordWindow.h"
 
 #include "app/Texts.h"
+#include "platform/win32/MessageWait.h"
 #include "platform/win32/WideText.h"
 #include "resources/ResourceIds.h"
 
@@ -14,6 +15,8 @@ constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 // The layout is designed for 96 dots per inch.
 constexpr int kDesignDpi = 96;
 constexpr int kFontHeight = -12;
+// Work that ends sooner than this shows no progress.
+constexpr DWORD kProgressDelayMilliseconds = 1000;
 
 SIZE TextExtent(HWND control, HFONT font) {
   wchar_t text[256];
@@ -69,10 +72,18 @@ PasswordWindow::PasswordWindow(HINSTANCE instance, HWND applicationWindow, Platf
       desktopLeft + (desktopWidth - width) / 2, desktopTop + (desktopHeight - height) / 2, width,
       height, applicationWindow_, nullptr, instance_, this);
   CreateControls();
+  SetWindowSubclass(applicationWindow_, ApplicationProc, 0, reinterpret_cast<DWORD_PTR>(this));
+  ITaskbarList3* taskbar = nullptr;
+  if (SUCCEEDED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER,
+                                 IID_PPV_ARGS(&taskbar)))) {
+    taskbar_.reset(taskbar);
+    if (FAILED(taskbar_->HrInit())) taskbar_.reset();
+  }
   form_ = std::make_unique<TPasswordForm>(platform, *this, passwordKey);
 }
 
 PasswordWindow::~PasswordWindow() {
+  RemoveWindowSubclass(applicationWindow_, ApplicationProc, 0);
   if (window_) DestroyWindow(window_);
 }
 
@@ -149,6 +160,14 @@ void PasswordWindow::Guarded(Handler&& handler) {
   }
 }
 
+template <typename Handler>
+void PasswordWindow::UserEvent(Handler&& handler) {
+  if (handlerRunning_) return;
+  handlerRunning_ = true;
+  Guarded(handler);
+  handlerRunning_ = false;
+}
+
 void PasswordWindow::Run() {
   Guarded([&] { form_->FormCreate(); });
   Guarded([&] { form_->FormShow(); });
@@ -184,11 +203,11 @@ LRESULT PasswordWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
       if (HIWORD(wParam) == BN_CLICKED && id == kOKButtonId) {
-        Guarded([&] { form_->OKButtonClick(); });
+        UserEvent([&] { form_->OKButtonClick(); });
         return 0;
       }
       if (HIWORD(wParam) == BN_CLICKED && id == kCancelButtonId) {
-        Guarded([&] { form_->CancelButtonClick(); });
+        UserEvent([&] { form_->CancelButtonClick(); });
         return 0;
       }
       // The dialog manager sends IDOK for Enter on a focused button, which presses it as
@@ -215,14 +234,42 @@ LRESULT PasswordWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
       SetTextColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOWTEXT));
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     case WM_CLOSE:
-      DestroyWindow(window_);
+      // While a flow runs the module must not end under it: it ends when the flow has done.
+      if (!handlerRunning_) DestroyWindow(window_);
       return 0;
+    case WM_QUERYENDSESSION:
+    case WM_ENDSESSION:
+      return HandleSessionMessage(message, wParam);
     case WM_DESTROY:
       window_ = nullptr;
       PostQuitMessage(0);
       return 0;
     default:
       return DefWindowProcW(window_, message, wParam, lParam);
+  }
+}
+
+LRESULT PasswordWindow::HandleSessionMessage(UINT message, WPARAM wParam) {
+  // The module never holds up the end of the session. The system may end the process as soon as
+  // every window has answered WM_ENDSESSION, so the document is dealt with before the answer.
+  if (message == WM_QUERYENDSESSION) return TRUE;
+  if (wParam && form_) Guarded([&] { form_->EndSession(); });
+  return 0;
+}
+
+LRESULT CALLBACK PasswordWindow::ApplicationProc(HWND window, UINT message, WPARAM wParam,
+                                                 LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+  auto* self = reinterpret_cast<PasswordWindow*>(data);
+  switch (message) {
+    case WM_QUERYENDSESSION:
+    case WM_ENDSESSION:
+      return self->HandleSessionMessage(message, wParam);
+    case WM_CLOSE:
+      // Closing the taskbar button closes the dialog, on the dialog's terms.
+      if (self->window_) SendMessageW(self->window_, WM_CLOSE, 0, 0);
+      return 0;
+    default:
+      return DefSubclassProc(window, message, wParam, lParam);
   }
 }
 
@@ -239,7 +286,7 @@ LRESULT CALLBACK PasswordWindow::EditProc(HWND window, UINT message, WPARAM wPar
   }
   if (message == WM_CHAR) {
     char key = wParam < 128 ? static_cast<char>(wParam) : '\0';
-    if (key == '\r') self->Guarded([&] { self->form_->PasswordLabeledEditKeyPress(key); });
+    if (key == '\r') self->UserEvent([&] { self->form_->PasswordLabeledEditKeyPress(key); });
     // The key is not consumed: the box handles it as usual afterwards.
   }
   if (message == WM_NCDESTROY) RemoveWindowSubclass(window, EditProc, 0);
@@ -282,6 +329,50 @@ void PasswordWindow::FocusPassword() {
 
 void PasswordWindow::Hide() {
   ShowWindow(window_, SW_HIDE);
+  EnableWindow(window_, FALSE);
+}
+
+void PasswordWindow::EnableControls(bool enable) {
+  for (HWND control : {passwordEdit_, okButton_, cancelButton_}) EnableWindow(control, enable);
+}
+
+// Long work of a flow: the controls are disabled meanwhile, every report of progress lets the
+// windows handle their messages (they paint and answer), and after a second the taskbar button
+// shows how far the work has got.
+class PasswordWindow::Work final : public Progress {
+ public:
+  explicit Work(PasswordWindow& window)
+      : window_(window), focus_(GetFocus()), start_(GetTickCount()) {
+    window_.EnableControls(false);
+  }
+  ~Work() override {
+    if (showing_) window_.taskbar_->SetProgressState(window_.applicationWindow_, TBPF_NOPROGRESS);
+    window_.EnableControls(true);
+    // Disabling the focused control took the focus away; a dialog still in use gets it back.
+    if (focus_ && IsWindowVisible(window_.window_) && IsChild(window_.window_, focus_))
+      SetFocus(focus_);
+  }
+  Work(const Work&) = delete;
+  Work& operator=(const Work&) = delete;
+
+  void Advance(int64_t done, int64_t total) override {
+    if (!showing_ && window_.taskbar_ && GetTickCount() - start_ >= kProgressDelayMilliseconds)
+      showing_ = true;
+    if (showing_)
+      window_.taskbar_->SetProgressValue(window_.applicationWindow_, static_cast<ULONGLONG>(done),
+                                         static_cast<ULONGLONG>(total));
+    HandleWaitingMessages(window_.window_);
+  }
+
+ private:
+  PasswordWindow& window_;
+  HWND focus_;
+  DWORD start_;
+  bool showing_ = false;
+};
+
+std::unique_ptr<Progress> PasswordWindow::BeginWork() {
+  return std::make_unique<Work>(*this);
 }
 
 void PasswordWindow::Close() {
@@ -294,16 +385,7 @@ void PasswordWindow::Terminate() {
 }
 
 void PasswordWindow::ProcessMessages() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      return;
-    }
-    if (window_ && IsDialogMessageW(window_, &msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
+  HandleWaitingMessages(window_);
 }
 
 bool PasswordWindow::OpenWithShellAndWait(const std::string& document) {
@@ -316,7 +398,7 @@ bool PasswordWindow::OpenWithShellAndWait(const std::string& document) {
   if (!ShellExecuteExA(&execute)) return false;
   const ScopedKernelHandle process(execute.hProcess);
   if (!process) return false;
-  WaitForSingleObject(process.Get(), INFINITE);
+  WaitHandlingMessages(process.Get(), INFINITE);
   return true;
 }
 

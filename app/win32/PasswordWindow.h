@@ -42,6 +42,7 @@ class PasswordWindow final : public Dialog {
   void ShowFault(const std::string& text) override;
   void FocusPassword() override;
   void Hide() override;
+  std::unique_ptr<Progress> BeginWork() override;
   void Close() override;
   void Terminate() override;
   void ProcessMessages() override;
@@ -52,6 +53,11 @@ class PasswordWindow final : public Dialog {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                    UINT_PTR id, DWORD_PTR data);
+  static LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                          UINT_PTR id, DWORD_PTR data);
+  // The messages of the session's end, which the dialog and the application window both get.
+  LRESULT HandleSessionMessage(UINT message, WPARAM wParam);
+  class Work;
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void CreateControls();
   void ApplyFont(const std::wstring& faceName);
@@ -62,6 +68,11 @@ class PasswordWindow final : public Dialog {
   // dialog stays usable.
   template <typename Handler>
   void Guarded(Handler&& handler);
+  // Runs the handler of a user event, unless a handler is running already: a flow handles the
+  // window messages while it waits or works, and the dialog's events must not start another.
+  template <typename Handler>
+  void UserEvent(Handler&& handler);
+  void EnableControls(bool enable);
 
   HINSTANCE instance_;
   HWND applicationWindow_;
@@ -78,6 +89,13 @@ class PasswordWindow final : public Dialog {
   ScopedIcon dialogIcon_;
   int dpi_ = 96;
   bool terminating_ = false;
+  bool handlerRunning_ = false;
+  struct ReleaseInterface {
+    void operator()(IUnknown* object) const { object->Release(); }
+  };
+  // The application's taskbar button, which shows the progress of long work; null where the
+  // system has none.
+  std::unique_ptr<ITaskbarList3, ReleaseInterface> taskbar_;
   std::unique_ptr<TPasswordForm> form_;
 };
 

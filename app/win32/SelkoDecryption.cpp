@@ -58,6 +58,8 @@ HWND CreateApplicationWindow(HINSTANCE instance) {
 
 int Run(HINSTANCE instance) {
   RestrictSearchPaths();
+  // The shell and the taskbar button are reached through COM objects of this thread.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   HWND applicationWindow = CreateApplicationWindow(instance);
@@ -75,6 +77,7 @@ int Run(HINSTANCE instance) {
     dialog.Run();
   }
   DestroyWindow(applicationWindow);
+  if (SUCCEEDED(com)) CoUninitialize();
   return 0;
 }
 

@@ -1,5 +1,10 @@
 // The file system seam on POSIX, for native runs of the flows. Share modes cannot be enforced
-// here; a file opened exclusively is not locked against other opens.
+// here; a file opened exclusively is not locked against other opens. What Windows refuses to the
+// module itself is refused here as well, so that the flows' native tests meet the same rules: a
+// file that one of this file system's streams holds open cannot be deleted, renamed or replaced
+// (Windows grants no delete sharing); a read-only file (no owner write permission) cannot be
+// opened for writing, replaced or overwritten by a copy, also for root; a copy carries the
+// read-only attribute over; and wildcards match without regard to case.
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -8,6 +13,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <map>
+#include <utility>
 
 #include "platform/Error.h"
 #include "platform/NativePlatform.h"
@@ -15,10 +22,20 @@
 namespace selko {
 namespace {
 
+// The files that this process's streams hold open, by device and inode, with their count.
+using FileId = std::pair<dev_t, ino_t>;
+std::map<FileId, int>& OpenFiles() {
+  static std::map<FileId, int> openFiles;
+  return openFiles;
+}
+
 class PosixStream final : public Stream {
  public:
-  explicit PosixStream(int fd) : fd_(fd) {}
-  ~PosixStream() override { ::close(fd_); }
+  PosixStream(int fd, FileId id) : fd_(fd), id_(id) { ++OpenFiles()[id_]; }
+  ~PosixStream() override {
+    if (--OpenFiles()[id_] == 0) OpenFiles().erase(id_);
+    ::close(fd_);
+  }
   PosixStream(const PosixStream&) = delete;
   PosixStream& operator=(const PosixStream&) = delete;
 
@@ -27,7 +44,7 @@ class PosixStream final : public Stream {
     while (done < count) {
       ssize_t n = ::read(fd_, static_cast<char*>(buffer) + done, count - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) throw Error(kStreamReadError);
+      if (n < 0) throw Error(kStreamReadError, static_cast<uint32_t>(errno));
       if (n == 0) break;
       done += static_cast<size_t>(n);
     }
@@ -39,7 +56,7 @@ class PosixStream final : public Stream {
     while (done < count) {
       ssize_t n = ::write(fd_, static_cast<const char*>(buffer) + done, count - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) throw Error(kStreamWriteError);
+      if (n <= 0) throw Error(kStreamWriteError, n < 0 ? static_cast<uint32_t>(errno) : 0);
       done += static_cast<size_t>(n);
     }
   }
@@ -55,23 +72,55 @@ class PosixStream final : public Stream {
     return ::fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
   }
 
+  void Flush() override {
+    if (::fsync(fd_) != 0) throw Error(kStreamWriteError);
+  }
+
  private:
   int fd_;
+  FileId id_;
 };
 
-// The system's wildcard rules: a pattern ending in ".*" also matches a name without a dot
-// ("TmpZuvFile.*" finds "TmpZuvFile").
+// The system's wildcard rules: case does not matter, and a pattern ending in ".*" also matches a
+// name without a dot ("TmpZuvFile.*" finds "tmpzuvfile").
 bool MatchesWildcard(const std::string& pattern, const std::string& name) {
-  if (::fnmatch(pattern.c_str(), name.c_str(), 0) == 0) return true;
+  if (::fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0) return true;
   const bool endsInDotStar =
       pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0;
   return endsInDotStar && name.find('.') == std::string::npos &&
-         ::fnmatch(pattern.substr(0, pattern.size() - 2).c_str(), name.c_str(), 0) == 0;
+         ::fnmatch(pattern.substr(0, pattern.size() - 2).c_str(), name.c_str(), FNM_CASEFOLD) == 0;
+}
+
+// No POSIX open fails for another process's share mode: a sharing violation does not arise here.
+FileError OpenErrorOf(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return FileError::Missing;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return FileError::AccessDenied;
+    default:
+      return FileError::Other;
+  }
 }
 
 bool IsRegularFile(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsReadOnlyFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR);
+}
+
+// True when one of this process's streams holds the file open.
+bool HeldOpen(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && OpenFiles().count({st.st_dev, st.st_ino}) != 0;
 }
 
 class PosixFileSystem final : public FileSystem {
@@ -81,20 +130,22 @@ class PosixFileSystem final : public FileSystem {
   bool DeleteFile(const std::string& path) override {
     // Like the system's delete: a directory or a read-only file stays, also for root.
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR))
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR) ||
+        HeldOpen(path))
       return false;
     return ::unlink(path.c_str()) == 0;
   }
 
   bool RenameFile(const std::string& from, const std::string& to) override {
     struct stat st {};
-    if (::lstat(to.c_str(), &st) == 0) return false;
+    if (::lstat(to.c_str(), &st) == 0 || HeldOpen(from)) return false;
     return ::rename(from.c_str(), to.c_str()) == 0;
   }
 
   bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) override {
     if (!IsRegularFile(from)) return false;
     if (failIfExists && ::access(to.c_str(), F_OK) == 0) return false;
+    if (HeldOpen(to)) return false;
     auto in = Open(from, OpenMode::Read, ShareMode::ReadWrite);
     if (!in) return false;
     auto out = Open(to, OpenMode::Create, ShareMode::None);
@@ -105,11 +156,12 @@ class PosixFileSystem final : public FileSystem {
     } catch (const Error&) {
       return false;
     }
-    return true;
+    struct stat st {};
+    return ::stat(from.c_str(), &st) == 0 && ::chmod(to.c_str(), st.st_mode & 07777) == 0;
   }
 
   bool ReplaceFile(const std::string& from, const std::string& to) override {
-    if (!IsRegularFile(from)) return false;
+    if (!IsRegularFile(from) || IsReadOnlyFile(to) || HeldOpen(from) || HeldOpen(to)) return false;
     return ::rename(from.c_str(), to.c_str()) == 0;
   }
 
@@ -127,7 +179,17 @@ class PosixFileSystem final : public FileSystem {
     return names;
   }
 
-  std::unique_ptr<Stream> Open(const std::string& path, OpenMode mode, ShareMode) override {
+  std::optional<FileStamp> Stamp(const std::string& path) override {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return FileStamp{static_cast<int64_t>(st.st_size),
+                     static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+  }
+
+  using FileSystem::Open;
+  std::unique_ptr<Stream> Open(const std::string& path, OpenMode mode, ShareMode,
+                               FileError& why) override {
+    why = FileError::None;
     int flags = O_CLOEXEC;
     switch (mode) {
       case OpenMode::Read:
@@ -143,17 +205,32 @@ class PosixFileSystem final : public FileSystem {
         flags |= O_RDWR | O_CREAT | O_EXCL;
         break;
     }
-    const bool creates = mode == OpenMode::Create || mode == OpenMode::CreateNew;
-    if (path.empty()) return nullptr;
-    if (!creates && !IsRegularFile(path)) return nullptr;
-    int fd = ::open(path.c_str(), flags, 0644);
-    if (fd < 0) return nullptr;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(fd);
+    if (path.empty()) {
+      why = FileError::Missing;
       return nullptr;
     }
-    return std::make_unique<PosixStream>(fd);
+    // The system refuses to write to a read-only file.
+    if (mode != OpenMode::Read && IsReadOnlyFile(path)) {
+      why = FileError::AccessDenied;
+      return nullptr;
+    }
+    // The system refuses to open a folder as a file.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      why = FileError::AccessDenied;
+      return nullptr;
+    }
+    int fd = ::open(path.c_str(), flags, 0644);
+    if (fd < 0) {
+      why = OpenErrorOf(errno);
+      return nullptr;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      why = FileError::Other;
+      return nullptr;
+    }
+    return std::make_unique<PosixStream>(fd, FileId{st.st_dev, st.st_ino});
   }
 
   // Without share modes there is nothing to hold: the file is opened again for reading.

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <set>
 
 #include "platform/NativePlatform.h"
@@ -43,6 +44,7 @@ class PosixSystem final : public System {
  public:
   uint32_t ProcessId() override { return static_cast<uint32_t>(::getpid()); }
   std::unique_ptr<RunMarker> ClaimRunMarker(const std::string& name) override {
+    if (HeldMarkers().count(name)) return nullptr;
     return std::make_unique<PosixRunMarker>(name);
   }
   bool RunMarkerHeld(const std::string& name) override { return HeldMarkers().count(name) != 0; }
@@ -56,6 +58,12 @@ class PosixSystem final : public System {
   std::string WindowsDirectory() override { return "/"; }
   std::optional<std::string> ReadOwnResource(const std::string&) override { return std::nullopt; }
   std::unique_ptr<VersionInfo> LoadVersionInfo(const std::string&) override { return nullptr; }
+
+  uint64_t Milliseconds() override {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
+  }
 
   void Pause(int milliseconds) override { ::usleep(static_cast<useconds_t>(milliseconds) * 1000); }
 

@@ -24,7 +24,7 @@ class Win32Stream final : public Stream {
       DWORD piece = static_cast<DWORD>(std::min(count - done, kMaxTransfer));
       DWORD got = 0;
       if (!::ReadFile(file_.Get(), static_cast<char*>(buffer) + done, piece, &got, nullptr))
-        throw Error(kStreamReadError);
+        throw Error(kStreamReadError, ::GetLastError());
       if (got == 0) break;
       done += got;
     }
@@ -37,9 +37,9 @@ class Win32Stream final : public Stream {
       DWORD piece = static_cast<DWORD>(std::min(count - done, kMaxTransfer));
       DWORD written = 0;
       if (!::WriteFile(file_.Get(), static_cast<const char*>(buffer) + done, piece, &written,
-                       nullptr) ||
-          written == 0)
-        throw Error(kStreamWriteError);
+                       nullptr))
+        throw Error(kStreamWriteError, ::GetLastError());
+      if (written == 0) throw Error(kStreamWriteError);
       done += written;
     }
   }
@@ -56,6 +56,10 @@ class Win32Stream final : public Stream {
   int64_t Size() override {
     LARGE_INTEGER size;
     return ::GetFileSizeEx(file_.Get(), &size) ? size.QuadPart : -1;
+  }
+
+  void Flush() override {
+    if (!::FlushFileBuffers(file_.Get())) throw Error(kStreamWriteError);
   }
 
   HANDLE Get() const { return file_.Get(); }
@@ -112,6 +116,21 @@ std::optional<bool> TokenMayCreateFilesIn(const std::string& directory, HANDLE t
   return allowed != FALSE;
 }
 
+FileError OpenErrorOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return FileError::Missing;
+    case ERROR_ACCESS_DENIED:
+      return FileError::AccessDenied;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return FileError::SharingViolation;
+    default:
+      return FileError::Other;
+  }
+}
+
 class Win32FileSystem final : public FileSystem {
  public:
   bool FileExists(const std::string& path) override {
@@ -150,8 +169,27 @@ class Win32FileSystem final : public FileSystem {
     return names;
   }
 
-  std::unique_ptr<Stream> Open(const std::string& path, OpenMode mode, ShareMode share) override {
-    if (path.empty()) return nullptr;
+  std::optional<FileStamp> Stamp(const std::string& path) override {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (path.empty() || !::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      return std::nullopt;
+    ULARGE_INTEGER size, written;
+    size.LowPart = data.nFileSizeLow;
+    size.HighPart = data.nFileSizeHigh;
+    written.LowPart = data.ftLastWriteTime.dwLowDateTime;
+    written.HighPart = data.ftLastWriteTime.dwHighDateTime;
+    return FileStamp{static_cast<int64_t>(size.QuadPart), static_cast<int64_t>(written.QuadPart)};
+  }
+
+  using FileSystem::Open;
+  std::unique_ptr<Stream> Open(const std::string& path, OpenMode mode, ShareMode share,
+                               FileError& why) override {
+    why = FileError::None;
+    if (path.empty()) {
+      why = FileError::Missing;
+      return nullptr;
+    }
     DWORD access = mode == OpenMode::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
     DWORD shareMode = share == ShareMode::None   ? 0
                       : share == ShareMode::Read ? FILE_SHARE_READ
@@ -161,7 +199,10 @@ class Win32FileSystem final : public FileSystem {
                                                       : OPEN_EXISTING;
     HANDLE handle = ::CreateFileA(path.c_str(), access, shareMode, nullptr, disposition,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    if (handle == INVALID_HANDLE_VALUE) {
+      why = OpenErrorOf(::GetLastError());
+      return nullptr;
+    }
     return std::make_unique<Win32Stream>(handle);
   }
 

@@ -20,10 +20,10 @@ class Win32Registry final : public Registry {
                         KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, key.Receive(),
                         nullptr) != ERROR_SUCCESS)
       return false;
-    if (RegSetValueExA(key.Get(), valueName.c_str(), 0, REG_SZ,
-                       reinterpret_cast<const BYTE*>(data.c_str()),
-                       static_cast<DWORD>(data.size() + 1)) != ERROR_SUCCESS)
-      throw Error("Failed to set data for '" + valueName + "'");
+    const LONG status = RegSetValueExA(key.Get(), valueName.c_str(), 0, REG_SZ,
+                                       reinterpret_cast<const BYTE*>(data.c_str()),
+                                       static_cast<DWORD>(data.size() + 1));
+    if (status != ERROR_SUCCESS) throw Error(SetDataError(valueName), status);
     return true;
   }
 
@@ -36,13 +36,14 @@ class Win32Registry final : public Registry {
     DWORD size = 0;
     LONG status = RegQueryValueExA(key.Get(), nullptr, nullptr, &type, nullptr, &size);
     if (status == ERROR_FILE_NOT_FOUND) return std::string();
-    if (status != ERROR_SUCCESS) throw Error("Failed to get data for '" + keyPath + "'");
-    if (type != REG_SZ && type != REG_EXPAND_SZ)
-      throw Error("Invalid data type for '" + keyPath + "'");
+    if (status != ERROR_SUCCESS) throw Error(GetDataError(keyPath), status);
+    if (type != REG_SZ && type != REG_EXPAND_SZ) throw Error(InvalidDataTypeError(keyPath));
     std::string value(size, '\0');
-    if (size > 0 && RegQueryValueExA(key.Get(), nullptr, nullptr, &type,
-                                     reinterpret_cast<BYTE*>(value.data()), &size) != ERROR_SUCCESS)
-      throw Error("Failed to get data for '" + keyPath + "'");
+    if (size > 0) {
+      status = RegQueryValueExA(key.Get(), nullptr, nullptr, &type,
+                                reinterpret_cast<BYTE*>(value.data()), &size);
+      if (status != ERROR_SUCCESS) throw Error(GetDataError(keyPath), status);
+    }
     value.resize(size);
     return value.substr(0, value.find('\0'));
   }

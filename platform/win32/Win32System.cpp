@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/NativePlatform.h"
+#include "platform/win32/MessageWait.h"
 #include "platform/win32/ScopedHandle.h"
 #include "platform/win32/WideText.h"
 
@@ -142,6 +143,7 @@ class Win32System final : public System {
   std::unique_ptr<RunMarker> ClaimRunMarker(const std::string& name) override {
     ScopedKernelHandle mutex(CreateMutexW(nullptr, FALSE, MarkerName(name).c_str()));
     if (!mutex) return nullptr;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) return nullptr;
     return std::make_unique<Win32RunMarker>(std::move(mutex));
   }
 
@@ -198,8 +200,12 @@ class Win32System final : public System {
     return std::make_unique<Win32VersionInfo>(std::move(library), std::move(block));
   }
 
+  uint64_t Milliseconds() override {
+    return GetTickCount64();
+  }
+
   void Pause(int milliseconds) override {
-    Sleep(static_cast<DWORD>(milliseconds));
+    WaitHandlingMessages(nullptr, static_cast<DWORD>(milliseconds));
   }
 
   ProcessStart StartProcess(const std::string& program, const std::string& commandLine,
@@ -218,7 +224,7 @@ class Win32System final : public System {
     // Declared in this order so that the process handle is closed first, then the thread's.
     const ScopedKernelHandle threadHandle(process.hThread);
     const ScopedKernelHandle processHandle(process.hProcess);
-    if (wait) WaitForSingleObject(processHandle.Get(), INFINITE);
+    if (wait) WaitHandlingMessages(processHandle.Get(), INFINITE);
     return {true, program, {}};
   }
 

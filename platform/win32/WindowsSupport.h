@@ -8,8 +8,10 @@
 #include <windows.h>
 // These need the types that <windows.h> declares.
 #include <commctrl.h>
+#include <objbase.h>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <shobjidl.h>
 
 // <windows.h> maps these names to its own functions: DeleteFile to DeleteFileW and the like,
 // RotateLeft32 to _rotl. The project's own declarations carry the plain names, and a class that

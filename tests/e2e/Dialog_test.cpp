@@ -79,35 +79,32 @@ TEST_F(DialogTest, IsCentredOnDesktop) {
 }
 
 // The layout is designed at 96 dots per inch for a font whose characters are 12 pixels high;
-// with other metrics the module scales the dialog and its controls in proportion. The client
-// area shows the factor that the module chose: at the designed size every rectangle must match
-// to the pixel, otherwise to within the pixel that rounding may cost.
+// at another screen resolution the module scales the dialog and its controls by the screen's
+// dots per inch over 96. At the designed resolution every rectangle must match to the pixel,
+// otherwise to within the pixel that rounding may cost.
+constexpr int kDesignedDpi = 96;
+
 struct Layout {
   double scaleX = 1;
   double scaleY = 1;
   bool designed = true;
 };
 
-Layout LayoutOf(HWND dialog) {
-  const RECT client = ClientRect(dialog);
+Layout ScreenLayout() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
   Layout layout;
-  layout.scaleX = static_cast<double>(client.right) / kDesignedClientWidth;
-  layout.scaleY = static_cast<double>(client.bottom) / kDesignedClientHeight;
-  layout.designed = client.right == kDesignedClientWidth && client.bottom == kDesignedClientHeight;
+  layout.scaleX = layout.scaleY = static_cast<double>(dpi) / kDesignedDpi;
+  layout.designed = dpi == kDesignedDpi;
   return layout;
 }
 
 TEST_F(DialogTest, ClientAreaHasDesignedSizeAtDesignedMetrics) {
   const RECT client = ClientRect(dialog_);
-  const Layout layout = LayoutOf(dialog_);
-  if (!layout.designed) {
-    // The module scaled the dialog: it must have done so by one factor for both directions.
-    EXPECT_NEAR(client.bottom, std::lround(kDesignedClientHeight * layout.scaleX), 1)
-        << "width and height are not scaled alike: " << client.right << " x " << client.bottom;
-  } else {
-    EXPECT_EQ(client.right, kDesignedClientWidth);
-    EXPECT_EQ(client.bottom, kDesignedClientHeight);
-  }
+  const Layout layout = ScreenLayout();
+  EXPECT_EQ(client.right, std::lround(kDesignedClientWidth * layout.scaleX));
+  EXPECT_EQ(client.bottom, std::lround(kDesignedClientHeight * layout.scaleY));
   RecordProperty("ClientArea", std::to_string(client.right) + "x" + std::to_string(client.bottom));
 }
 
@@ -168,7 +165,7 @@ SIZE TextExtentInDialogFont(std::string_view text, double scale) {
 }
 
 TEST_F(DialogTest, ControlsSitAtDesignedRectangles) {
-  const Layout layout = LayoutOf(dialog_);
+  const Layout layout = ScreenLayout();
   const int tolerance = layout.designed ? 0 : 1;
   const RECT passwordBox = ChildRect(ControlOf(kPasswordEditId));
   for (const auto& control : kControls) {

@@ -206,7 +206,8 @@ TEST_F(DocumentUnlockTest, ProgramInContainerIsNotReleased) {
 struct UnchangedCase {
   const char* name;
   std::wstring_view documentName;  // "{extension}" stands for the test extension
-  std::wstring_view editorMode;
+  std::string_view editorMode;
+  size_t editorRuns;  // how often the editor runs in that mode
 };
 
 void PrintTo(const UnchangedCase& unchangedCase, std::ostream* out) {
@@ -215,9 +216,9 @@ void PrintTo(const UnchangedCase& unchangedCase, std::ostream* out) {
 
 const UnchangedCase kUnchangedCases[] = {
     // A document without extension is not opened at all.
-    {"NoExtension", L"notes", L"append"},
+    {"NoExtension", L"notes", "append", 0},
     // An application that leaves the document empty: there is nothing to protect.
-    {"EmptiedByApplication", L"Report{extension}", L"empty"},
+    {"EmptiedByApplication", L"Report{extension}", "empty", 1},
 };
 
 class UnchangedTest : public DocumentUnlockTest,
@@ -225,7 +226,7 @@ class UnchangedTest : public DocumentUnlockTest,
 
 TEST_P(UnchangedTest, ContainerKeepsItsContent) {
   association_.Register();
-  association_.SetCommand(L"open", EditorCommand(GetParam().editorMode));
+  association_.SetCommand(L"open", EditorCommand(Wide(GetParam().editorMode)));
   std::wstring name(GetParam().documentName);
   constexpr std::wstring_view kPlaceholder = L"{extension}";
   if (const size_t at = name.find(kPlaceholder); at != std::wstring::npos)
@@ -243,6 +244,7 @@ TEST_P(UnchangedTest, ContainerKeepsItsContent) {
   EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
   EXPECT_FALSE(sawMessageBox);
   EXPECT_EQ(log_.RecordsOf("append").size(), 0u);
+  EXPECT_EQ(log_.RecordsOf(GetParam().editorMode).size(), GetParam().editorRuns);
   EXPECT_EQ(ReadFileBytes(container), before);
   ExpectNothingLeft(container);
 }
@@ -288,7 +290,7 @@ TEST_F(DocumentUnlockTest, UnassociatedDocumentStaysUntilTheUserIsDone) {
   ASSERT_TRUE(notice.has_value()) << "the module did not ask the user";
   EXPECT_EQ(notice->caption, kMessageCaption);
   EXPECT_EQ(notice->text,
-            "文档已交给系统打开。编辑完毕并关闭打开它的程序后，请点击“确定”，文档将被重新加密。");
+            "文档已在其他程序中打开。编辑完毕并关闭该文档后，请点击“确定”，文档将被重新加密。");
 
   EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
   EXPECT_EQ(ReadFileBytes(container), before);
@@ -422,10 +424,208 @@ TEST_F(DocumentUnlockTest, FaultAfterDialogIsHiddenIsShownAndEndsModule) {
   ASSERT_TRUE(shown.has_value()) << "no message box appeared";
   EXPECT_EQ(shown->caption, kApplicationTitle);
   EXPECT_FALSE(shown->text.empty());
+  EXPECT_EQ(shown->text, "Invalid data type for '" + Utf8(association_.Extension()) + "'");
   EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
   EXPECT_EQ(ReadFileBytes(container), before);
   ExpectNothingLeft(container);
 }
+
+// The module ended during the edit (killed, as Windows does at log-off or the task manager): the
+// next start puts the edits back into their container and says so, then goes on as usual.
+TEST_F(DocumentUnlockTest, EditsOfAModuleEndedDuringTheEditGoBackAtTheNextStart) {
+  association_.Register();
+  association_.SetCommand(L"open", EditorCommand(L"append"));
+  const std::wstring container = MakeContainer(DocumentName());
+  Process module = StartAndUnlock(container);
+  ASSERT_TRUE(log_.WaitForRecords("append")) << "the editor did not run";
+  const std::wstring record =
+      module_.PathOf(L"TmpZuvFile." + std::to_wstring(module.Id()) + L".recovery.ini");
+  EXPECT_TRUE(FileExists(record)) << "the run keeps no recovery record";
+  module.Kill();
+  ASSERT_TRUE(module.WaitForExit().has_value());
+  EXPECT_TRUE(FileExists(ReleasedDocument(module.Id())));
+
+  Process next = module_.Start({container});
+  const auto notice = DismissNextMessage(next.Id());
+  ASSERT_TRUE(notice.has_value()) << "the next start said nothing";
+  EXPECT_EQ(notice->caption, kMessageCaption);
+  EXPECT_EQ(notice->text,
+            "上次打开文档时模块意外结束，您的修改已重新加密保存到“" + Utf8(container) + "”。");
+  EXPECT_NE(WaitForDialog(next), nullptr) << "the start did not go on";
+  ExpectContainerHolds(container, std::string(kOriginal) + std::string(kAppendedLine));
+  ExpectNothingLeft(container);
+  next.Kill();
+  log_.Release();
+}
+
+// A single-instance editor passes the document to its running instance and ends at once: the
+// module asks the user to say when the document is done with, and protects what was saved by
+// then.
+TEST_F(DocumentUnlockTest, AnEditorThatEndsAtOnceAndSavesLaterKeepsItsEdits) {
+  association_.Register();
+  association_.SetCommand(L"open", EditorCommand(L"detach"));
+  const std::wstring container = MakeContainer(DocumentName());
+  const auto before = ReadFileBytes(container);
+  Process module = StartAndUnlock(container);
+  ASSERT_TRUE(log_.WaitForRecords("later")) << "the editor did not pass the document on";
+
+  const auto box = WaitForMessageBox(module.Id());
+  ASSERT_TRUE(box.has_value()) << "the module did not ask the user";
+  EXPECT_EQ(Utf8(box->caption), kMessageCaption);
+  EXPECT_EQ(Utf8(box->text),
+            "文档已在其他程序中打开。编辑完毕并关闭该文档后，请点击“确定”，文档将被重新加密。");
+  EXPECT_EQ(ReadFileBytes(container), before);
+  EXPECT_TRUE(FileExists(ReleasedDocument(module.Id())));
+
+  log_.Release();
+  ASSERT_TRUE(log_.WaitForRecords("saved")) << "the running instance did not save";
+  ASSERT_TRUE(DismissMessageBox(box->window));
+  EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
+  ExpectContainerHolds(container, std::string(kOriginal) + std::string(kLaterLine));
+  ExpectNothingLeft(container);
+}
+
+// One container opened twice at once: the run that writes back first puts its edits in the
+// container; the other finds the container changed, does not overwrite it and keeps its edits.
+TEST_F(DocumentUnlockTest, TwoRunsOfOneContainerDoNotOverwriteEachOther) {
+  association_.Register();
+  association_.SetCommand(L"open", EditorCommand(L"append"));
+  const std::wstring container = MakeContainer(DocumentName());
+  Process first = StartAndUnlock(container);
+  ASSERT_TRUE(log_.WaitForRecords("append", 1)) << "the first editor did not run";
+  Process second = StartAndUnlock(container);
+  ASSERT_TRUE(log_.WaitForRecords("append", 2)) << "the second editor did not run";
+  log_.Release();
+
+  // Whichever run comes second says where its edits are.
+  std::optional<ShownMessage> shown;
+  for (int round = 0; round < 100 && !shown; ++round) {
+    for (const Process* run : {&first, &second}) {
+      if (!shown) shown = DismissNextMessage(run->Id(), milliseconds(100));
+    }
+  }
+  ASSERT_TRUE(shown.has_value()) << "neither run said where its edits are";
+  const std::wstring kept = module_.PathOf(L"SelkoRecovered1" + association_.Extension());
+  EXPECT_EQ(shown->caption, kMessageCaption);
+  EXPECT_EQ(shown->text, "错误！“" + Utf8(container) +
+                             "”在编辑期间已被其他程序更改，您的修改没有写回，已保存在“" +
+                             Utf8(kept) + "”。");
+  EXPECT_EQ(first.WaitForExit(), std::optional<DWORD>(0));
+  EXPECT_EQ(second.WaitForExit(), std::optional<DWORD>(0));
+  const std::string edited = std::string(kOriginal) + std::string(kAppendedLine);
+  ExpectContainerHolds(container, edited);
+  EXPECT_EQ(ReadFileBytes(kept), std::optional<std::string>(edited));
+  EXPECT_EQ(FilesMatching(module_.Folder().Path(), L"TmpZuvFile*"), std::vector<std::wstring>{});
+}
+
+// While the editor has the document, the module's windows answer at once, and the hidden
+// dialog takes no input: neither its OK button's command nor Enter in its password box starts a
+// second unlock, and closing the taskbar button does not end the module under the editor.
+TEST_F(DocumentUnlockTest, ModuleAnswersWhileTheEditorRuns) {
+  association_.Register();
+  association_.SetCommand(L"open", EditorCommand(L"append"));
+  const std::wstring container = MakeContainer(DocumentName());
+  Process module = StartAndUnlock(container);
+  ASSERT_TRUE(log_.WaitForRecords("append")) << "the editor did not run";
+
+  HWND application = GetWindow(dialog_, GW_OWNER);
+  ASSERT_NE(application, nullptr);
+  for (HWND window : {application, dialog_}) {
+    DWORD_PTR result = 0;
+    EXPECT_NE(SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result), 0)
+        << "no answer from " << Describe(window);
+  }
+  EXPECT_FALSE(IsWindowVisible(dialog_));
+  EXPECT_FALSE(IsWindowEnabled(dialog_));
+  HWND ok = Control(dialog_, kOKButtonId);
+  PostMessageW(dialog_, WM_COMMAND, MAKEWPARAM(kOKButtonId, BN_CLICKED),
+               reinterpret_cast<LPARAM>(ok));
+  HWND edit = Control(dialog_, kPasswordEditId);
+  PostMessageW(edit, WM_CHAR, VK_RETURN, 1);
+  PostSystemCommand(application, SC_CLOSE);
+  // Posted messages are handled in order: once a character posted after them is in the box,
+  // both have been handled.
+  PostMessageW(edit, WM_CHAR, L'z', 1);
+  EXPECT_TRUE(WaitUntil([&] { return EditText(edit) == std::wstring(kPassword) + L"z"; }))
+      << "the dialog stopped handling its messages";
+  EXPECT_EQ(log_.RecordsOf("append").size(), 1u) << "the hidden dialog started a second unlock";
+  EXPECT_TRUE(IsWindow(dialog_)) << "the close ended the dialog";
+  EXPECT_TRUE(module.IsRunning());
+
+  log_.Release();
+  EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
+  EXPECT_EQ(log_.RecordsOf("append").size(), 1u);
+  ExpectContainerHolds(container, std::string(kOriginal) + std::string(kAppendedLine));
+  ExpectNothingLeft(container);
+}
+
+// The end of the session while the editor runs: the module lets the session end at once. A
+// document that the editor has saved and let go goes back into its container before the module
+// answers the end; one that another process still holds stays, with its edits, for the next
+// start. Either way the module then ends.
+struct SessionEndCase {
+  const char* name;
+  std::wstring_view editorMode;
+  const char* editorEvent;  // the log's event once the document is where the case wants it
+  bool held;
+};
+
+void PrintTo(const SessionEndCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SessionEndTest : public DocumentUnlockTest,
+                       public ::testing::WithParamInterface<SessionEndCase> {};
+
+TEST_P(SessionEndTest, ProtectsAFreeDocumentAndLeavesAHeldOne) {
+  association_.Register();
+  association_.SetCommand(L"open", EditorCommand(GetParam().editorMode));
+  const std::wstring container = MakeContainer(DocumentName());
+  const auto before = ReadFileBytes(container);
+  Process module = StartAndUnlock(container);
+  ASSERT_TRUE(log_.WaitForRecords(GetParam().editorEvent)) << "the editor did not run";
+  const std::wstring released = ReleasedDocument(module.Id());
+
+  HWND application = GetWindow(dialog_, GW_OWNER);
+  ASSERT_NE(application, nullptr);
+  DWORD_PTR answer = 0;
+  ASSERT_NE(SendMessageTimeoutW(application, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF,
+                                SMTO_ABORTIFHUNG, 5000, &answer),
+            0)
+      << "no answer to WM_QUERYENDSESSION";
+  EXPECT_EQ(answer, TRUE) << "the module holds up the end of the session";
+  ASSERT_NE(SendMessageTimeoutW(application, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF,
+                                SMTO_ABORTIFHUNG, 15000, &answer),
+            0)
+      << "no answer to WM_ENDSESSION";
+  // The system may end the process as soon as the answer has come: the outcome is in place.
+  if (GetParam().held) {
+    EXPECT_EQ(ReadFileBytes(container), before);
+    EXPECT_TRUE(FileExists(released));
+  } else {
+    ExpectContainerHolds(container, std::string(kOriginal) + std::string(kAppendedLine));
+    EXPECT_FALSE(FileExists(released));
+  }
+  EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
+
+  log_.Release();
+  if (GetParam().held) {
+    // The editor keeps its document until it is told to end, and then saves into it.
+    EXPECT_TRUE(WaitUntil([&] {
+      return ReadFileBytes(released) ==
+             std::optional<std::string>(std::string(kOriginal) + std::string(kHeldLine));
+    })) << "the held document lost its edits";
+    EXPECT_EQ(ReadFileBytes(container), before);
+  } else {
+    ExpectNothingLeft(container);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SessionEnd, SessionEndTest,
+    ::testing::Values(SessionEndCase{"EditorLetGo", L"append", "append", false},
+                      SessionEndCase{"DocumentHeldElsewhere", L"handoff", "parent-ended", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A document whose stored name is of a type that runs code (here a JScript file, associated
 // with the editor) is opened only when the user answers Yes to the module's warning; No ends

@@ -174,8 +174,8 @@ TEST_P(WrongPasswordTest, ShowsWrongPasswordAndKeepsDialogForAnotherAttempt) {
   EXPECT_TRUE(GetsFocus(edit));
   EXPECT_EQ(EditText(edit), std::optional<std::wstring>(GetParam().typed));
   EXPECT_TRUE(IsWindowVisible(dialog));
-  EXPECT_FALSE(FileExists(module_.PathOf(L"Runzuv")));
-  EXPECT_FALSE(FileExists(module_.PathOf(L"Runzuve")));
+  EXPECT_TRUE(FileGoes(module_.PathOf(L"Runzuv")));
+  EXPECT_TRUE(FileGoes(module_.PathOf(L"Runzuve")));
   EXPECT_TRUE(log_.RecordsOf(kRan).empty());
 
   log_.Release();
@@ -266,6 +266,7 @@ TEST_F(ProgramUnlockTest, DamagedContentShowsStandardErrorBoxAndKeepsDialog) {
     ASSERT_TRUE(shown.has_value()) << "no message box appeared";
     EXPECT_EQ(shown->caption, kApplicationTitle);
     EXPECT_FALSE(shown->text.empty());
+    EXPECT_EQ(shown->text, "Compressed data error");
     EXPECT_TRUE(IsWindowVisible(dialog));
     EXPECT_TRUE(module.IsRunning());
     EXPECT_TRUE(FileExists(module_.PathOf(L"Runzuv")));

@@ -108,7 +108,7 @@ TEST(ProtectEmptyFileTest, RefusesAndLeavesFile) {
     SCOPED_TRACE(Utf8(name));
     const std::wstring path = module.PathOf(name);
     WriteFile(path, "");
-    EXPECT_FALSE(Protect(module, path, L"secret"));
+    EXPECT_EQ(ProtectExitCode(module, path, L"secret"), std::optional<DWORD>(kProtectRefused));
     EXPECT_EQ(ReadFileBytes(path), std::optional<std::string>(""));
     EXPECT_FALSE(FileExists(path + L".zuvec"));
     EXPECT_FALSE(FileExists(module.PathOf(L"ZuvHeader.exe")));

@@ -14,15 +14,9 @@
 namespace selko::e2e {
 namespace {
 
-constexpr std::wstring_view kKeyPath = L"SOFTWARE\\Zuv";
-constexpr std::string_view kValueName = "Selko 文件解密模块";
-constexpr REGSAM kView = KEY_WOW64_32KEY;
-
-std::optional<RegistryKey::Value> RecordedValue(std::wstring_view name) {
-  const auto key = RegistryKey::Open(HKEY_LOCAL_MACHINE, kKeyPath, KEY_QUERY_VALUE | kView);
-  if (!key) return std::nullopt;
-  return key->Read(name);
-}
+constexpr std::wstring_view kKeyPath = kRecordKeyPath;
+constexpr std::string_view kValueName = kRecordValueName;
+constexpr REGSAM kView = kRecordView;
 
 // Starts the copy and waits for its dialog, by which time the record has been written; the
 // copy is closed again afterwards.

@@ -11,6 +11,7 @@
 #include "driver/UiDriver.h"
 #include "support/Expectations.h"
 #include "support/ModuleCopy.h"
+#include "support/RegistryKey.h"
 
 namespace selko::e2e {
 namespace {
@@ -31,9 +32,12 @@ class NoFileArgumentTest : public ::testing::TestWithParam<NoFileCase> {
   ModuleCopy module_;
 };
 
+// It has recorded its path and swept the leftovers all the same: the start ran up to the
+// argument.
 TEST_P(NoFileArgumentTest, EndsWithoutDialogOrMessage) {
   const std::wstring name = L"Protected.doc";
   if (GetParam().isDirectory) MakeDirectory(module_.PathOf(name));
+  WriteFile(module_.PathOf(L"TmpZuvFile.doc"), "left over");
   Process process = module_.Start({GetParam().absolute ? module_.PathOf(name) : name});
 
   bool sawMessageBox = false;
@@ -44,6 +48,10 @@ TEST_P(NoFileArgumentTest, EndsWithoutDialogOrMessage) {
   ASSERT_TRUE(ended) << "the module is still running";
   EXPECT_FALSE(sawMessageBox);
   EXPECT_EQ(process.WaitForExit(), std::optional<DWORD>(0));
+  EXPECT_FALSE(FileExists(module_.PathOf(L"TmpZuvFile.doc"))) << "no sweep";
+  const auto record = RecordedValue(Wide(kRecordValueName));
+  ASSERT_TRUE(record.has_value()) << "no install-path record";
+  EXPECT_EQ(Utf8(record->text), Utf8(module_.ExePath()));
 }
 
 INSTANTIATE_TEST_SUITE_P(NoFile, NoFileArgumentTest,

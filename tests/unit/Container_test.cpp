@@ -1,7 +1,6 @@
 #include "formats/Container.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cctype>
 #include <cstdint>
@@ -14,20 +13,24 @@
 
 #include "formats/ContainerTexts.h"
 #include "formats/NameRules.h"
-#include "formats/ZlibStream.h"
 #include "platform/Error.h"
 #include "platform/NativePlatform.h"
-#include "support/CodePage936.h"
 #include "support/FakeFileSystem.h"
 #include "support/MemoryStream.h"
+#include "support/RecordingProgress.h"
 #include "support/TempDir.h"
+#include "support/TestBytes.h"
 
 namespace selko {
 namespace {
 
 using namespace std::string_literals;
+using test::Compress;
+using test::CountStoredBlocks;
+using test::Decompress;
 using test::FakeFileSystem;
-using test::MemoryStream;
+using test::Pattern;
+using test::StoredBlocks;
 
 constexpr int64_t kNoCount = std::numeric_limits<int64_t>::min();
 
@@ -51,82 +54,6 @@ std::string Layout(const std::string& name, const std::string& password, const s
   return "ZuvCompress" + Le32(static_cast<int32_t>(name.size())) + name +
          Le32(static_cast<int32_t>(password.size())) + password +
          Le64(size == kNoCount ? static_cast<int64_t>(content.size()) : size) + content;
-}
-
-// A zlib stream of `bytes`, made by zlib itself at the given level.
-std::string Compress(const std::string& bytes, int level = 6) {
-  uLongf size = compressBound(static_cast<uLong>(bytes.size()));
-  std::string out(size, '\0');
-  EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                      reinterpret_cast<const Bytef*>(bytes.data()),
-                      static_cast<uLong>(bytes.size()), level),
-            Z_OK);
-  out.resize(size);
-  return out;
-}
-
-// The decompressed bytes of a complete zlib stream, checked by zlib itself.
-std::string Decompress(const std::string& stream) {
-  z_stream z{};
-  EXPECT_EQ(inflateInit(&z), Z_OK);
-  std::string out;
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
-  z.avail_in = static_cast<uInt>(stream.size());
-  int result = Z_OK;
-  char buffer[1 << 16];
-  while (result == Z_OK) {
-    z.next_out = reinterpret_cast<Bytef*>(buffer);
-    z.avail_out = sizeof buffer;
-    result = inflate(&z, Z_NO_FLUSH);
-    out.append(buffer, sizeof buffer - z.avail_out);
-  }
-  EXPECT_EQ(result, Z_STREAM_END);
-  EXPECT_EQ(z.avail_in, 0u) << "bytes follow the zlib stream";
-  inflateEnd(&z);
-  return out;
-}
-
-// The stored blocks of a level-0 zlib stream, as (offset of the data, length) pairs. Checks that
-// the stream is exactly the zlib header, stored blocks up to the last one and the Adler-32 value.
-std::vector<std::pair<size_t, size_t>> StoredBlocks(const std::string& stream) {
-  std::vector<std::pair<size_t, size_t>> blocks;
-  size_t position = 2;
-  bool last = false;
-  while (!last) {
-    if (position + 5 > stream.size()) {
-      ADD_FAILURE() << "stream ends inside a block header";
-      return blocks;
-    }
-    auto byte = [&](size_t i) { return static_cast<unsigned char>(stream[position + i]); };
-    EXPECT_EQ(byte(0) & 0x06, 0) << "block " << blocks.size() << " is not a stored block";
-    last = byte(0) & 1;
-    unsigned length = byte(1) | byte(2) << 8;
-    unsigned complement = byte(3) | byte(4) << 8;
-    EXPECT_EQ(length ^ 0xFFFFu, complement);
-    blocks.emplace_back(position + 5, length);
-    position += 5 + length;
-  }
-  EXPECT_EQ(position + 4, stream.size());
-  return blocks;
-}
-
-// The number of stored blocks, checking that they carry `payload` bytes in all.
-size_t CountStoredBlocks(const std::string& stream, size_t payload) {
-  size_t carried = 0;
-  auto blocks = StoredBlocks(stream);
-  for (const auto& block : blocks) carried += block.second;
-  EXPECT_EQ(carried, payload);
-  return blocks.size();
-}
-
-std::string Pattern(size_t size, unsigned seed = 1) {
-  std::string bytes(size, '\0');
-  uint32_t state = seed * 2654435761u + 12345u;
-  for (auto& c : bytes) {
-    state = state * 1664525u + 1013904223u;
-    c = static_cast<char>(state >> 24);
-  }
-  return bytes;
 }
 
 class ContainerTest : public test::TempDirTest {
@@ -159,116 +86,6 @@ class ContainerTest : public test::TempDirTest {
   std::string moduleDir_;
   std::string storedFileName_ = "previous";
 };
-
-TEST(ContainerTextsTest, HoldTheCodePage936BytesOfTheirOriginals) {
-  struct Case {
-    std::string actual, utf8;
-  } cases[] = {
-      {std::string(kSourceMissingText), "源文件不存在。"},
-      {std::string(kCompressedStreamFailedText), "创建压缩文件流失败。"},
-      {std::string(kNotCompressedText), "文件未被压缩。"},
-      {SourceStreamFailedText("C:\\x.zuvec"), "创建源文件“C:\\x.zuvec”流失败。"},
-      {TargetStreamFailedText("C:\\m\\TmpZuvFile.doc"),
-       "创建目标文件“C:\\m\\TmpZuvFile.doc”流失败。"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(c.actual, test::CodePage936FromUtf8(c.utf8)) << c.utf8;
-}
-
-TEST(ZlibStreamTest, WriterMakesALevelZeroStreamThatZlibReads) {
-  MemoryStream memory;
-  std::string content = Pattern(200000);
-  {
-    ZlibWriter writer(memory);
-    ASSERT_TRUE(writer.Started());
-    writer.Write(content.data(), 7);
-    writer.Write(content.data() + 7, content.size() - 7);
-    writer.Finish();
-  }
-  EXPECT_EQ(memory.Bytes().substr(0, 2), "\x78\x01");
-  EXPECT_EQ(Decompress(memory.Bytes()), content);
-  size_t blocks = CountStoredBlocks(memory.Bytes(), content.size());
-  EXPECT_EQ(memory.Bytes().size(), content.size() + 5 * blocks + 2 + 4);
-}
-
-TEST(ZlibStreamTest, AnyBufferSizeGivesTheSameBytes) {
-  std::string content = Pattern(70000);
-  for (size_t bufferSize : {size_t{0}, size_t{1}, size_t{100}, size_t{65536}}) {
-    MemoryStream memory;
-    {
-      ZlibWriter writer(memory, bufferSize);
-      writer.Write(content.data(), content.size());
-      writer.Finish();
-    }
-    EXPECT_EQ(Decompress(memory.Bytes()), content) << bufferSize;
-    ZlibReader reader(memory, bufferSize);
-    ASSERT_EQ(memory.Seek(0, SeekOrigin::Begin), 0);
-    std::string out(content.size() + 1, '\0');
-    EXPECT_EQ(reader.Read(out.data(), out.size()), content.size()) << bufferSize;
-    out.resize(content.size());
-    EXPECT_EQ(out, content) << bufferSize;
-    EXPECT_TRUE(reader.Ended());
-  }
-}
-
-TEST(ZlibStreamTest, WriterPassesOnAFullOutput) {
-  MemoryStream memory;
-  memory.capacity = 1000;
-  std::string content = Pattern(5000);
-  ZlibWriter writer(memory);
-  EXPECT_THROW(
-      {
-        writer.Write(content.data(), content.size());
-        writer.Finish();
-      },
-      Error);
-}
-
-TEST(ZlibStreamTest, ReaderDeliversEverythingInPiecesOfAnySize) {
-  std::string content = Pattern(300001);
-  for (size_t readPiece : {size_t{1}, size_t{777}, std::numeric_limits<size_t>::max()}) {
-    for (size_t request : {size_t{1}, size_t{4096}, size_t{1} << 20}) {
-      MemoryStream memory(Compress(content, 6));
-      memory.readPiece = readPiece;
-      ZlibReader reader(memory);
-      ASSERT_TRUE(reader.Started());
-      std::string out, buffer(request, '\0');
-      while (size_t got = reader.Read(buffer.data(), buffer.size())) out.append(buffer, 0, got);
-      EXPECT_EQ(out, content) << readPiece << " " << request;
-      EXPECT_TRUE(reader.Ended());
-      EXPECT_NO_THROW(reader.Finish());
-    }
-  }
-}
-
-TEST(ZlibStreamTest, ReaderFinishChecksTheEndOfTheStream) {
-  std::string stream = Compress("0123456789", 0);
-  struct Case {
-    const char* what;
-    std::string stream;
-    size_t consume;
-    const char* error;
-  } cases[] = {
-      {"complete", stream, 10, nullptr},
-      {"bytes left over", stream, 4, kCompressedDataError},
-      {"check value wrong",
-       stream.substr(0, stream.size() - 1) + static_cast<char>(stream.back() ^ 1), 10,
-       kCompressedDataError},
-      {"check value missing", stream.substr(0, stream.size() - 4), 10, kStreamReadError},
-  };
-  // zlib checks the Adler-32 value as soon as it reaches it, which may be within the last read.
-  for (const auto& c : cases) {
-    MemoryStream memory(c.stream);
-    ZlibReader reader(memory);
-    std::string buffer(c.consume, '\0');
-    try {
-      EXPECT_EQ(reader.Read(buffer.data(), c.consume), c.consume) << c.what;
-      reader.Finish();
-      EXPECT_EQ(c.error, nullptr) << c.what << ": nothing raised";
-    } catch (const Error& e) {
-      EXPECT_STREQ(e.what(), c.error ? c.error : "<nothing>") << c.what;
-    }
-  }
-}
 
 TEST_F(ContainerTest, WritesTheThreeByteExampleExactly) {
   WriteFile("x.doc", "abc");
@@ -346,6 +163,34 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RoundTripCase{1, ""}, RoundTripCase{3, "00FF"}, RoundTripCase{65535, ""},
                       RoundTripCase{65536, "AB"}, RoundTripCase{4 * 65535 + 17, ""},
                       RoundTripCase{(size_t{5} << 20) + 3, "0123456789ABCDEF"}));
+
+// Both directions tell the progress after every piece of content that they move, in pieces of
+// at most a megabyte, up to the whole content.
+TEST_F(ContainerTest, BothDirectionsReportTheirProgressPieceByPiece) {
+  constexpr int64_t kPiece = int64_t{1} << 20;
+  for (const int64_t size : {int64_t{1}, kPiece, (kPiece * 5) / 2}) {
+    const std::string content = Pattern(static_cast<size_t>(size), 5);
+    WriteFile("data.bin", content);
+    test::RecordingProgress written;
+    ASSERT_TRUE(
+        WriteContainerFile(files_, PathOf("data.bin"), PathOf("c.zuvec"), "AB", "d.bin", &written));
+    EXPECT_EQ(written.reports, test::ReportsInPieces(size, kPiece)) << size;
+
+    test::RecordingProgress read;
+    ASSERT_FALSE(ReadContainerFile(files_, PathOf("c.zuvec"), ProgramPath(), ContainerMode::Extract,
+                                   moduleDir_, storedFileName_, "TmpZuvFile", &read)
+                     .failed);
+    EXPECT_EQ(read.reports, test::ReportsInPieces(size, kPiece)) << size;
+    EXPECT_TRUE(ReadFile("module/TmpZuvFile.bin") == content) << size;
+
+    test::RecordingProgress password;
+    ASSERT_FALSE(ReadContainerFile(files_, PathOf("c.zuvec"), ProgramPath(),
+                                   ContainerMode::Password, moduleDir_, storedFileName_,
+                                   "TmpZuvFile", &password)
+                     .failed);
+    EXPECT_TRUE(password.reports.empty()) << size;
+  }
+}
 
 TEST_F(ContainerTest, ReadsOtherHeadersAndLevelsAlike) {
   std::string layout = Layout("notes.txt", "C0FFEE", "content of the document");
@@ -641,6 +486,7 @@ TEST_P(ContainerHostileHeaderTest, EndsInATextOrARaisedError) {
   std::set<std::string> entries = Entries();
   bool sizeRefused = !c.passwordModeError && c.extractModeError == kContainerHeaderError;
   if (sizeRefused) {
+    EXPECT_TRUE(Exists("module/TmpZuvFile.txt"));
     EXPECT_EQ(ReadFile("module/TmpZuvFile.txt"), "");
   }
   std::erase_if(entries, [](const std::string& e) { return e.rfind("module/TmpZuvFile", 0) == 0; });
@@ -770,6 +616,66 @@ TEST_F(ContainerTest, WriteErrorsWhileCompressingAreRaisedAfterClosing) {
             kStreamReadError);
   EXPECT_TRUE(Exists("c.zuvec"));
   EXPECT_EQ(files_.OpenStreams(), 0);
+}
+
+}  // namespace
+}  // namespace selko
+
+namespace selko {
+namespace {
+
+TEST_F(ContainerTest, TheWriterFlushesTheFinishedContainer) {
+  WriteFile("plain.txt", "abc");
+  ASSERT_TRUE(WriteContainerFile(files_, PathOf("plain.txt"), PathOf("c.zuvec"), "", ""));
+  EXPECT_EQ(files_.calls.back(), "flush " + PathOf("c.zuvec"));
+
+  files_.failing.insert("flush");
+  EXPECT_EQ(RaisedMessage([&] {
+              WriteContainerFile(files_, PathOf("plain.txt"), PathOf("c.zuvec"), "", "");
+            }),
+            kStreamWriteError);
+  EXPECT_EQ(files_.OpenStreams(), 0);
+}
+
+// A container is whole only when every byte of it reads back and the Adler-32 value agrees; it
+// holds a file only when its content is exactly that file's bytes.
+TEST_F(ContainerTest, ReadBackTellsAWholeContainerAndWhatItHolds) {
+  const std::string content = Pattern(100000);
+  WriteFile("plain.txt", content);
+  ASSERT_TRUE(WriteContainerFile(files_, PathOf("plain.txt"), PathOf("c.zuvec"), "pw", "a.txt"));
+  const std::string stream = ReadFile("c.zuvec");
+  EXPECT_TRUE(IsCompleteContainer(files_, PathOf("c.zuvec")));
+  EXPECT_TRUE(ContainerHoldsFile(files_, PathOf("c.zuvec"), PathOf("plain.txt")));
+
+  std::string changedLastByte = content;
+  changedLastByte.back() = static_cast<char>(changedLastByte.back() ^ 1);
+  std::string damagedCheck = stream;
+  damagedCheck[stream.size() - 2] = static_cast<char>(damagedCheck[stream.size() - 2] ^ 0x20);
+  struct Case {
+    const char* what;
+    std::string container, plain;
+    bool whole, holds;
+  } cases[] = {
+      {"another content", stream, changedLastByte, true, false},
+      {"a longer file", stream, content + "x", true, false},
+      {"a shorter file", stream, content.substr(1), true, false},
+      {"a cut container", stream.substr(0, stream.size() - 4), content, false, false},
+      {"a wrong check value", damagedCheck, content, false, false},
+      {"no zlib stream", "plain text", content, false, false},
+      {"another zlib stream", Compress("ZuvCompress"), content, false, false},
+      {"an empty file", "", content, false, false},
+  };
+  for (const auto& c : cases) {
+    WriteFile("c.zuvec", c.container);
+    WriteFile("plain.txt", c.plain);
+    EXPECT_EQ(IsCompleteContainer(files_, PathOf("c.zuvec")), c.whole) << c.what;
+    EXPECT_EQ(ContainerHoldsFile(files_, PathOf("c.zuvec"), PathOf("plain.txt")), c.holds)
+        << c.what;
+    EXPECT_EQ(files_.OpenStreams(), 0) << c.what;
+  }
+  EXPECT_FALSE(IsCompleteContainer(files_, PathOf("missing.zuvec")));
+  WriteFile("c.zuvec", stream);
+  EXPECT_FALSE(ContainerHoldsFile(files_, PathOf("c.zuvec"), PathOf("missing.txt")));
 }
 
 }  // namespace

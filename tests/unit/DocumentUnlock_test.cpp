@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
+#include <ostream>
+#include <utility>
 
 #include "app/HeadUnit.h"
 #include "app/OpenCommand.h"
+#include "app/RecoveryRecord.h"
 #include "app/ReleaseFolder.h"
 #include "app/RunFiles.h"
 #include "app/Texts.h"
@@ -54,17 +58,13 @@ class DocumentUnlockTest : public test::TempDirTest {
     ASSERT_EQ(form.DocumentPath(), container);
     form.OKButtonClick();
   }
+  // Reads the container back through a form of its own, whose dialog the test does not watch.
   test::ContainerContents Read() {
-    TPasswordForm form = MakeForm();
+    test::FakeDialog readBackDialog;
+    TPasswordForm form(Platform{files, registry, system}, readBackDialog, test::ConfiguredKey());
     return test::ReadBack(form, NativeFileSystem(), container);
   }
-  std::vector<std::string> ModuleFiles() {
-    std::vector<std::string> names;
-    for (auto& entry : std::filesystem::directory_iterator(PathOf("module")))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> ModuleFiles() { return EntriesOf("module"); }
 
   test::FakeFileSystem files{NativeFileSystem()};
   test::FakeSystem system;
@@ -78,7 +78,11 @@ TEST_F(DocumentUnlockTest, TheEditedDocumentGoesBackIntoItsContainer) {
   Unlock(" pw ");
   EXPECT_TRUE(dialog.errors.empty());
   ASSERT_EQ(system.started.size(), 1u);
-  EXPECT_EQ(system.started[0].first, "editor.exe \"" + LowerCasedSingleBytes(released) + "\"");
+  // The whole command is lower-cased; the temporary folder's path is plain ASCII.
+  std::string folder = Dir();
+  std::transform(folder.begin(), folder.end(), folder.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  EXPECT_EQ(system.started[0].first, "editor.exe \"" + folder + "module/tmpzuvfile.4242.doc\"");
   EXPECT_TRUE(system.started[0].second);
   test::ContainerContents back = Read();
   EXPECT_EQ(back.name, "C:\\Work\\report.doc");
@@ -102,19 +106,6 @@ TEST_F(DocumentUnlockTest, AnotherLiveRunsDocumentIsNeitherSweptNorTaken) {
   EXPECT_EQ(system.heldMarkers, std::set<std::string>{"SelkoDecryption.TmpZuvFile.1111"});
 }
 
-TEST(RunFiles, NamesCarryTheProcessId) {
-  EXPECT_EQ(RunDocumentName(4242), "TmpZuvFile.4242");
-  EXPECT_EQ(RunMarkerName(4242), "SelkoDecryption.TmpZuvFile.4242");
-  struct Case {
-    const char* name;
-    std::optional<uint32_t> run;
-  } cases[] = {{"TmpZuvFile.4242.doc", 4242u},    {"TmpZuvFile.7", 7u},
-               {"TmpZuvFile.doc", std::nullopt},  {"TmpZuvFile.12a.doc", std::nullopt},
-               {"TmpZuvFile..doc", std::nullopt}, {"TmpZuvFile.99999999999.doc", std::nullopt},
-               {"Other.4242.doc", std::nullopt}};
-  for (const auto& c : cases) EXPECT_EQ(RunOfReleasedName(c.name), c.run) << c.name;
-}
-
 TEST_F(DocumentUnlockTest, AWrongPasswordKeepsTheDialogAndDeletesTheProgramTarget) {
   Protect("report.doc", "Secret");
   WriteFile("docs/report.doc.zuvece", "stale");
@@ -131,7 +122,7 @@ TEST_F(DocumentUnlockTest, AContainerHoldingAProgramIsAnExtractionFailure) {
   Unlock("pw");
   ASSERT_EQ(dialog.errors.size(), 1u);
   EXPECT_EQ(dialog.errors[0], texts::kDocumentExtractionFailure);
-  EXPECT_EQ(dialog.events, (std::vector<std::string>{"error", "focus"}));
+  EXPECT_EQ(dialog.events, (std::vector<std::string>{"work", "worked", "error", "focus"}));
   EXPECT_FALSE(Exists("docs/report.doc.zuvece"));
   EXPECT_FALSE(dialog.Saw("hide"));
 }
@@ -219,9 +210,13 @@ TEST_F(DocumentUnlockTest, AnEmptiedDocumentLeavesTheContainerAsItWas) {
 
 TEST_F(DocumentUnlockTest, WhenProtectingAgainFailsTheEditsAreKeptAndNamed) {
   Protect("report.doc", "pw");
-  // A leftover new container that cannot be deleted makes the container write fail.
-  WriteFile("module/TmpZuvFile.4242.doc.zuvec", "held");
-  files.heldByOthers.insert(PathOf("module/TmpZuvFile.4242.doc.zuvec"));
+  // A file in the new container's place that cannot be deleted makes the container write fail.
+  system.onStart = [this](const std::string&) {
+    WriteFile("module/TmpZuvFile.4242.doc", ReadFile("module/TmpZuvFile.4242.doc") + "edited\n");
+    WriteFile("module/TmpZuvFile.4242.doc.zuvec", "held");
+    files.heldByOthers.insert(PathOf("module/TmpZuvFile.4242.doc.zuvec"));
+    return true;
+  };
   Unlock("pw");
   const std::string kept = PathOf("module/SelkoRecovered1.doc");
   ASSERT_EQ(dialog.errors.size(), 1u);
@@ -267,6 +262,358 @@ TEST_F(DocumentUnlockTest, AWriteErrorWhileProtectingAgainKeepsTheEdits) {
   EXPECT_EQ(ReadFile("module/SelkoRecovered1.doc"), "original\nedited\n");
   EXPECT_EQ(Read().content, "original\n");
   EXPECT_EQ(dialog.events.back(), "terminate");
+}
+
+// The release and the protection each report their progress as one piece of work, which ends
+// before anything else is shown.
+TEST_F(DocumentUnlockTest, ReleaseAndProtectionAreEachOnePieceOfWork) {
+  Protect("report.doc", "pw");
+  Unlock("pw");
+  const int64_t original = 9, edited = 16;  // "original\n", then "edited\n" appended
+  ASSERT_EQ(dialog.works.size(), 2u);
+  EXPECT_EQ(dialog.works[0], (std::vector<std::pair<int64_t, int64_t>>{{original, original}}));
+  EXPECT_EQ(dialog.works[1], (std::vector<std::pair<int64_t, int64_t>>{{edited, edited}}));
+  EXPECT_EQ(dialog.events, (std::vector<std::string>{"work", "worked", "hide", "work", "worked",
+                                                     "process", "terminate"}));
+}
+
+// The session may end at any wait of a document run. A document that no other process holds
+// then goes back into its container before the module ends; one that another process still
+// holds stays with its edits for the next start. Either way the run ends without touching the
+// document again.
+struct SessionEndCase {
+  const char* name;
+  const char* waitPoint;  // "application", "shell", "notice" or "poll"
+  bool held;
+};
+
+void PrintTo(const SessionEndCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SessionEndTest : public DocumentUnlockTest,
+                       public ::testing::WithParamInterface<SessionEndCase> {};
+
+TEST_P(SessionEndTest, ProtectsAFreeDocumentAndLeavesAHeldOne) {
+  Protect("report.doc", "pw");
+  dialog.typed = "pw";
+  TPasswordForm form = MakeForm();
+  const std::string waitPoint = GetParam().waitPoint;
+  auto endSession = [&] {
+    WriteFile("module/TmpZuvFile.4242.doc", "original\nedited\n");
+    if (GetParam().held) {
+      files.heldByOthers.insert(released);
+    } else {
+      files.heldByOthers.erase(released);
+    }
+    form.EndSession();
+    EXPECT_EQ(dialog.events.back(), "terminate") << "the module does not end";
+  };
+  if (waitPoint == "application") {
+    system.onStart = [&](const std::string&) {
+      endSession();
+      return true;
+    };
+  } else if (waitPoint == "shell") {
+    registry.classesRoot.clear();
+    dialog.dialogOpenHook = endSession;
+  } else if (waitPoint == "notice") {
+    registry.classesRoot.clear();
+    dialog.shellGivesProcess = false;
+    dialog.onNotice = endSession;
+  } else {
+    system.onStart = [&](const std::string&) {
+      files.heldByOthers.insert(released);
+      return true;
+    };
+    system.onPause = endSession;
+  }
+  form.FormShow();
+  form.OKButtonClick();
+
+  EXPECT_EQ(dialog.errors, std::vector<std::string>{});
+  EXPECT_EQ(dialog.faults, std::vector<std::string>{});
+  EXPECT_EQ(system.pauses.size(), waitPoint == "poll" ? 1u : 0u);
+  if (GetParam().held) {
+    EXPECT_EQ(dialog.works.size(), 1u) << "the document was protected";
+    EXPECT_EQ(Read().content, "original\n");
+    EXPECT_EQ(ReadFile("module/TmpZuvFile.4242.doc"), "original\nedited\n");
+  } else {
+    EXPECT_EQ(dialog.works.size(), 2u) << "not protected exactly once";
+    EXPECT_EQ(Read().content, "original\nedited\n");
+    EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
+  }
+  EXPECT_FALSE(Exists("docs/report.doc.zuvece"));
+  EXPECT_EQ(dialog.events.back(), "terminate");
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, SessionEndTest,
+                         ::testing::Values(SessionEndCase{"ApplicationFree", "application", false},
+                                           SessionEndCase{"ApplicationHeld", "application", true},
+                                           SessionEndCase{"ShellFree", "shell", false},
+                                           SessionEndCase{"ShellHeld", "shell", true},
+                                           SessionEndCase{"NoticeFree", "notice", false},
+                                           SessionEndCase{"NoticeHeld", "notice", true},
+                                           SessionEndCase{"PollFree", "poll", false},
+                                           SessionEndCase{"PollHeld", "poll", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Once the document is being protected, the end of the session does not start that again: the
+// work goes on, and the module ends after it.
+TEST_F(DocumentUnlockTest, TheEndOfTheSessionWhileProtectingLetsTheWorkFinish) {
+  Protect("report.doc", "pw");
+  dialog.typed = "pw";
+  TPasswordForm form = MakeForm();
+  dialog.onProgress = [&] {
+    if (dialog.works.size() == 2) form.EndSession();
+  };
+  form.FormShow();
+  form.OKButtonClick();
+  EXPECT_EQ(dialog.works.size(), 2u);
+  EXPECT_EQ(Read().content, "original\nedited\n");
+  EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
+  EXPECT_EQ(dialog.events.back(), "terminate");
+}
+
+TEST_F(DocumentUnlockTest, WithNothingReleasedTheEndOfTheSessionOnlyEndsTheModule) {
+  Protect("report.doc", "pw");
+  TPasswordForm form = MakeForm();
+  form.FormShow();
+  form.EndSession();
+  form.EndSession();
+  EXPECT_EQ(dialog.events, std::vector<std::string>{"terminate"});
+  EXPECT_EQ(Read().content, "original\n");
+  EXPECT_TRUE(system.started.empty());
+}
+
+}  // namespace
+}  // namespace selko
+
+namespace selko {
+namespace {
+
+// What a later start needs lies beside the released document while the application runs, and
+// goes with it.
+TEST_F(DocumentUnlockTest, TheRunRecordsWhatRecoveryNeedsWhileTheDocumentIsOpen) {
+  Protect("report.doc", "pw");
+  const auto stamp = NativeFileSystem().Stamp(container);
+  ASSERT_TRUE(stamp.has_value());
+  std::optional<RecoveryRecord> seen;
+  system.onStart = [&](const std::string&) {
+    seen = ReadRecoveryRecord(NativeFileSystem(), PathOf("module/TmpZuvFile.4242.recovery.ini"));
+    WriteFile("module/TmpZuvFile.4242.doc", "edited\n");
+    return true;
+  };
+  Unlock("pw");
+  ASSERT_TRUE(seen.has_value());
+  EXPECT_EQ(*seen, (RecoveryRecord{container, *stamp, "TmpZuvFile.4242.doc", false}));
+  EXPECT_EQ(Read().content, "edited\n");
+  EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
+}
+
+// The new container is on the disk and whole before it replaces the old one, and the plain
+// document goes only once its content is in the container.
+TEST_F(DocumentUnlockTest, TheWriteBackIsFlushedAndReadBackBeforeTheContainerIsReplaced) {
+  Protect("report.doc", "pw");
+  Unlock("pw");
+  const std::string replacement = container + ".zuvtmp";
+  auto at = [&](const std::string& call) {
+    return std::find(files.calls.begin(), files.calls.end(), call) - files.calls.begin();
+  };
+  const auto replaced = at("replace " + replacement + " " + container);
+  ASSERT_LT(replaced, static_cast<long>(files.calls.size()));
+  EXPECT_LT(at("flush " + replacement), replaced);
+  EXPECT_LT(at("open " + replacement), at("flush " + replacement));
+  EXPECT_GT(at("delete " + released), replaced);
+  EXPECT_EQ(Read().content, "original\nedited\n");
+}
+
+// Another run of the same container wrote its edits back while this one was open: they stay,
+// and this run's edits are kept beside them.
+TEST_F(DocumentUnlockTest, AContainerChangedSinceTheReleaseIsNotOverwritten) {
+  Protect("report.doc", "pw");
+  system.onStart = [this](const std::string&) {
+    WriteFile("module/TmpZuvFile.4242.doc", "this run's edits\n");
+    Protect("report.doc", "pw", "the other run's edits\n");
+    return true;
+  };
+  Unlock("pw");
+  const std::string kept = PathOf("module/SelkoRecovered1.doc");
+  EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::ContainerChanged(container, kept)});
+  EXPECT_EQ(ReadFile("module/SelkoRecovered1.doc"), "this run's edits\n");
+  EXPECT_EQ(Read().content, "the other run's edits\n");
+  EXPECT_EQ(ModuleFiles(),
+            (std::vector<std::string>{"SelkoDecryption.exe", "SelkoRecovered1.doc"}));
+  EXPECT_FALSE(Exists("docs/report.doc.zuvec.zuvtmp"));
+}
+
+// A single-instance editor hands the document to its running instance and ends at once,
+// keeping no file open: the user says when the document is done with.
+TEST_F(DocumentUnlockTest, AnApplicationThatEndsAtOnceLeavesTheDocumentToTheUser) {
+  Protect("report.doc", "pw");
+  system.processRunsMilliseconds = 300;
+  system.onStart = [](const std::string&) { return true; };
+  dialog.onNotice = [this] {
+    EXPECT_FALSE(files.Called("replace", container + ".zuvtmp"));
+    WriteFile("module/TmpZuvFile.4242.doc", "saved after the editor ended\n");
+  };
+  Unlock("pw");
+  EXPECT_EQ(dialog.notices, std::vector<std::string>{texts::kShellOpenedNotice});
+  EXPECT_EQ(Read().content, "saved after the editor ended\n");
+  EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
+}
+
+TEST_F(DocumentUnlockTest, NoNoticeWhenTheApplicationRanAWhileOrChangedTheDocument) {
+  struct Case {
+    const char* what;
+    uint64_t runs;
+    bool changes;
+  } cases[] = {{"ran for five seconds", 5000, false}, {"changed it at once", 300, true}};
+  for (const auto& c : cases) {
+    Protect("report.doc", "pw");
+    dialog = test::FakeDialog();
+    system.processRunsMilliseconds = c.runs;
+    system.onStart = [&](const std::string&) {
+      if (c.changes) WriteFile("module/TmpZuvFile.4242.doc", "quick edit\n");
+      return true;
+    };
+    Unlock("pw");
+    EXPECT_EQ(dialog.notices, std::vector<std::string>{}) << c.what;
+    EXPECT_EQ(Read().content, c.changes ? "quick edit\n" : "original\n") << c.what;
+  }
+}
+
+// Only a sharing violation passes with time; the wait ends on any other refusal, and the edits
+// are kept where the message says.
+TEST_F(DocumentUnlockTest, TheWaitEndsOnARefusalOtherThanASharingViolation) {
+  Protect("report.doc", "pw");
+  system.onStart = [this](const std::string&) {
+    WriteFile("module/TmpZuvFile.4242.doc", "edited\n");
+    files.denied.insert(released);
+    return true;
+  };
+  Unlock("pw");
+  EXPECT_EQ(system.pauses, std::vector<int>{});
+  const std::string kept = PathOf("module/SelkoRecovered1.doc");
+  EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::EditsKept(kept)});
+  EXPECT_EQ(ReadFile("module/SelkoRecovered1.doc"), "edited\n");
+  EXPECT_EQ(Read().content, "original\n");
+}
+
+// Every way the write-back can fail leaves the old container or the new one whole, and the
+// edits where the message says.
+TEST_F(DocumentUnlockTest, EveryFailedWriteBackKeepsTheEditsWhereTheMessageSays) {
+  const std::string replacement = container + ".zuvtmp";
+  struct Case {
+    const char* what;
+    std::function<void()> obstacle;
+    std::string keptName;  // in the module's folder
+    bool keptIsContainer;
+  } cases[] = {
+      {"the copy beside the container fails", [&] { files.failing = {"copy"}; },
+       "SelkoRecovered1.zuvec", true},
+      {"the copy beside the container cannot be flushed",
+       [&] {
+         files.onOpen = [&](const std::string& path) {
+           files.failing.erase("flush");
+           if (path == replacement) files.failing.insert("flush");
+         };
+       },
+       "SelkoRecovered1.zuvec", true},
+      {"the copy beside the container does not read back",
+       [&] { files.readLimit[replacement] = 100; }, "SelkoRecovered1.zuvec", true},
+      {"the container cannot be replaced", [&] { files.failing = {"replace"}; },
+       "SelkoRecovered1.zuvec", true},
+      {"the kept container cannot be renamed either",
+       [&] {
+         files.failing = {"replace", "rename"};
+       },
+       "SelkoRecovered1.zuvec", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(PathOf("module/SelkoRecovered1.zuvec"));
+    Protect("report.doc", "pw");
+    files.failing.clear();
+    files.readLimit.clear();
+    files.onOpen = nullptr;
+    dialog = test::FakeDialog();
+    c.obstacle();
+    Unlock("pw");
+    const std::string kept = PathOf("module/" + c.keptName);
+    EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::EditsKept(kept)});
+    EXPECT_EQ(Read().content, "original\n");   // the old container, whole
+    std::filesystem::rename(kept, container);  // the kept one opens like any other
+    EXPECT_EQ(Read().content, "original\nedited\n");
+    EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
+    EXPECT_FALSE(Exists("docs/report.doc.zuvec.zuvtmp"));
+  }
+}
+
+// When nothing can keep the edits under another name, the released document stays, its record
+// says so, and later starts leave both alone.
+TEST_F(DocumentUnlockTest, EditsThatNothingCanMoveStayAndAreNeverSwept) {
+  Protect("report.doc", "pw");
+  files.failing = {"copy", "rename"};
+  Unlock("pw");
+  EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::EditsKept(released)});
+  EXPECT_EQ(ReadFile("module/TmpZuvFile.4242.doc"), "original\nedited\n");
+  const auto record =
+      ReadRecoveryRecord(NativeFileSystem(), PathOf("module/TmpZuvFile.4242.recovery.ini"));
+  ASSERT_TRUE(record.has_value());
+  EXPECT_TRUE(record->editsKeptInDocument);
+
+  // A later start, by a process that happens to have the same id.
+  files.failing.clear();
+  dialog = test::FakeDialog();
+  system.onStart = [this](const std::string&) {
+    WriteFile("module/TmpZuvFile.4243.doc", "another run\n");
+    return true;
+  };
+  Unlock("pw");
+  EXPECT_EQ(dialog.notices, std::vector<std::string>{});
+  EXPECT_EQ(ReadFile("module/TmpZuvFile.4242.doc"), "original\nedited\n");
+  EXPECT_EQ(Read().content, "another run\n");
+  EXPECT_EQ(ModuleFiles(), (std::vector<std::string>{"SelkoDecryption.exe", "TmpZuvFile.4242.doc",
+                                                     "TmpZuvFile.4242.recovery.ini"}));
+}
+
+}  // namespace
+}  // namespace selko
+
+namespace selko {
+namespace {
+
+// Another run of the same container is putting its edits back: this run waits for it, then
+// finds the container changed and keeps its own edits.
+TEST_F(DocumentUnlockTest, TwoRunsOfOneContainerWriteBackOneAfterTheOther) {
+  Protect("report.doc", "pw");
+  system.onStart = [this](const std::string&) {
+    WriteFile("module/TmpZuvFile.4242.doc", "this run's edits\n");
+    system.heldMarkers.insert(WriteBackMarkerName(container));
+    return true;
+  };
+  // The other run finishes during this run's first pause.
+  system.onPause = [this] {
+    if (!system.heldMarkers.erase(WriteBackMarkerName(container))) return;
+    Protect("report.doc", "pw", "the other run's edits\n");
+  };
+  Unlock("pw");
+  EXPECT_EQ(system.pauses, std::vector<int>{100});
+  const std::string kept = PathOf("module/SelkoRecovered1.doc");
+  EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::ContainerChanged(container, kept)});
+  EXPECT_EQ(Read().content, "the other run's edits\n");
+  EXPECT_EQ(ReadFile("module/SelkoRecovered1.doc"), "this run's edits\n");
+}
+
+TEST_F(DocumentUnlockTest, AWriteBackThatNeverGetsItsTurnKeepsTheEdits) {
+  Protect("report.doc", "pw");
+  system.heldMarkers.insert(WriteBackMarkerName(container));
+  Unlock("pw");
+  EXPECT_EQ(system.pauses.size(), 99u);
+  const std::string kept = PathOf("module/SelkoRecovered1.zuvec");
+  EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::EditsKept(kept)});
+  EXPECT_EQ(Read().content, "original\n");
 }
 
 constexpr char kInternetZone[] = "[ZoneTransfer]\r\nZoneId=3\r\n";
@@ -385,13 +732,28 @@ TEST_F(DocumentUnlockTest, AnApplicationThatDoesNotStartIsReportedAndNothingIsPr
     dialog.errors.clear();
     dialog.events.clear();
     files.calls.clear();
-    Unlock("pw");
+    // The session may end while the box is shown: the document was never opened, so it is not
+    // protected again then either.
+    bool recordWhenReported = false;
+    dialog.typed = "pw";
+    TPasswordForm form = MakeForm();
+    dialog.onError = [&](const std::string&) {
+      recordWhenReported = Exists("module/" + RunRecordName(4242));
+      WriteFile("module/TmpZuvFile.4242.doc", "original\nedited\n");
+      form.EndSession();
+    };
+    form.FormShow();
+    form.OKButtonClick();
+    dialog.onError = nullptr;
     ASSERT_EQ(dialog.errors.size(), 1u);
     EXPECT_EQ(dialog.errors[0], texts::StartFailure(c.program, c.reason));
     EXPECT_EQ(ReadFile("docs/report.doc.zuvec"), before);
     EXPECT_FALSE(files.Called("open", released + ".zuvec"));
+    EXPECT_TRUE(recordWhenReported);
     EXPECT_FALSE(Exists("module/TmpZuvFile.4242.doc"));
-    EXPECT_EQ(dialog.events, (std::vector<std::string>{"hide", "error", "process", "terminate"}));
+    EXPECT_FALSE(Exists("module/" + RunRecordName(4242)));
+    EXPECT_EQ(dialog.events, (std::vector<std::string>{"work", "worked", "hide", "error",
+                                                       "terminate", "process", "terminate"}));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -121,6 +122,63 @@ TEST_F(FileSystemTest, OpenRefusesWhatIsNotThere) {
   EXPECT_EQ(files_.Open("", OpenMode::Read, ShareMode::None), nullptr);
 }
 
+TEST_F(FileSystemTest, OpenSaysWhyItFailed) {
+  MakeDirectory("folder");
+  WriteFile("file", "x");
+  struct Case {
+    const char* name;
+    std::string path;
+    OpenMode mode;
+    FileError why;
+  } cases[] = {
+      {"missing file", PathOf("missing"), OpenMode::Read, FileError::Missing},
+      {"missing folder", PathOf("gone/file"), OpenMode::Create, FileError::Missing},
+      {"empty path", "", OpenMode::Read, FileError::Missing},
+      {"folder", PathOf("folder"), OpenMode::Read, FileError::AccessDenied},
+      {"folder created over", PathOf("folder"), OpenMode::Create, FileError::AccessDenied},
+      {"file", PathOf("file"), OpenMode::WriteExisting, FileError::None},
+  };
+  for (const auto& c : cases) {
+    FileError why = FileError::Other;
+    auto stream = files_.Open(c.path, c.mode, ShareMode::None, why);
+    EXPECT_EQ(stream != nullptr, c.why == FileError::None) << c.name;
+    EXPECT_EQ(why, c.why) << c.name;
+  }
+}
+
+TEST_F(FileSystemTest, StampTellsSizeAndWhetherTheFileWasWritten) {
+  WriteFile("f", "12345");
+  MakeDirectory("folder");
+  const auto first = files_.Stamp(PathOf("f"));
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->size, 5);
+  EXPECT_EQ(files_.Stamp(PathOf("f")), first);
+  // A later write moves the last-write time on, even when the size stays.
+  std::filesystem::last_write_time(
+      PathOf("f"), std::filesystem::last_write_time(PathOf("f")) - std::chrono::seconds(10));
+  const auto older = files_.Stamp(PathOf("f"));
+  ASSERT_TRUE(older.has_value());
+  EXPECT_NE(older, first);
+  WriteFile("f", "54321");
+  const auto rewritten = files_.Stamp(PathOf("f"));
+  ASSERT_TRUE(rewritten.has_value());
+  EXPECT_EQ(rewritten->size, 5);
+  EXPECT_NE(rewritten, older);
+  EXPECT_EQ(files_.Stamp(PathOf("missing")), std::nullopt);
+  EXPECT_EQ(files_.Stamp(PathOf("folder")), std::nullopt);
+}
+
+TEST_F(FileSystemTest, FlushKeepsWhatWasWritten) {
+  {
+    auto stream = files_.Open(PathOf("f"), OpenMode::Create, ShareMode::None);
+    ASSERT_NE(stream, nullptr);
+    stream->Write("durable", 7);
+    stream->Flush();
+    stream->Write("!", 1);
+  }
+  EXPECT_EQ(ReadFile("f"), "durable!");
+}
+
 TEST_F(FileSystemTest, CreateStartsEmptyAndStreamsReadWriteAndSeek) {
   WriteFile("f", "old content that is longer");
   {
@@ -165,6 +223,69 @@ TEST_F(FileSystemTest, AReadStreamRefusesWrites) {
   }
 }
 
+// Windows grants no delete sharing: a file that the module itself holds open stays where it is.
+TEST_F(FileSystemTest, AFileHeldOpenCannotBeDeletedRenamedOrReplaced) {
+  WriteFile("open.txt", "held");
+  WriteFile("other.txt", "other");
+  for (ShareMode share : {ShareMode::None, ShareMode::ReadWrite}) {
+    auto held = files_.Open(PathOf("open.txt"), OpenMode::Read, share);
+    ASSERT_NE(held, nullptr);
+    EXPECT_FALSE(files_.DeleteFile(PathOf("open.txt")));
+    EXPECT_FALSE(files_.RenameFile(PathOf("open.txt"), PathOf("moved.txt")));
+    EXPECT_FALSE(files_.ReplaceFile(PathOf("open.txt"), PathOf("other.txt")));
+    EXPECT_FALSE(files_.ReplaceFile(PathOf("other.txt"), PathOf("open.txt")));
+    EXPECT_TRUE(Exists("open.txt"));
+    EXPECT_FALSE(Exists("moved.txt"));
+  }
+  EXPECT_EQ(ReadFile("open.txt"), "held");
+  EXPECT_EQ(ReadFile("other.txt"), "other");
+  EXPECT_TRUE(files_.ReplaceFile(PathOf("other.txt"), PathOf("open.txt")));
+  EXPECT_EQ(ReadFile("open.txt"), "other");
+  EXPECT_TRUE(files_.DeleteFile(PathOf("open.txt")));
+}
+
+// Wine keeps the read-only attribute as the owner's write permission, which does not hold
+// against root, the user of the build machines; Windows itself refuses all of these.
+#if !defined(_WIN32)
+TEST_F(FileSystemTest, AReadOnlyFileRefusesWritingReplacingAndOverwriting) {
+  WriteFile("kept.txt", "kept");
+  WriteFile("new.txt", "new");
+  std::filesystem::permissions(PathOf("kept.txt"), std::filesystem::perms::owner_read);
+  EXPECT_EQ(files_.Open(PathOf("kept.txt"), OpenMode::WriteExisting, ShareMode::None), nullptr);
+  EXPECT_EQ(files_.Open(PathOf("kept.txt"), OpenMode::Create, ShareMode::None), nullptr);
+  EXPECT_FALSE(files_.ReplaceFile(PathOf("new.txt"), PathOf("kept.txt")));
+  EXPECT_FALSE(files_.CopyFile(PathOf("new.txt"), PathOf("kept.txt"), false));
+  EXPECT_EQ(ReadFile("kept.txt"), "kept");
+  EXPECT_EQ(ReadFile("new.txt"), "new");
+  EXPECT_NE(files_.Open(PathOf("kept.txt"), OpenMode::Read, ShareMode::None), nullptr);
+}
+#endif
+
+TEST_F(FileSystemTest, CopyCarriesTheReadOnlyAttribute) {
+  namespace fs = std::filesystem;
+  WriteFile("kept.txt", "kept");
+  WriteFile("plain.txt", "plain");
+  fs::permissions(PathOf("kept.txt"), fs::perms::owner_read);
+  ASSERT_TRUE(files_.CopyFile(PathOf("kept.txt"), PathOf("copy.txt"), true));
+  ASSERT_TRUE(files_.CopyFile(PathOf("plain.txt"), PathOf("plain copy.txt"), true));
+  EXPECT_EQ(ReadFile("copy.txt"), "kept");
+  EXPECT_EQ(fs::status(PathOf("copy.txt")).permissions() & fs::perms::owner_write, fs::perms::none);
+  EXPECT_NE(fs::status(PathOf("plain copy.txt")).permissions() & fs::perms::owner_write,
+            fs::perms::none);
+  EXPECT_FALSE(files_.DeleteFile(PathOf("copy.txt")));
+}
+
+TEST_F(FileSystemTest, WildcardsMatchWithoutRegardToCase) {
+  WriteFile("TmpZuvFile.DOC", "");
+  WriteFile("tmpzuvfile", "");
+  WriteFile("TMPZUVFILE.txt", "");
+  WriteFile("Other.doc", "");
+  std::vector<std::string> found = files_.FindFiles(Dir(), "TmpZuvFile.*");
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{"TMPZUVFILE.txt", "TmpZuvFile.DOC", "tmpzuvfile"}));
+  EXPECT_EQ(files_.FindFiles(Dir(), "*.doc").size(), 2u);
+}
+
 #if defined(_WIN32)
 // Only the Win32 file system enforces share modes; the native one cannot.
 TEST_F(FileSystemTest, AnExclusiveOpenLocksTheFileAgainstOthers) {
@@ -180,7 +301,29 @@ TEST_F(FileSystemTest, AnExclusiveOpenLocksTheFileAgainstOthers) {
   EXPECT_NE(files_.Open(PathOf("f"), OpenMode::WriteExisting, ShareMode::ReadWrite), nullptr);
   EXPECT_EQ(files_.Open(PathOf("f"), OpenMode::Read, ShareMode::None), nullptr);
 }
+
+TEST_F(FileSystemTest, AnOpenRefusedByAnotherHoldersShareModeIsASharingViolation) {
+  WriteFile("f", "bytes");
+  auto exclusive = files_.Open(PathOf("f"), OpenMode::Read, ShareMode::None);
+  ASSERT_NE(exclusive, nullptr);
+  FileError why = FileError::None;
+  EXPECT_EQ(files_.Open(PathOf("f"), OpenMode::Read, ShareMode::ReadWrite, why), nullptr);
+  EXPECT_EQ(why, FileError::SharingViolation);
+}
 #endif
+
+TEST_F(FileSystemTest, AStreamErrorKeepsTheSystemsCode) {
+  WriteFile("read-only.txt", "x");
+  auto stream = files_.Open(PathOf("read-only.txt"), OpenMode::Read, ShareMode::None);
+  ASSERT_TRUE(stream);
+  try {
+    stream->Write("y", 1);
+    ADD_FAILURE() << "a stream opened for reading took a write";
+  } catch (const Error& error) {
+    EXPECT_STREQ(error.what(), kStreamWriteError);
+    EXPECT_NE(error.SystemCode(), 0u);
+  }
+}
 
 }  // namespace
 }  // namespace selko

@@ -60,6 +60,9 @@ std::string Decoded(const TPasswordKey& key, const std::string& stored) {
 class PasswordCodecTest : public ::testing::Test {
  protected:
   const TPasswordKey key_ = ConfiguredKey();
+  // The key of the stored texts written out below, enciphered with a separate RC6
+  // implementation; whatever key the build configures.
+  const TPasswordKey writtenOutKey_ = *ParsePasswordKey("00112233445566778899AABBCCDDEEFF");
 };
 
 struct LengthCase {
@@ -115,25 +118,31 @@ TEST_F(PasswordCodecTest, EncodingReplacesWhatTheResultHeld) {
   EncodePassword(key_, "", result);
   EXPECT_EQ(result, "");
   result = "old text";
-  EncodePassword(key_, "secret", result);
-  EXPECT_EQ(result, Encoded(key_, "secret"));
+  EncodePassword(writtenOutKey_, "secret", result);
+  EXPECT_EQ(result, Encoded(writtenOutKey_, "secret"));
+  EXPECT_EQ(result, "F695B0E243D07DDB49EF8FDB72691F7E");
 }
 
 TEST_F(PasswordCodecTest, SamePasswordGivesTheSameText) {
-  EXPECT_EQ(Encoded(key_, "repeat me"), Encoded(key_, "repeat me"));
+  EXPECT_EQ(Encoded(writtenOutKey_, "repeat me"), Encoded(writtenOutKey_, "repeat me"));
+  EXPECT_EQ(Encoded(writtenOutKey_, "repeat me"), "7B90C6E9974B6752EC8AA1DBC5159551");
 }
 
 TEST_F(PasswordCodecTest, PasswordsSharingTheirFirstBlockShareTheFirstGroup) {
-  const std::string first = Encoded(key_, "0123456789abcdefXYZ");
-  const std::string second = Encoded(key_, "0123456789abcdef-other-tail");
+  const std::string first = Encoded(writtenOutKey_, "0123456789abcdefXYZ");
+  const std::string second = Encoded(writtenOutKey_, "0123456789abcdef-other-tail");
   EXPECT_EQ(first.substr(0, 32), second.substr(0, 32));
   EXPECT_NE(first.substr(32), second.substr(32));
+  EXPECT_EQ(first, "C9D1A12D22F87FEF26441A306EDA2999B417B363729B241EE05AD676FD31C183");
+  EXPECT_EQ(second, "C9D1A12D22F87FEF26441A306EDA29993CCE1FFAA5A87232FE13943752FF2419");
+  EXPECT_EQ(Decoded(writtenOutKey_, first), "0123456789abcdefXYZ");
 }
 
 TEST_F(PasswordCodecTest, EqualBlocksGiveEqualGroups) {
-  const std::string stored = Encoded(key_, "same 16 bytes!!!same 16 bytes!!!");
+  const std::string stored = Encoded(writtenOutKey_, "same 16 bytes!!!same 16 bytes!!!");
   ASSERT_EQ(stored.size(), 64u);
   EXPECT_EQ(stored.substr(0, 32), stored.substr(32));
+  EXPECT_EQ(stored, "3E46B38AD288A8CDCF4295A20571F5B13E46B38AD288A8CDCF4295A20571F5B1");
 }
 
 TEST_F(PasswordCodecTest, TwoByteCharactersComeBackUnchanged) {

@@ -7,27 +7,20 @@
 
 #include "platform/NativePlatform.h"
 #include "support/FakeFileSystem.h"
+#include "support/RecordingProgress.h"
 #include "support/TempDir.h"
+#include "support/TestBytes.h"
 
 namespace selko {
 namespace {
 
 using test::FakeFileSystem;
+using test::Pattern;
 
 std::string Le32(int32_t value) {
   std::string bytes;
   for (int i = 0; i < 4; ++i)
     bytes.push_back(static_cast<char>((static_cast<uint32_t>(value) >> (8 * i)) & 0xFF));
-  return bytes;
-}
-
-std::string Pattern(size_t size, unsigned seed) {
-  std::string bytes(size, '\0');
-  uint32_t state = seed * 2654435761u + 7u;
-  for (auto& c : bytes) {
-    state = state * 1664525u + 1013904223u;
-    c = static_cast<char>(state >> 24);
-  }
   return bytes;
 }
 
@@ -84,6 +77,16 @@ TEST_P(PayloadRoundTripTest, ExtractsTheAppendedContainerByteForByte) {
   EXPECT_EQ(files_.opens.at(2).share, ShareMode::ReadWrite);
   EXPECT_EQ(files_.opens.at(2).mode, OpenMode::Read);
   EXPECT_EQ(files_.OpenStreams(), 0);
+}
+
+TEST_F(PayloadTest, ExtractingReportsItsProgressPieceByPiece) {
+  const size_t size = (size_t{5} << 19) + 3;  // two and a half pieces
+  WriteFile("h.exe", kStub);
+  WriteFile("c.zuve", Pattern(size, 3));
+  ASSERT_TRUE(Append());
+  test::RecordingProgress progress;
+  ASSERT_TRUE(ExtractPayload(files_, PathOf("h.exe"), PathOf("hzuv"), &progress));
+  EXPECT_EQ(progress.reports, test::ReportsInPieces(static_cast<int64_t>(size), int64_t{1} << 20));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PayloadRoundTripTest,

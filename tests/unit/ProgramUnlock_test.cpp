@@ -101,7 +101,7 @@ TEST_F(ProgramUnlockTest, AWrongPasswordIsRefusedAndLeavesNoPayload) {
     Unlock(typed);
     ASSERT_EQ(dialog.errors.size(), 1u) << typed;
     EXPECT_EQ(dialog.errors[0], texts::kWrongPassword);
-    EXPECT_EQ(dialog.events, (std::vector<std::string>{"error", "focus"}));
+    EXPECT_EQ(dialog.events, (std::vector<std::string>{"work", "worked", "error", "focus"}));
     EXPECT_FALSE(Exists("Editorzuv"));
     EXPECT_FALSE(Exists("Editorzuve"));
     EXPECT_TRUE(system.started.empty());
@@ -114,8 +114,9 @@ TEST_F(ProgramUnlockTest, AnExecutableWithoutContainerGivesTheReleaseFailure) {
   Unlock("x");
   ASSERT_EQ(dialog.errors.size(), 1u);
   EXPECT_EQ(dialog.errors[0], texts::ReleaseFailure(exe));
-  EXPECT_EQ(dialog.events, std::vector<std::string>{"error"});  // the focus is not moved
-  EXPECT_TRUE(Exists("Editorzuve"));                            // nothing is deleted
+  // The focus is not moved.
+  EXPECT_EQ(dialog.events, (std::vector<std::string>{"work", "worked", "error"}));
+  EXPECT_TRUE(Exists("Editorzuve"));  // nothing is deleted
 }
 
 TEST_F(ProgramUnlockTest, AFailureTextIsComparedLikeAPassword) {
@@ -135,7 +136,9 @@ TEST_F(ProgramUnlockTest, ADocumentInsteadOfAProgramIsAnExtractionFailure) {
   Unlock("pw");
   ASSERT_EQ(dialog.errors.size(), 1u);
   EXPECT_EQ(dialog.errors[0], texts::ExtractionFailure(exe));
-  EXPECT_EQ(dialog.events, (std::vector<std::string>{"error", "focus"}));
+  // The payload and the content each move as one piece of work.
+  EXPECT_EQ(dialog.events,
+            (std::vector<std::string>{"work", "worked", "work", "worked", "error", "focus"}));
   EXPECT_FALSE(Exists("Editorzuv"));
   EXPECT_FALSE(Exists("Editorzuve"));
   // The released document is left for the next start's sweep.
@@ -231,7 +234,9 @@ TEST_F(ProgramUnlockTest, AProgramThatDoesNotStartIsReportedBeforeTheCleanUp) {
   ASSERT_EQ(dialog.errors.size(), 1u);
   EXPECT_EQ(dialog.errors[0], texts::StartFailure(target, "This app can't run on your PC."));
   EXPECT_TRUE(releasedWhenReported);
-  EXPECT_EQ(dialog.events, (std::vector<std::string>{"hide", "error", "terminate"}));
+  EXPECT_EQ(dialog.events,
+            (std::vector<std::string>{"work", "worked", "work", "worked", "hide", "error",
+                                      "terminate"}));
   EXPECT_FALSE(Exists("Editorzuv"));
   EXPECT_FALSE(Exists("Editorzuve"));
 }

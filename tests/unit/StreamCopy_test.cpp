@@ -6,17 +6,13 @@
 
 #include "platform/Error.h"
 #include "support/MemoryStream.h"
+#include "support/TestBytes.h"
 
 namespace selko {
 namespace {
 
 using test::MemoryStream;
-
-std::string Pattern(size_t size) {
-  std::string bytes(size, '\0');
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
-  return bytes;
-}
+using test::Pattern;
 
 // What is left to read of `stream`.
 std::string Rest(MemoryStream& stream) {

@@ -7,6 +7,10 @@
 //   handoff DOCUMENT          starts a second instance in "hold" mode, waits until that one has
 //                             the document open, and ends at once, as an application does that
 //                             passes a document to an instance already running
+//   detach DOCUMENT           starts a second instance in "later" mode and ends at once, without
+//                             opening the document, as a single-instance editor does that passes
+//                             the document to its running instance
+//   later DOCUMENT            waits until released, appends kLaterLine, logs "saved" and ends
 //   hold DOCUMENT EVENT PARENT
 //                             opens the document sharing it with no one, signals the named
 //                             event, logs "parent-ended" once process PARENT has ended, holds on
@@ -29,6 +33,7 @@ using selko::ScopedKernelHandle;
 
 constexpr char kAppendedLine[] = "appended by the editor\r\n";
 constexpr char kHeldLine[] = "appended while held\r\n";
+constexpr char kLaterLine[] = "saved by the running instance\r\n";
 constexpr int kBadArguments = 2;
 constexpr int kCannotChange = 3;
 
@@ -62,21 +67,42 @@ std::wstring OwnPath() {
   return std::wstring(path.data(), length);
 }
 
-int HandOff(const std::wstring& path) {
-  const std::wstring eventName =
-      L"Local\\SelkoE2EEditorHolds." + std::to_wstring(GetCurrentProcessId());
-  const ScopedKernelHandle held(CreateEventW(nullptr, TRUE, FALSE, eventName.c_str()));
-  if (!held) return kCannotChange;
-  std::wstring commandLine = L"\"" + OwnPath() + L"\" hold \"" + path + L"\" " + eventName + L" " +
-                             std::to_wstring(GetCurrentProcessId());
+bool StartSecondInstance(std::wstring commandLine) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
   if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                       &startup, &started))
-    return kCannotChange;
+    return false;
   const ScopedKernelHandle thread(started.hThread);
   const ScopedKernelHandle process(started.hProcess);
+  return true;
+}
+
+int Detach(const std::wstring& path) {
+  return StartSecondInstance(L"\"" + OwnPath() + L"\" later \"" + path + L"\"") ? 0 : kCannotChange;
+}
+
+int SaveLater(const std::wstring& path) {
+  WaitForRelease();
+  {
+    const ScopedKernelHandle document(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                                  nullptr));
+    if (!document || !Append(document.Get(), kLaterLine)) return kCannotChange;
+  }
+  Log({L"saved", std::to_wstring(GetCurrentProcessId())});
+  return 0;
+}
+
+int HandOff(const std::wstring& path) {
+  const std::wstring eventName =
+      L"Local\\SelkoE2EEditorHolds." + std::to_wstring(GetCurrentProcessId());
+  const ScopedKernelHandle held(CreateEventW(nullptr, TRUE, FALSE, eventName.c_str()));
+  if (!held) return kCannotChange;
+  if (!StartSecondInstance(L"\"" + OwnPath() + L"\" hold \"" + path + L"\" " + eventName + L" " +
+                           std::to_wstring(GetCurrentProcessId())))
+    return kCannotChange;
   return WaitForSingleObject(held.Get(), kLongestWaitMilliseconds) == WAIT_OBJECT_0 ? 0
                                                                                     : kCannotChange;
 }
@@ -111,6 +137,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (mode == L"append") return AppendLine(document);
   if (mode == L"empty") return Empty(document);
   if (mode == L"handoff") return HandOff(document);
+  if (mode == L"detach") return Detach(document);
+  if (mode == L"later") return SaveLater(document);
   if (mode == L"hold" && argv.size() == 5) return Hold(document, argv[3], argv[4]);
   return kBadArguments;
 }

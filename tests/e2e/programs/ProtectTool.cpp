@@ -39,6 +39,7 @@ class NoDialog final : public selko::Dialog {
   bool AskWarning(const std::string&) override { return false; }
   void FocusPassword() override {}
   void Hide() override {}
+  std::unique_ptr<selko::Progress> BeginWork() override { return nullptr; }
   void Close() override {}
   void Terminate() override {}
   void ProcessMessages() override {}

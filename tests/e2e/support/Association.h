@@ -1,7 +1,7 @@
 // A file association of a test extension in HKEY_CLASSES_ROOT, as the module reads it: the
 // extension's key names a class, whose verbs carry the commands. Both keys are removed when the
 // owner goes. The keys are written in the test program's own registry view, which is the
-// module's: both are 64-bit programs in the tests.
+// module's: both are built for the same word size.
 #pragma once
 
 #include <string>

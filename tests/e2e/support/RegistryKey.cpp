@@ -48,4 +48,11 @@ bool RegistryKey::DeleteValue(std::wstring_view name) const {
   return RegDeleteValueW(key_.Get(), valueName.c_str()) == ERROR_SUCCESS;
 }
 
+std::optional<RegistryKey::Value> RecordedValue(std::wstring_view name) {
+  const auto key =
+      RegistryKey::Open(HKEY_LOCAL_MACHINE, kRecordKeyPath, KEY_QUERY_VALUE | kRecordView);
+  if (!key) return std::nullopt;
+  return key->Read(name);
+}
+
 }  // namespace selko::e2e

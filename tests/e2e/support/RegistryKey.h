@@ -30,4 +30,14 @@ class RegistryKey {
   ScopedRegistryKey key_;
 };
 
+// Where every start of the module records its path: a value named after the product under
+// HKEY_LOCAL_MACHINE\SOFTWARE\Zuv. The shipped module is a 32-bit program, so the record lies
+// in the registry's 32-bit view.
+inline constexpr std::wstring_view kRecordKeyPath = L"SOFTWARE\\Zuv";
+inline constexpr std::string_view kRecordValueName = "Selko 文件解密模块";
+inline constexpr REGSAM kRecordView = KEY_WOW64_32KEY;
+
+// The value `name` of the record's key; nullopt when the key or the value is missing.
+std::optional<RegistryKey::Value> RecordedValue(std::wstring_view name);
+
 }  // namespace selko::e2e

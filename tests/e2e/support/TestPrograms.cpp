@@ -148,6 +148,12 @@ std::optional<DWORD> ProcessHandle::WaitForExit(milliseconds timeout) const {
 
 bool Protect(const ModuleCopy& module, const std::wstring& path, std::wstring_view password,
              std::optional<std::wstring> storedName) {
+  return ProtectExitCode(module, path, password, std::move(storedName)) == std::optional<DWORD>(0);
+}
+
+std::optional<DWORD> ProtectExitCode(const ModuleCopy& module, const std::wstring& path,
+                                     std::wstring_view password,
+                                     std::optional<std::wstring> storedName) {
   const std::wstring tool = module.PathOf(kProtectTool);
   if (!FileExists(tool)) CopyFileTo(TestProgramPath(kProtectTool), tool);
   // An empty password must still reach the tool as an argument of its own.
@@ -155,8 +161,7 @@ bool Protect(const ModuleCopy& module, const std::wstring& path, std::wstring_vi
                              (password.empty() ? L"\"\"" : QuoteArgument(password));
   if (storedName) commandLine += L" " + QuoteArgument(*storedName);
   const Process process = Process::Start(commandLine, module.Folder().Path());
-  const auto exitCode = process.WaitForExit(kProtectTimeout);
-  return exitCode == std::optional<DWORD>(0);
+  return process.WaitForExit(kProtectTimeout);
 }
 
 std::optional<ContainerContent> ReadContainerBack(const std::wstring& containerPath) {

@@ -24,6 +24,7 @@ inline constexpr std::wstring_view kProtectTool = L"protect_tool.exe";
 // The lines that editor.exe appends to a document (programs/Editor.cpp).
 inline constexpr std::string_view kAppendedLine = "appended by the editor\r\n";
 inline constexpr std::string_view kHeldLine = "appended while held\r\n";
+inline constexpr std::string_view kLaterLine = "saved by the running instance\r\n";
 
 // A built test program's path as Windows programs under Wine see it.
 std::wstring TestProgramPath(std::wstring_view fileName);
@@ -104,6 +105,14 @@ class ProcessHandle {
 // (the full path by default). True when the file is now protected.
 bool Protect(const ModuleCopy& module, const std::wstring& path, std::wstring_view password,
              std::optional<std::wstring> storedName = std::nullopt);
+
+// protect_tool's exit code when ProtectFile refused the file.
+inline constexpr DWORD kProtectRefused = 1;
+
+// The same run of protect_tool; its exit code, or nullopt when it did not end in time.
+std::optional<DWORD> ProtectExitCode(const ModuleCopy& module, const std::wstring& path,
+                                     std::wstring_view password,
+                                     std::optional<std::wstring> storedName = std::nullopt);
 
 // What a container holds, read back with the module's own reader under the configured key.
 // Texts are in the ANSI code page; the password is decoded.

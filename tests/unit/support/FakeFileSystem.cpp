@@ -11,8 +11,10 @@ class FakeStream final : public Stream {
  public:
   using LiveStreams = std::multimap<std::string, ShareMode>;
   FakeStream(std::unique_ptr<Stream> real, std::shared_ptr<LiveStreams> live,
-             const std::string& path, ShareMode share, int64_t readLimit, int64_t writeLimit)
+             const std::string& path, ShareMode share, int64_t readLimit, int64_t writeLimit,
+             std::function<void()> onFlush)
       : real_(std::move(real)),
+        onFlush_(std::move(onFlush)),
         live_(std::move(live)),
         entry_(live_->emplace(path, share)),
         readLeft_(readLimit),
@@ -48,9 +50,14 @@ class FakeStream final : public Stream {
 
   int64_t Seek(int64_t offset, SeekOrigin origin) override { return real_->Seek(offset, origin); }
   int64_t Size() override { return real_->Size(); }
+  void Flush() override {
+    onFlush_();
+    real_->Flush();
+  }
 
  private:
   std::unique_ptr<Stream> real_;
+  std::function<void()> onFlush_;
   std::shared_ptr<LiveStreams> live_;
   LiveStreams::iterator entry_;
   int64_t readLeft_;
@@ -113,15 +120,35 @@ std::vector<std::string> FakeFileSystem::FindFiles(const std::string& directory,
   return real_.FindFiles(directory, pattern);
 }
 
+std::optional<FileStamp> FakeFileSystem::Stamp(const std::string& path) {
+  calls.push_back("stamp " + path);
+  return real_.Stamp(Real(path));
+}
+
 std::unique_ptr<Stream> FakeFileSystem::Open(const std::string& path, OpenMode mode,
-                                             ShareMode share) {
+                                             ShareMode share, FileError& why) {
   calls.push_back("open " + path);
   if (onOpen) onOpen(path);
-  std::unique_ptr<Stream> real = Held(path) ? nullptr : real_.Open(Real(path), mode, share);
+  std::unique_ptr<Stream> real;
+  if (Held(path)) {
+    why = FileError::SharingViolation;
+  } else if (denied.count(path)) {
+    why = FileError::AccessDenied;
+  } else {
+    real = real_.Open(Real(path), mode, share, why);
+  }
   opens.push_back({path, mode, share, real != nullptr});
   if (!real) return nullptr;
   return std::make_unique<FakeStream>(std::move(real), liveStreams_, path, share,
-                                      LimitOf(readLimit, path), LimitOf(writeLimit, path));
+                                      LimitOf(readLimit, path), LimitOf(writeLimit, path),
+                                      FlushOf(path));
+}
+
+std::function<void()> FakeFileSystem::FlushOf(const std::string& path) {
+  return [this, path] {
+    calls.push_back("flush " + path);
+    if (failing.count("flush")) throw Error(kStreamWriteError);
+  };
 }
 
 bool FakeFileSystem::HeldOpen(const std::string& path, ShareMode share) const {
@@ -141,7 +168,8 @@ std::unique_ptr<Stream> FakeFileSystem::HoldForReading(std::unique_ptr<Stream> w
   opens.push_back({path, OpenMode::Read, ShareMode::Read, held != nullptr});
   if (!held) return nullptr;
   return std::make_unique<FakeStream>(std::move(held), liveStreams_, path, ShareMode::Read,
-                                      LimitOf(readLimit, path), LimitOf(writeLimit, path));
+                                      LimitOf(readLimit, path), LimitOf(writeLimit, path),
+                                      FlushOf(path));
 }
 
 bool FakeFileSystem::CopyZoneIdentifier(const std::string& from, const std::string& to) {

@@ -1,6 +1,9 @@
 // A file system that passes every call to a real one (the native file system on a temporary
 // folder) and records it, and that can make calls fail the way the system does: a file held
-// open by another process, a disk that fills up, a read that breaks off.
+// open by another process, a disk that fills up, a read that breaks off. What Windows refuses
+// to the module itself (deleting, renaming or replacing a file that it holds open, writing or
+// replacing a read-only file, case in wildcards) the file system beneath refuses: the Win32 one
+// by nature, the native one by its own rules.
 #pragma once
 
 #include <cstdint>
@@ -27,19 +30,22 @@ class FakeFileSystem final : public FileSystem {
   explicit FakeFileSystem(FileSystem& real);
 
   // Every call, as "<operation> <path>[ <path>]": "exists", "delete", "rename", "copy",
-  // "replace", "find", "open", "hold", "zone", "mkdir", "access".
+  // "replace", "find", "stamp", "open", "hold", "zone", "mkdir", "access", and "flush" for a
+  // stream's flush.
   std::vector<std::string> calls;
   std::vector<OpenCall> opens;
 
   // Paths that another process holds open without sharing: opening, deleting, renaming,
   // copying and replacing them fail, as a sharing violation makes them fail.
   std::set<std::string> heldByOthers;
+  // Paths that the system refuses to open for their rights (access denied).
+  std::set<std::string> denied;
   // Paths whose streams refuse writes once this many bytes have been written through them.
   std::map<std::string, int64_t> writeLimit;
   // Paths whose streams raise a read error once this many bytes have been read through them.
   std::map<std::string, int64_t> readLimit;
-  // Operations ("delete", "rename", "copy", "replace", "hold", "zone") that fail whatever their
-  // paths.
+  // Operations ("delete", "rename", "copy", "replace", "hold", "zone", "flush") that fail
+  // whatever their paths; a failing flush raises a write error.
   std::set<std::string> failing;
   // Paths that the module would see on Windows (C:\a\x.doc) and the real files that stand
   // for them. Calls are recorded under the alias.
@@ -67,7 +73,10 @@ class FakeFileSystem final : public FileSystem {
   bool ReplaceFile(const std::string& from, const std::string& to) override;
   std::vector<std::string> FindFiles(const std::string& directory,
                                      const std::string& pattern) override;
-  std::unique_ptr<Stream> Open(const std::string& path, OpenMode mode, ShareMode share) override;
+  std::optional<FileStamp> Stamp(const std::string& path) override;
+  using FileSystem::Open;
+  std::unique_ptr<Stream> Open(const std::string& path, OpenMode mode, ShareMode share,
+                               FileError& why) override;
   std::unique_ptr<Stream> HoldForReading(std::unique_ptr<Stream> written,
                                          const std::string& path) override;
   bool CopyZoneIdentifier(const std::string& from, const std::string& to) override;
@@ -76,6 +85,8 @@ class FakeFileSystem final : public FileSystem {
 
  private:
   bool Held(const std::string& path) const { return heldByOthers.count(path) != 0; }
+  // What a stream of `path` does when flushed: records the call, and fails when told to.
+  std::function<void()> FlushOf(const std::string& path);
   std::string Real(const std::string& path) const;
 
   FileSystem& real_;

@@ -3,6 +3,7 @@
 // folder.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -65,6 +66,7 @@ class FakeSystem final : public System {
   };
   uint32_t ProcessId() override { return processId; }
   std::unique_ptr<RunMarker> ClaimRunMarker(const std::string& name) override {
+    if (heldMarkers.count(name)) return nullptr;
     return std::make_unique<FakeMarker>(heldMarkers, name);
   }
   bool RunMarkerHeld(const std::string& name) override { return heldMarkers.count(name) != 0; }
@@ -78,12 +80,24 @@ class FakeSystem final : public System {
     if (found == versionInfo.end()) return nullptr;
     return std::make_unique<FakeVersionInfo>(found->second);
   }
+  // The steady clock: pauses move it on, and so does every started process by
+  // `processRunsMilliseconds` (an application that the user works in for a while).
+  uint64_t now = 0;
+  uint64_t processRunsMilliseconds = 60000;
+  uint64_t Milliseconds() override { return now; }
   std::vector<int> pauses;
-  void Pause(int milliseconds) override { pauses.push_back(milliseconds); }
+  // Runs during every pause, as another process would meanwhile.
+  std::function<void()> onPause;
+  void Pause(int milliseconds) override {
+    pauses.push_back(milliseconds);
+    now += static_cast<uint64_t>(milliseconds);
+    if (onPause) onPause();
+  }
   ProcessStart StartProcess(const std::string& program, const std::string& line,
                             bool wait) override {
     started.emplace_back(line, wait);
     startedPrograms.push_back(program);
+    now += processRunsMilliseconds;
     if (onStart && !onStart(line)) return {false, program, startFailureReason};
     return {true, program, {}};
   }
@@ -115,13 +129,13 @@ class FakeRegistry final : public Registry {
   bool WriteString(RootKey root, const std::string& keyPath, const std::string& valueName,
                    const std::string& data) override {
     if (!keyOpens) return false;
-    if (valueWriteFails) throw Error("Failed to set data for '" + valueName + "'");
+    if (valueWriteFails) throw Error(SetDataError(valueName));
     writes.push_back({root, keyPath, valueName, data});
     return true;
   }
   std::optional<std::string> ReadClassesRootDefault(const std::string& keyPath) override {
     for (const auto& key : nonTextDefaults)
-      if (key == keyPath) throw Error("Invalid data type for '" + keyPath + "'");
+      if (key == keyPath) throw Error(InvalidDataTypeError(keyPath));
     auto found = classesRoot.find(keyPath);
     if (found == classesRoot.end()) return std::nullopt;
     return found->second;
@@ -163,6 +177,25 @@ class FakeDialog final : public Dialog {
   }
   void FocusPassword() override { events.push_back("focus"); }
   void Hide() override { events.push_back("hide"); }
+  // Each piece of work as the flows report it: the (done, total) pairs, in order. Events
+  // "work" and "worked" mark its beginning and end.
+  std::vector<std::vector<std::pair<int64_t, int64_t>>> works;
+  // Runs at every report of progress.
+  std::function<void()> onProgress;
+  struct FakeWork final : Progress {
+    FakeWork(FakeDialog& dialog) : dialog(dialog), index(dialog.works.size()) {
+      dialog.works.emplace_back();
+      dialog.events.push_back("work");
+    }
+    ~FakeWork() override { dialog.events.push_back("worked"); }
+    void Advance(int64_t done, int64_t total) override {
+      dialog.works[index].emplace_back(done, total);
+      if (dialog.onProgress) dialog.onProgress();
+    }
+    FakeDialog& dialog;
+    size_t index;
+  };
+  std::unique_ptr<Progress> BeginWork() override { return std::make_unique<FakeWork>(*this); }
   void Close() override { events.push_back("close"); }
   void Terminate() override { events.push_back("terminate"); }
   void ProcessMessages() override { events.push_back("process"); }

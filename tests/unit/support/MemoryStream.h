@@ -42,6 +42,7 @@ class MemoryStream final : public Stream {
     return target;
   }
   int64_t Size() override { return static_cast<int64_t>(bytes_.size()); }
+  void Flush() override {}
 
  private:
   std::string bytes_;

@@ -1,5 +1,6 @@
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -42,6 +43,14 @@ std::string TempDirTest::ReadFile(const std::string& name) const {
 
 bool TempDirTest::Exists(const std::string& name) const {
   return fs::is_regular_file(PathOf(name));
+}
+
+std::vector<std::string> TempDirTest::EntriesOf(const std::string& name) const {
+  std::vector<std::string> names;
+  for (auto& entry : fs::directory_iterator(PathOf(name)))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace selko::test

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace selko::test {
 
@@ -19,6 +20,8 @@ class TempDirTest : public ::testing::Test {
   void WriteFile(const std::string& name, const std::string& bytes) const;
   std::string ReadFile(const std::string& name) const;  // raw bytes; empty when missing
   bool Exists(const std::string& name) const;
+  // The names of the entries of the folder `name`, sorted.
+  std::vector<std::string> EntriesOf(const std::string& name) const;
 
  private:
   std::string dir_;

@@ -1,0 +1,54 @@
+// libFuzzer target: arbitrary bytes, read as code page 936 text, as the names that the name
+// rules take apart: a stored file name, an extension, a path. Checks the rules against each
+// other: an extension is a suffix that is its own extension; a suffix judged safe keeps
+// "TmpZuvFile" plus the suffix inside the module directory and with that suffix as its
+// extension; lower-casing and trimming are stable and keep the length or a substring.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "formats/NameRules.h"
+#include "fuzz/FuzzCheck.h"
+
+using selko::fuzz::Check;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string name(reinterpret_cast<const char*>(data), size);
+
+  const std::string extension = selko::Extension(name);
+  Check(extension.empty() || extension[0] == '.', "extension without its dot");
+  Check(std::string_view(name).ends_with(extension), "extension is not a suffix of the name");
+  Check(selko::Extension(extension) == extension, "an extension has another extension");
+
+  for (const std::string& suffix : {name, extension}) {
+    if (!selko::IsSafeFileNameSuffix(suffix)) continue;
+    const std::string released = "C:\\Module\\TmpZuvFile" + suffix;
+    Check(selko::ModuleDirectory(released) == "C:\\Module\\", "safe suffix leaves the folder");
+    Check(selko::Extension(released) == suffix, "safe suffix is not the released extension");
+    Check(suffix.empty() || (suffix.back() != ' ' && suffix.back() != '.'),
+          "safe suffix ends in a blank or dot");
+    for (char c : suffix)
+      Check(static_cast<unsigned char>(c) >= 32, "safe suffix holds a control byte");
+  }
+
+  const std::string lower = selko::LowerCased(name);
+  Check(lower.size() == name.size(), "lower-casing changed the length");
+  Check(lower.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos,
+        "lower-cased text keeps a capital");
+  Check(selko::IsProgramExtension(extension) ==
+            selko::IsProgramExtension(selko::LowerCased(extension)),
+        "program extension depends on case");
+
+  const std::string trimmed = selko::Trimmed(name);
+  Check(name.find(trimmed) != std::string::npos, "trimmed text is not part of the name");
+  Check(selko::Trimmed(trimmed) == trimmed, "trimming is not stable");
+  Check(trimmed.empty() || (static_cast<unsigned char>(trimmed.front()) > 32 &&
+                            static_cast<unsigned char>(trimmed.back()) > 32),
+        "trimmed text keeps a blank at an end");
+
+  const std::string directory = selko::ModuleDirectory(name);
+  Check(std::string_view(name).starts_with(directory), "module directory is not a prefix");
+  Check(selko::PayloadPath(name).ends_with("zuv"), "payload path does not end in zuv");
+  return 0;
+}

@@ -1,0 +1,109 @@
+#include "app/RecoveryRecord.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/NativePlatform.h"
+#include "support/FakeFileSystem.h"
+#include "support/TempDir.h"
+
+namespace selko {
+namespace {
+
+const RecoveryRecord kRecord{"D:\\Docs\\\xB1\xA8\xB8\xE6.doc.zuvec",
+                             FileStamp{24576, 133800000000000000}, "TmpZuvFile.4242.doc", false};
+constexpr char kRecordText[] =
+    "SelkoDecryption recovery record 1\r\n"
+    "container=D:\\Docs\\\xB1\xA8\xB8\xE6.doc.zuvec\r\n"
+    "size=24576\r\n"
+    "written=133800000000000000\r\n"
+    "document=TmpZuvFile.4242.doc\r\n"
+    "kept=0\r\n";
+
+TEST(RecoveryRecordTest, IsWrittenAsKeyValueLines) {
+  EXPECT_EQ(FormatRecoveryRecord(kRecord), kRecordText);
+  RecoveryRecord kept = kRecord;
+  kept.editsKeptInDocument = true;
+  const std::string text = FormatRecoveryRecord(kept);
+  EXPECT_EQ(text.substr(text.size() - 8), "kept=1\r\n");
+  EXPECT_EQ(ParseRecoveryRecord(text), kept);
+}
+
+TEST(RecoveryRecordTest, ReadsBackWhatWasWritten) {
+  EXPECT_EQ(ParseRecoveryRecord(kRecordText), kRecord);
+  // Line feeds alone, and a path that holds "=".
+  RecoveryRecord equals = kRecord;
+  equals.containerPath = "D:\\a=b\\c.doc.zuvec";
+  std::string text = FormatRecoveryRecord(equals);
+  for (size_t at; (at = text.find('\r')) != std::string::npos;) text.erase(at, 1);
+  EXPECT_EQ(ParseRecoveryRecord(text), equals);
+}
+
+TEST(RecoveryRecordTest, RefusesWhatIsNotAWholeRecord) {
+  const std::string text = kRecordText;
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string changed = text;
+    changed.replace(changed.find(from), from.size(), to);
+    return changed;
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"empty", ""},
+      {"another first line", replaced("record 1", "record 2")},
+      {"cut short", text.substr(0, text.find("kept="))},
+      {"a line more", text + "more=1\r\n"},
+      {"keys out of order", replaced("size=24576\r\nwritten=133800000000000000",
+                                     "written=133800000000000000\r\nsize=24576")},
+      {"a key without value sign", replaced("size=", "size ")},
+      {"a size that is no number", replaced("size=24576", "size=24x76")},
+      {"a negative size", replaced("size=24576", "size=-1")},
+      {"an empty time", replaced("written=133800000000000000", "written=")},
+      {"a time beyond 64 bits", replaced("written=1338", "written=99999999999991338")},
+      {"kept neither 0 nor 1", replaced("kept=0", "kept=yes")},
+      {"an empty document", replaced("document=TmpZuvFile.4242.doc", "document")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseRecoveryRecord(c.text), std::nullopt) << c.what;
+}
+
+class RecoveryRecordFileTest : public test::TempDirTest {
+ protected:
+  test::FakeFileSystem files{NativeFileSystem()};
+};
+
+TEST_F(RecoveryRecordFileTest, IsFlushedAndPutInPlaceWhole) {
+  WriteFile("r.ini", "an older record");
+  ASSERT_TRUE(WriteRecoveryRecord(files, PathOf("r.ini"), kRecord));
+  EXPECT_EQ(ReadFile("r.ini"), kRecordText);
+  EXPECT_TRUE(files.Called("flush", PathOf("r.ini.new")));
+  EXPECT_TRUE(files.Called("replace", PathOf("r.ini.new")));
+  EXPECT_FALSE(Exists("r.ini.new"));
+  EXPECT_EQ(ReadRecoveryRecord(files, PathOf("r.ini")), kRecord);
+}
+
+TEST_F(RecoveryRecordFileTest, AFailedWriteLeavesTheOlderRecord) {
+  ASSERT_TRUE(WriteRecoveryRecord(files, PathOf("r.ini"), kRecord));
+  RecoveryRecord kept = kRecord;
+  kept.editsKeptInDocument = true;
+  for (const char* failure : {"flush", "replace"}) {
+    files.failing = {failure};
+    EXPECT_FALSE(WriteRecoveryRecord(files, PathOf("r.ini"), kept)) << failure;
+    EXPECT_EQ(ReadFile("r.ini"), kRecordText) << failure;
+    EXPECT_FALSE(Exists("r.ini.new")) << failure;
+  }
+  files.failing.clear();
+  files.writeLimit[PathOf("r.ini.new")] = 10;
+  EXPECT_FALSE(WriteRecoveryRecord(files, PathOf("r.ini"), kept));
+  EXPECT_EQ(ReadFile("r.ini"), kRecordText);
+}
+
+TEST_F(RecoveryRecordFileTest, ReadsNothingFromAMissingOrForeignFile) {
+  EXPECT_EQ(ReadRecoveryRecord(files, PathOf("missing.ini")), std::nullopt);
+  WriteFile("plain.ini", "a plain document");
+  EXPECT_EQ(ReadRecoveryRecord(files, PathOf("plain.ini")), std::nullopt);
+  WriteFile("big.ini", std::string(kRecordText) + std::string(1 << 17, 'x'));
+  EXPECT_EQ(ReadRecoveryRecord(files, PathOf("big.ini")), std::nullopt);
+}
+
+}  // namespace
+}  // namespace selko

@@ -1,0 +1,62 @@
+#include "app/RunFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace selko {
+namespace {
+
+TEST(RunFilesTest, NamesCarryTheProcessId) {
+  EXPECT_EQ(RunDocumentName(4242), "TmpZuvFile.4242");
+  EXPECT_EQ(RunMarkerName(4242), "SelkoDecryption.TmpZuvFile.4242");
+  struct Case {
+    const char* name;
+    std::optional<uint32_t> run;
+  } cases[] = {{"TmpZuvFile.4242.doc", 4242u},    {"TmpZuvFile.7", 7u},
+               {"TmpZuvFile.doc", std::nullopt},  {"TmpZuvFile.12a.doc", std::nullopt},
+               {"TmpZuvFile..doc", std::nullopt}, {"TmpZuvFile.99999999999.doc", std::nullopt},
+               {"Other.4242.doc", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(RunOfReleasedName(c.name), c.run) << c.name;
+}
+
+TEST(RunFilesTest, TheRecordLiesBesideTheDocumentUnderANameNoDocumentHas) {
+  EXPECT_EQ(RunRecordName(4242), "TmpZuvFile.4242.recovery.ini");
+  EXPECT_EQ(RunOfReleasedName(RunRecordName(4242)), 4242u);
+  EXPECT_EQ(RunOfReleasedName("TmpZuvFile.4242.doc.zuvec"), 4242u);
+  EXPECT_FALSE(IsRunDocumentName(RunRecordName(4242), 4242));
+}
+
+TEST(RunFilesTest, ARunsDocumentIsItsNameAndAnExtension) {
+  struct Case {
+    const char* name;
+    bool document;
+  } cases[] = {
+      {"TmpZuvFile.4242.doc", true},
+      {"TmpZuvFile.4242.DOC", true},
+      {"TmpZuvFile.4242.\xB1\xA8", true},
+      {"TmpZuvFile.4242", false},
+      {"TmpZuvFile.4242.", false},
+      {"TmpZuvFile.1111.doc", false},
+      {"TmpZuvFile.42420.doc", false},
+      {"TmpZuvFile.4242.doc.zuvec", false},
+      {"TmpZuvFile.4242.recovery.ini", false},
+      {"TmpZuvFile.4242.a\\..\\x", false},
+      {"TmpZuvFile.4242.a:b", false},
+      {"TmpZuvFile.doc", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsRunDocumentName(c.name, 4242), c.document) << c.name;
+}
+
+TEST(RunFilesTest, TheWriteBackMarkerIsNamedAfterTheContainerInAnyCase) {
+  const std::string name = WriteBackMarkerName("D:\\Docs\\Report.doc.zuvec");
+  EXPECT_EQ(name.rfind("SelkoDecryption.WriteBack.", 0), 0u);
+  EXPECT_EQ(name.size(), std::string("SelkoDecryption.WriteBack.").size() + 16);
+  EXPECT_EQ(name.find('\\'), std::string::npos);
+  EXPECT_EQ(WriteBackMarkerName("d:\\docs\\REPORT.DOC.ZUVEC"), name);
+  EXPECT_NE(WriteBackMarkerName("D:\\Docs\\Report2.doc.zuvec"), name);
+}
+
+}  // namespace
+}  // namespace selko
