@@ -8,6 +8,7 @@
 
 #include "app/HeadUnit.h"
 #include "app/RecoveryRecord.h"
+#include "app/ReleaseFolder.h"
 #include "app/RunFiles.h"
 #include "app/Texts.h"
 #include "formats/Container.h"
@@ -189,7 +190,7 @@ TEST_F(RecoveryTest, ARunOfThePerUserFolderIsRecoveredAndItsEditsAreKeptThere) {
     Start();
     if (changed) {
       EXPECT_EQ(dialog.notices, std::vector<std::string>{texts::RecoveredKept(
-                                    PathOf("appdata/Selko/SelkoRecovered1.doc"))});
+                                    PerUserReleaseDirectory(system) + "SelkoRecovered1.doc")});
       EXPECT_EQ(EntriesOf("appdata/Selko"), std::vector<std::string>{"SelkoRecovered1.doc"});
       EXPECT_EQ(Read(container).content, "changed by another run\n");
     } else {
