@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "base/CodePage936Rules.h"
 #include "formats/NameRules.h"
 
 namespace selko {

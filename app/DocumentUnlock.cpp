@@ -79,7 +79,7 @@ void TPasswordForm::UnlockDocument(const std::string& containerPath) {
     if (!declined) {
       // What a later start needs to recover the edits should this run end before it has put
       // them back. Without a record the run goes on: it only loses that safety net.
-      const std::string directory = ModuleDirectory(releasedDocument);
+      const std::string directory = DirectoryOf(releasedDocument);
       const std::string documentName = releasedDocument.substr(directory.size());
       if (runMarker_ && releasedStamp && !extension.empty()) {
         const auto run = RunOfReleasedName(documentName);
@@ -236,7 +236,7 @@ TPasswordForm::WriteBack TPasswordForm::ProtectAgain(const std::string& containe
   // The new container holds the edits and opens like any other; when it cannot be kept either,
   // the document itself is.
   if (std::optional<std::string> kept = KeepElsewhere(
-          newContainer, std::string(kDocumentContainerSuffix), ModuleDirectory(releasedDocument))) {
+          newContainer, std::string(kDocumentContainerSuffix), DirectoryOf(releasedDocument))) {
     files.DeleteFile(releasedDocument);
     return {WriteBack::Outcome::Kept, *kept};
   }
@@ -301,8 +301,7 @@ std::optional<std::string> TPasswordForm::KeepElsewhere(const std::string& path,
 
 std::optional<std::string> TPasswordForm::KeepEdits(const std::string& releasedDocument) {
   if (!platform_.files.FileExists(releasedDocument)) return std::nullopt;
-  return KeepElsewhere(releasedDocument, Extension(releasedDocument),
-                       ModuleDirectory(releasedDocument))
+  return KeepElsewhere(releasedDocument, Extension(releasedDocument), DirectoryOf(releasedDocument))
       .value_or(releasedDocument);
 }
 

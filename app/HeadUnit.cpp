@@ -121,7 +121,7 @@ std::string TPasswordForm::ReadContainer(const std::string& containerPath,
 }
 
 std::string TPasswordForm::ReleaseDirectory() {
-  return releaseDirectory_.empty() ? ModuleDirectory(platform_.system.ExecutablePath())
+  return releaseDirectory_.empty() ? DirectoryOf(platform_.system.ExecutablePath())
                                    : releaseDirectory_;
 }
 

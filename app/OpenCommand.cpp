@@ -1,11 +1,9 @@
 #include "app/OpenCommand.h"
 
+#include "base/CodePage936Rules.h"
+
 namespace selko {
 namespace {
-
-bool IsLeadByte(unsigned char byte) {
-  return byte >= 0x81 && byte <= 0xFE;
-}
 
 void ReplaceFirst(std::string& text, const std::string& pattern, const std::string& by) {
   if (size_t at = text.find(pattern); at != std::string::npos) text.replace(at, pattern.size(), by);
@@ -20,19 +18,6 @@ std::string FindOpenCommand(Registry& registry, const std::string& extension) {
   return registry.ReadClassesRootDefault(className + "\\shell\\open\\command").value_or("");
 }
 
-std::string LowerCasedSingleBytes(const std::string& text) {
-  std::string lower = text;
-  for (size_t i = 0; i < lower.size(); ++i) {
-    unsigned char byte = static_cast<unsigned char>(lower[i]);
-    if (IsLeadByte(byte) && i + 1 < lower.size()) {
-      ++i;  // the trail byte belongs to the character
-    } else if (byte >= 'A' && byte <= 'Z') {
-      lower[i] = static_cast<char>(byte - 'A' + 'a');
-    }
-  }
-  return lower;
-}
-
 std::string BuildOpenCommand(const std::string& openCommand, const std::string& document,
                              const std::string& windowsDirectory) {
   const std::string quoted = "\"" + document + "\"";
@@ -44,7 +29,7 @@ std::string BuildOpenCommand(const std::string& openCommand, const std::string& 
   } else {
     line += " " + quoted;
   }
-  line = LowerCasedSingleBytes(line);
+  line = LowerCased(line);
   ReplaceFirst(line, "%systemroot%", windowsDirectory);
   for (size_t at; (at = line.find("\"\"")) != std::string::npos;) line.erase(at, 1);
   return line;

@@ -19,8 +19,4 @@ std::string FindOpenCommand(Registry& registry, const std::string& extension);
 std::string BuildOpenCommand(const std::string& openCommand, const std::string& document,
                              const std::string& windowsDirectory);
 
-// ASCII capitals to small letters, leaving both bytes of every two-byte character of code page
-// 936 as they are: a trail byte can be a capital letter.
-std::string LowerCasedSingleBytes(const std::string& text);
-
 }  // namespace selko

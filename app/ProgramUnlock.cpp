@@ -2,6 +2,7 @@
 // container behind it.
 #include "app/HeadUnit.h"
 #include "app/Texts.h"
+#include "base/CodePage936Rules.h"
 #include "formats/NameRules.h"
 #include "formats/Payload.h"
 

@@ -1,6 +1,7 @@
 // Protecting a plain file: a document becomes a container beside it, a program is replaced in
 // place by a copy of this module carrying the program's container.
 #include "app/HeadUnit.h"
+#include "base/CodePage936Rules.h"
 #include "formats/NameRules.h"
 #include "formats/Payload.h"
 
@@ -20,7 +21,7 @@ constexpr int kRenamePauseMilliseconds = 200;
 
 bool TPasswordForm::ProtectFile(const std::string& path, const std::string& password) {
   FileSystem& files = platform_.files;
-  const std::string fileDirectory = ModuleDirectory(path);
+  const std::string fileDirectory = DirectoryOf(path);
   std::string storedPassword;
   EncodePassword(Trimmed(password), storedPassword);
 
@@ -31,7 +32,7 @@ bool TPasswordForm::ProtectFile(const std::string& path, const std::string& pass
   }
 
   const std::string moduleExecutable =
-      ModuleDirectory(platform_.system.ExecutablePath()) + kModuleFileName;
+      DirectoryOf(platform_.system.ExecutablePath()) + kModuleFileName;
   const std::string programContainer = path + kProgramContainerSuffix;
   const std::string headerCopy = fileDirectory + kHeaderCopyName;
   bool protectedNow = false;

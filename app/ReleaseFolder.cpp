@@ -21,7 +21,7 @@ std::string PerUserReleaseDirectory(System& system) {
 }
 
 std::string ChooseReleaseDirectory(Platform platform) {
-  const std::string moduleDirectory = ModuleDirectory(platform.system.ExecutablePath());
+  const std::string moduleDirectory = DirectoryOf(platform.system.ExecutablePath());
   if (platform.files.CreateAccess(moduleDirectory) == DirectoryAccess::Writable)
     return moduleDirectory;
   const std::string perUser = PerUserReleaseDirectory(platform.system);
@@ -31,7 +31,7 @@ std::string ChooseReleaseDirectory(Platform platform) {
 }
 
 std::vector<std::string> ReleaseDirectories(Platform platform) {
-  std::vector<std::string> directories{ModuleDirectory(platform.system.ExecutablePath())};
+  std::vector<std::string> directories{DirectoryOf(platform.system.ExecutablePath())};
   const std::string perUser = PerUserReleaseDirectory(platform.system);
   if (!perUser.empty() && perUser != directories.front()) directories.push_back(perUser);
   return directories;

@@ -1,5 +1,6 @@
 #include "app/RunFiles.h"
 
+#include "base/CodePage936Rules.h"
 #include "formats/NameRules.h"
 
 namespace selko {

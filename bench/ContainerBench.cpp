@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/HeadUnit.h"
+#include "app/NoDialog.h"
 #include "cipher/PasswordCodec.h"
 #include "formats/Container.h"
 #include "formats/Payload.h"
@@ -208,30 +209,6 @@ Timing Measure(const std::function<void()>& prepare, const std::function<void()>
   return timing;
 }
 
-// The dialog of a user who typed `typed` and watches nothing.
-class BenchDialog final : public selko::Dialog {
- public:
-  explicit BenchDialog(std::string typed) : typed_(std::move(typed)) {}
-  std::string PasswordText() override { return typed_; }
-  void ShowError(const std::string& text) override {
-    throw std::runtime_error("unlock failed: " + text);
-  }
-  void ShowFault(const std::string& text) override { throw std::runtime_error(text); }
-  void ShowNotice(const std::string&) override {}
-  bool AskWarning(const std::string&) override { return false; }
-  void FocusPassword() override {}
-  void Hide() override {}
-  std::unique_ptr<selko::Progress> BeginWork() override { return nullptr; }
-  void Close() override {}
-  void Terminate() override {}
-  void ProcessMessages() override {}
-  void SetFontName(const std::string&) override {}
-  bool OpenWithShellAndWait(const std::string&) override { return false; }
-
- private:
-  std::string typed_;
-};
-
 // The native system, as seen from a protected program at `executable` whose released program
 // ends at once.
 class BenchSystem final : public selko::System {
@@ -350,10 +327,12 @@ int main(int argc, char** argv) {
          },
          [&] {
            BenchSystem system(at("program.exe"));
-           BenchDialog dialog("password");
+           selko::NoDialog dialog("password");
            selko::TPasswordForm form(selko::Platform{files, selko::NativeRegistry(), system},
                                      dialog, key);
            form.OKButtonClick();
+           if (!dialog.LastError().empty())
+             throw std::runtime_error("unlock failed: " + dialog.LastError());
          }},
         {"ExtractPayload", "plain copy", 1.2, [&] { remove("floor.out"); },
          [&] { PlainCopy(at("program.exe"), at("floor.out")); }, [&] { remove("programzuv"); },

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "cipher/HexDigits.h"
+#include "base/HexDigits.h"
 #include "cipher/RC6.h"
 #include "cipher/SecureWipe.h"
 

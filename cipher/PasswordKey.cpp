@@ -1,6 +1,6 @@
 #include "cipher/PasswordKey.h"
 
-#include "cipher/HexDigits.h"
+#include "base/HexDigits.h"
 #include "cipher/SecureWipe.h"
 
 namespace selko {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "base/ByteOrder.h"
+#include "cipher/BitRotation.h"
 #include "cipher/SecureWipe.h"
-#include "cipher/Tools.h"
-#include "formats/ByteOrder.h"
 #include "platform/Error.h"
 
 namespace selko {

@@ -6,8 +6,8 @@
 #include <limits>
 #include <string_view>
 
+#include "base/ByteOrder.h"
 #include "formats/ByteBuffer.h"
-#include "formats/ByteOrder.h"
 #include "formats/ContainerTexts.h"
 #include "formats/NameRules.h"
 #include "formats/StreamCopy.h"

@@ -2,33 +2,13 @@
 
 #include <array>
 
+#include "base/CodePage936Rules.h"
+
 namespace selko {
 namespace {
 
-bool IsLeadByte(unsigned char byte) {
-  return byte >= 0x81 && byte <= 0xFE;
-}
-
-bool IsTrailByte(unsigned char byte) {
-  return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFE);
-}
-
 bool IsBlankOrControl(unsigned char byte) {
   return byte <= 32;
-}
-
-// Calls `visit(position, byte)` for every single-byte character of `text`, skipping the two
-// bytes of each double-byte character. A lead byte at the very end stands alone.
-template <typename Visit>
-void ForEachSingleByte(std::string_view text, Visit visit) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    auto byte = static_cast<unsigned char>(text[i]);
-    if (IsLeadByte(byte) && i + 1 < text.size()) {
-      ++i;
-      continue;
-    }
-    visit(i, byte);
-  }
 }
 
 }  // namespace
@@ -50,13 +30,6 @@ std::string Extension(std::string_view name) {
   return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot));
 }
 
-std::string LowerCased(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
-
 bool IsProgramExtension(std::string_view extension) {
   static constexpr std::array<std::string_view, 3> kProgramExtensions{".exe", ".com", ".bat"};
   std::string lower = LowerCased(extension);
@@ -65,12 +38,12 @@ bool IsProgramExtension(std::string_view extension) {
   return false;
 }
 
-std::string ModuleDirectory(std::string_view exePath) {
+std::string DirectoryOf(std::string_view path) {
   size_t end = 0;
-  ForEachSingleByte(exePath, [&](size_t i, unsigned char byte) {
+  ForEachSingleByte(path, [&](size_t i, unsigned char byte) {
     if (byte == '\\' || byte == '/') end = i + 1;
   });
-  return std::string(exePath.substr(0, end));
+  return std::string(path.substr(0, end));
 }
 
 std::string PayloadPath(std::string_view exePath) {

@@ -1,7 +1,7 @@
-// The rules by which the module derives names from paths: trimming, extensions, the module
-// directory and the temporary files of an unlock. Text is 8-bit code page 936: a lead byte of a
-// double-byte character (0x81 to 0xFE) takes the next byte with it, so a trail byte that happens
-// to equal '\\' or '.' is never a separator or a dot.
+// The rules by which the module derives names from paths: trimming, extensions, the folder of a
+// path and the temporary files of an unlock. Text is 8-bit code page 936, read as
+// base/CodePage936Rules.h says: a trail byte that happens to equal '\\' or '.' is never a
+// separator or a dot.
 #pragma once
 
 #include <string>
@@ -31,14 +31,12 @@ std::string Trimmed(std::string_view text);
 // paths as well).
 std::string Extension(std::string_view name);
 
-// The ASCII capitals A to Z mapped to their small letters, byte by byte; other bytes unchanged.
-std::string LowerCased(std::string_view text);
-
 // True for ".exe", ".com" and ".bat" in any ASCII case.
 bool IsProgramExtension(std::string_view extension);
 
-// The path up to and including its last separator ('\\' or '/'); empty when it has none.
-std::string ModuleDirectory(std::string_view exePath);
+// The folder of `path`: the path up to and including its last separator ('\\' or '/'); empty
+// when it has none.
+std::string DirectoryOf(std::string_view path);
 
 // The executable path with its extension (dot included) cut off and "zuv" appended:
 // C:\Tools\Editor.exe gives C:\Tools\Editorzuv.

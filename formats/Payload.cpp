@@ -7,7 +7,7 @@
 #include <limits>
 #include <string_view>
 
-#include "formats/ByteOrder.h"
+#include "base/ByteOrder.h"
 #include "formats/StreamCopy.h"
 
 namespace selko {

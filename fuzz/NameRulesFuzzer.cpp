@@ -1,13 +1,16 @@
 // libFuzzer target: arbitrary bytes, read as code page 936 text, as the names that the name
 // rules take apart: a stored file name, an extension, a path. Checks the rules against each
 // other: an extension is a suffix that is its own extension; a suffix judged safe keeps
-// "TmpZuvFile" plus the suffix inside the module directory and with that suffix as its
-// extension; lower-casing and trimming are stable and keep the length or a substring.
+// "TmpZuvFile" plus the suffix inside the folder and with that suffix as its extension;
+// lower-casing and trimming are stable and keep the length or a substring, and lower-casing
+// changes only the ASCII capitals outside double-byte characters.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "base/CodePage936Rules.h"
 #include "formats/NameRules.h"
 #include "fuzz/FuzzCheck.h"
 
@@ -24,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& suffix : {name, extension}) {
     if (!selko::IsSafeFileNameSuffix(suffix)) continue;
     const std::string released = "C:\\Module\\TmpZuvFile" + suffix;
-    Check(selko::ModuleDirectory(released) == "C:\\Module\\", "safe suffix leaves the folder");
+    Check(selko::DirectoryOf(released) == "C:\\Module\\", "safe suffix leaves the folder");
     Check(selko::Extension(released) == suffix, "safe suffix is not the released extension");
     Check(suffix.empty() || (suffix.back() != ' ' && suffix.back() != '.'),
           "safe suffix ends in a blank or dot");
@@ -34,8 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string lower = selko::LowerCased(name);
   Check(lower.size() == name.size(), "lower-casing changed the length");
-  Check(lower.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos,
-        "lower-cased text keeps a capital");
+  std::vector<bool> singleByte(name.size());
+  selko::ForEachSingleByte(name, [&](size_t i, unsigned char) { singleByte[i] = true; });
+  for (size_t i = 0; i < lower.size(); ++i) {
+    const auto was = static_cast<unsigned char>(name[i]);
+    const auto now = static_cast<unsigned char>(lower[i]);
+    if (singleByte[i] && was >= 'A' && was <= 'Z')
+      Check(now == was - 'A' + 'a', "lower-cased text keeps a capital");
+    else
+      Check(now == was, "lower-casing changed a byte of a double-byte character or no capital");
+  }
   Check(selko::IsProgramExtension(extension) ==
             selko::IsProgramExtension(selko::LowerCased(extension)),
         "program extension depends on case");
@@ -47,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                             static_cast<unsigned char>(trimmed.back()) > 32),
         "trimmed text keeps a blank at an end");
 
-  const std::string directory = selko::ModuleDirectory(name);
-  Check(std::string_view(name).starts_with(directory), "module directory is not a prefix");
+  const std::string directory = selko::DirectoryOf(name);
+  Check(std::string_view(name).starts_with(directory), "directory is not a prefix");
   Check(selko::PayloadPath(name).ends_with("zuv"), "payload path does not end in zuv");
   return 0;
 }

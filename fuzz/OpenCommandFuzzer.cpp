@@ -1,14 +1,15 @@
 // libFuzzer target: arbitrary bytes as the open command that the registry associates with a
 // document's extension, the document's path and the Windows directory (the three separated by
 // zero bytes, which registry text cannot hold), given to BuildOpenCommand. Checks that the
-// command line holds no run of double quotes, that it names the document exactly once when the
-// open command names no placeholder, and that lower-casing leaves two-byte characters whole.
+// command line holds no run of double quotes and that it names the document exactly once when
+// the open command names no placeholder.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "app/OpenCommand.h"
+#include "base/CodePage936Rules.h"
 #include "fuzz/FuzzCheck.h"
 
 using selko::fuzz::Check;
@@ -40,23 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(line.size() <= openCommand.size() + document.size() + 3 + windowsDirectory.size(),
         "command line longer than its parts");
 
-  const std::string lower = selko::LowerCasedSingleBytes(openCommand);
-  Check(lower.size() == openCommand.size(), "lower-casing changed the length");
-  Check(selko::LowerCasedSingleBytes(lower) == lower, "lower-casing is not stable");
-  for (size_t i = 0; i < lower.size(); ++i) {
-    const auto was = static_cast<unsigned char>(openCommand[i]);
-    const auto now = static_cast<unsigned char>(lower[i]);
-    Check(now == was || (was >= 'A' && was <= 'Z' && now == was - 'A' + 'a'),
-          "lower-casing changed a byte that is no ASCII capital");
-  }
-
   // A command without placeholders, quotes, percent signs or capitals gets the quoted
   // document (not empty, or its two quotes would shrink to one) behind a blank, and nothing
   // else changes.
   const bool plain =
       !document.empty() && openCommand.find_first_of("%\"") == std::string::npos &&
       document.find_first_of("%\"") == std::string::npos &&
-      selko::LowerCasedSingleBytes(openCommand + " " + document) == openCommand + " " + document;
+      selko::LowerCased(openCommand + " " + document) == openCommand + " " + document;
   if (plain)
     Check(line == openCommand + " \"" + document + "\"", "plain command not completed as is");
   return 0;

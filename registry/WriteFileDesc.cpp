@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "cipher/HexDigits.h"
+#include "base/HexDigits.h"
 
 namespace selko {
 

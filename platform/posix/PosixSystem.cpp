@@ -91,8 +91,4 @@ System& NativeSystem() {
   return system;
 }
 
-Platform NativePlatform() {
-  return Platform{NativeFileSystem(), NativeRegistry(), NativeSystem()};
-}
-
 }  // namespace selko

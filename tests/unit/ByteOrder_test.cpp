@@ -1,4 +1,4 @@
-#include "formats/ByteOrder.h"
+#include "base/ByteOrder.h"
 
 #include <gtest/gtest.h>
 

@@ -9,11 +9,11 @@
 #include <utility>
 
 #include "app/HeadUnit.h"
-#include "app/OpenCommand.h"
 #include "app/RecoveryRecord.h"
 #include "app/ReleaseFolder.h"
 #include "app/RunFiles.h"
 #include "app/Texts.h"
+#include "base/CodePage936Rules.h"
 #include "platform/NativePlatform.h"
 #include "support/FakeFileSystem.h"
 #include "support/FakePlatform.h"
@@ -698,7 +698,7 @@ TEST_F(DocumentUnlockTest, ABareProgramNameIsStartedFromTheSystemFolders) {
   ASSERT_EQ(system.startedPrograms.size(), 1u);
   EXPECT_EQ(system.startedPrograms[0], "C:\\Windows\\system32\\editor.exe");
   // The command line itself is the one built from the association.
-  EXPECT_EQ(system.started[0].first, "editor.exe \"" + LowerCasedSingleBytes(released) + "\"");
+  EXPECT_EQ(system.started[0].first, "editor.exe \"" + LowerCased(released) + "\"");
 }
 
 TEST_F(DocumentUnlockTest, AProgramNamedWithItsFolderIsLeftToTheSystem) {
@@ -772,7 +772,7 @@ TEST_F(DocumentUnlockTest, UnderVirtualizationTheDocumentIsReleasedIntoThePerUse
   };
   Protect("report.doc", "pw");
   Unlock("pw");
-  EXPECT_EQ(startedWith, "editor.exe \"" + LowerCasedSingleBytes(PathOf(perUser)) + "\"");
+  EXPECT_EQ(startedWith, "editor.exe \"" + LowerCased(PathOf(perUser)) + "\"");
   EXPECT_EQ(Read().content, "original\nedited\n");
   EXPECT_TRUE(std::filesystem::is_empty(PathOf("appdata/Selko")));
   EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});

@@ -58,18 +58,6 @@ INSTANTIATE_TEST_SUITE_P(
                       // A lead byte at the very end has no trail byte to take.
                       TextCase{"a.b\x81", ".b\x81"}));
 
-class LowerCasedTest : public ::testing::TestWithParam<TextCase> {};
-
-TEST_P(LowerCasedTest, MapsAsciiCapitalsOnly) {
-  EXPECT_EQ(LowerCased(GetParam().input), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, LowerCasedTest,
-                         ::testing::Values(TextCase{"SETUP.EXE", "setup.exe"},
-                                           TextCase{"@AZ[`az{", "@az[`az{"},
-                                           TextCase{"\xc4\xbf\xa1\xa3", "\xc4\xbf\xa1\xa3"},
-                                           TextCase{"\x81\x41", "\x81\x61"}, TextCase{"", ""}));
-
 struct ProgramCase {
   std::string extension;
   bool program;
@@ -93,13 +81,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgramExtensionTest,
                                            ProgramCase{".cmd", false}, ProgramCase{".txt", false},
                                            ProgramCase{"", false}, ProgramCase{".", false}));
 
-class ModuleDirectoryTest : public ::testing::TestWithParam<TextCase> {};
+class DirectoryOfTest : public ::testing::TestWithParam<TextCase> {};
 
-TEST_P(ModuleDirectoryTest, EndsWithTheLastSeparator) {
-  EXPECT_EQ(ModuleDirectory(GetParam().input), GetParam().expected);
+TEST_P(DirectoryOfTest, EndsWithTheLastSeparator) {
+  EXPECT_EQ(DirectoryOf(GetParam().input), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ModuleDirectoryTest,
+INSTANTIATE_TEST_SUITE_P(Cases, DirectoryOfTest,
                          ::testing::Values(TextCase{"C:\\Tools\\Editor.exe", "C:\\Tools\\"},
                                            TextCase{"C:\\Editor.exe", "C:\\"},
                                            TextCase{"/tmp/run/module", "/tmp/run/"},

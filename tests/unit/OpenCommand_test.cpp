@@ -42,10 +42,6 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"C:\\\x81\x41\\EDIT.EXE %1",
                     "c:\\\x81\x41\\edit.exe \"c:\\selko\\tmpzuvfile.doc\""}));
 
-TEST(LowerCasedSingleBytes, LeavesTwoByteCharactersWhole) {
-  EXPECT_EQ(LowerCasedSingleBytes("AB\x81\x41Z\xC3\xDC\x81"), "ab\x81\x41z\xC3\xDC\x81");
-}
-
 TEST(FindOpenCommand, FollowsTheExtensionToItsClass) {
   struct Case {
     std::map<std::string, std::string> keys;

@@ -15,8 +15,8 @@
 #include <exception>
 #include <string>
 
-#include "app/Dialog.h"
 #include "app/HeadUnit.h"
+#include "app/NoDialog.h"
 #include "cipher/PasswordKey.h"
 #include "formats/NameRules.h"
 #include "platform/NativePlatform.h"
@@ -28,24 +28,6 @@ namespace {
 constexpr int kRefused = 1;
 constexpr int kUsage = 2;
 constexpr int kFault = 3;
-
-// ProtectFile shows nothing and asks nothing of the dialog.
-class NoDialog final : public selko::Dialog {
- public:
-  std::string PasswordText() override { return {}; }
-  void ShowError(const std::string&) override {}
-  void ShowFault(const std::string&) override {}
-  void ShowNotice(const std::string&) override {}
-  bool AskWarning(const std::string&) override { return false; }
-  void FocusPassword() override {}
-  void Hide() override {}
-  std::unique_ptr<selko::Progress> BeginWork() override { return nullptr; }
-  void Close() override {}
-  void Terminate() override {}
-  void ProcessMessages() override {}
-  bool OpenWithShellAndWait(const std::string&) override { return false; }
-  void SetFontName(const std::string&) override {}
-};
 
 }  // namespace
 
@@ -85,7 +67,8 @@ int wmain(int argc, wchar_t** argv) {
     std::fputs("protect_tool: the configured password key is not valid\n", stderr);
     return kUsage;
   }
-  NoDialog dialog;
+  // ProtectFile shows nothing and asks nothing of the dialog.
+  selko::NoDialog dialog;
   selko::TPasswordForm form(selko::NativePlatform(), dialog, *key);
   if (argc == 4) form.SetStoredFileName(selko::AnsiFromWide(argv[3]));
   try {

@@ -1,4 +1,4 @@
-#include "cipher/Tools.h"
+#include "cipher/BitRotation.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ TEST_P(RotationTest, RotatesByTheCountModulo32) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Tools, RotationTest,
+    BitRotation, RotationTest,
     ::testing::Values(RotationCase{0x12345678u, 0, 0x12345678u, 0x12345678u},
                       RotationCase{0x12345678u, 4, 0x23456781u, 0x81234567u},
                       RotationCase{0x80000001u, 1, 0x00000003u, 0xC0000000u},
@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RotationCase{0x12345678u, 0xFFFFFFE4u, 0x23456781u, 0x81234567u},
                       RotationCase{0xDEADBEEFu, 16, 0xBEEFDEADu, 0xBEEFDEADu}));
 
-TEST(Tools, RightRotationUndoesLeftRotationForEveryCount) {
+TEST(BitRotation, RightRotationUndoesLeftRotationForEveryCount) {
   const uint32_t value = 0xA5C3F00Fu;
   for (uint32_t count = 0; count < 70; ++count) {
     EXPECT_EQ(RotateRight32(RotateLeft32(value, count), count), value) << "count " << count;

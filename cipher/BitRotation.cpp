@@ -1,4 +1,4 @@
-#include "cipher/Tools.h"
+#include "cipher/BitRotation.h"
 
 #include <bit>
 
