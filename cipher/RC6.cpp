@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <array>
 
+#include "base/Error.h"
+#include "base/Texts.h"
 #include "cipher/SecureWipe.h"
 #include "cipher/Tools.h"
 #include "formats/ByteOrder.h"
-#include "platform/Error.h"
 
 namespace selko {
 
@@ -44,7 +45,7 @@ uint32_t Mix(uint32_t x) {
 
 void RC6Init(TRC6Context& context, const uint8_t* key, int32_t keyLength, const uint8_t* iv) {
   if (keyLength < 1 || keyLength > kMaxKeyLength) {
-    throw Error(kRC6KeyLengthError);
+    throw Error(texts::kRC6KeyLengthError);
   }
 
   if (iv != nullptr) {
