@@ -8,10 +8,10 @@
 #include "app/OpenCommand.h"
 #include "app/ReleaseFolder.h"
 #include "app/RunFiles.h"
-#include "app/Texts.h"
+#include "base/Error.h"
+#include "base/Texts.h"
 #include "formats/Container.h"
 #include "formats/NameRules.h"
-#include "platform/Error.h"
 
 namespace selko {
 namespace {

@@ -1,7 +1,7 @@
 #include "app/HeadUnit.h"
 
 #include "app/CommandLine.h"
-#include "app/Texts.h"
+#include "base/Texts.h"
 #include "cipher/PasswordCodec.h"
 #include "formats/Container.h"
 #include "formats/NameRules.h"

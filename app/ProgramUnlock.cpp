@@ -1,8 +1,8 @@
 // The unlock of a protected program: the module's own executable carries the program's
 // container behind it.
 #include "app/HeadUnit.h"
-#include "app/Texts.h"
 #include "base/CodePage936Rules.h"
+#include "base/Texts.h"
 #include "formats/NameRules.h"
 #include "formats/Payload.h"
 

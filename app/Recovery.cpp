@@ -10,7 +10,7 @@
 #include "app/HeadUnit.h"
 #include "app/ReleaseFolder.h"
 #include "app/RunFiles.h"
-#include "app/Texts.h"
+#include "base/Texts.h"
 #include "formats/Container.h"
 #include "formats/NameRules.h"
 

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <vector>
 
-#include "platform/Error.h"
+#include "base/Error.h"
 
 namespace selko {
 namespace {

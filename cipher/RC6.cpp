@@ -4,9 +4,10 @@
 #include <array>
 
 #include "base/ByteOrder.h"
+#include "base/Error.h"
+#include "base/Texts.h"
 #include "cipher/BitRotation.h"
 #include "cipher/SecureWipe.h"
-#include "platform/Error.h"
 
 namespace selko {
 
@@ -44,7 +45,7 @@ uint32_t Mix(uint32_t x) {
 
 void RC6Init(TRC6Context& context, const uint8_t* key, int32_t keyLength, const uint8_t* iv) {
   if (keyLength < 1 || keyLength > kMaxKeyLength) {
-    throw Error(kRC6KeyLengthError);
+    throw Error(texts::kRC6KeyLengthError);
   }
 
   if (iv != nullptr) {

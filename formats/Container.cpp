@@ -7,12 +7,12 @@
 #include <string_view>
 
 #include "base/ByteOrder.h"
+#include "base/Error.h"
+#include "base/Texts.h"
 #include "formats/ByteBuffer.h"
-#include "formats/ContainerTexts.h"
 #include "formats/NameRules.h"
 #include "formats/StreamCopy.h"
 #include "formats/ZlibStream.h"
-#include "platform/Error.h"
 
 namespace selko {
 namespace {
@@ -27,7 +27,7 @@ ContainerReadResult Failure(std::string text) {
 }
 
 void ReadExactly(ZlibReader& reader, void* data, size_t count) {
-  if (reader.Read(data, count) != count) throw Error(kStreamReadError);
+  if (reader.Read(data, count) != count) throw Error(texts::kStreamReadError);
 }
 
 template <typename Integer>
@@ -41,7 +41,7 @@ Integer ReadLittleEndian(ZlibReader& reader) {
 std::string ReadText(ZlibReader& reader, int32_t length) {
   std::string text;
   if (length <= 0) return text;
-  if (length > kMaxContainerTextLength) throw Error(kContainerHeaderError);
+  if (length > kMaxContainerTextLength) throw Error(texts::kContainerHeaderError);
   auto remaining = static_cast<size_t>(length);
   while (remaining > 0) {
     size_t piece = std::min(remaining, kTextChunkSize);
@@ -68,27 +68,27 @@ ContainerReadResult ReadContainerFile(FileSystem& files, const std::string& cont
                                       std::string& storedFileName, std::string_view documentName,
                                       Progress* progress, std::unique_ptr<Stream>* heldProgram) {
   if (containerPath.empty() || !files.FileExists(containerPath))
-    return Failure(std::string(kSourceMissingText));
+    return Failure(texts::kSourceMissingText);
 
   // Held exclusively: another process that has the container open makes this open fail.
   std::unique_ptr<Stream> container = files.Open(containerPath, OpenMode::Read, ShareMode::None);
-  if (!container) return Failure(SourceStreamFailedText(containerPath));
+  if (!container) return Failure(texts::SourceStreamFailedText(containerPath));
 
   // Declared before the reader so that the reader is closed first, then the output, then the
   // container.
   std::unique_ptr<Stream> output;
   ZlibReader reader(*container, BufferSizeFor(container->Size(), kZlibBufferSize));
-  if (!reader.Started()) return Failure(std::string(kCompressedStreamFailedText));
+  if (!reader.Started()) return Failure(texts::kCompressedStreamFailedText);
 
   // A stream shorter than the magic leaves zero bytes in its place, which fail the comparison.
   std::array<char, kMagic.size()> magic{};
   try {
     reader.Read(magic.data(), magic.size());
   } catch (const Error&) {
-    return Failure(std::string(kCompressedStreamFailedText));
+    return Failure(texts::kCompressedStreamFailedText);
   }
   if (std::string_view(magic.data(), magic.size()) != kMagic)
-    return Failure(std::string(kNotCompressedText));
+    return Failure(texts::kNotCompressedText);
 
   std::string name = ReadText(reader, ReadLittleEndian<int32_t>(reader));
   storedFileName = name;
@@ -108,13 +108,13 @@ ContainerReadResult ReadContainerFile(FileSystem& files, const std::string& cont
   // file than the temporary one beside the module; such a name is refused like an output file
   // that cannot be created.
   if (!isProgram && !IsSafeFileNameSuffix(extension))
-    return Failure(TargetStreamFailedText(outputPath));
+    return Failure(texts::TargetStreamFailedText(outputPath));
   output = isProgram ? files.Open(outputPath, OpenMode::CreateNew, ShareMode::Read)
                      : files.Open(outputPath, OpenMode::Create, ShareMode::None);
-  if (!output) return Failure(TargetStreamFailedText(outputPath));
-  if (contentSize <= 0) throw Error(kContainerHeaderError);
+  if (!output) return Failure(texts::TargetStreamFailedText(outputPath));
+  if (contentSize <= 0) throw Error(texts::kContainerHeaderError);
 
-  if (!CopyExactly(reader, *output, contentSize, progress)) throw Error(kStreamReadError);
+  if (!CopyExactly(reader, *output, contentSize, progress)) throw Error(texts::kStreamReadError);
   reader.Finish();
 
   if (isProgram && heldProgram) *heldProgram = std::move(output);
@@ -149,7 +149,7 @@ bool WriteContainerFile(FileSystem& files, const std::string& sourcePath,
   AppendLittleEndian(header, contentSize);
   writer.Write(header.data(), header.size());
 
-  if (!CopyExactly(*source, writer, contentSize, progress)) throw Error(kStreamReadError);
+  if (!CopyExactly(*source, writer, contentSize, progress)) throw Error(texts::kStreamReadError);
   writer.Finish();
   container->Flush();
   return true;

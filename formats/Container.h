@@ -24,7 +24,7 @@ namespace selko {
 enum class ContainerMode { Password, Extract };
 
 struct ContainerReadResult {
-  // True when `text` is one of the reader's failure texts (formats/ContainerTexts.h).
+  // True when `text` is one of the reader's failure texts (base/Texts.h).
   bool failed = false;
   // Password mode: the stored password text, trimmed and not decoded. On failure the failure
   // text; empty after an extraction.

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "platform/Error.h"
+#include "base/Error.h"
+#include "base/Texts.h"
 
 namespace selko {
 namespace {
@@ -38,7 +39,7 @@ void ZlibWriter::Deflate(int flush) {
     if (zlib_.avail_out == 0) FlushBuffer();
     int result = deflate(&zlib_, flush);
     if (result == Z_STREAM_END) return;
-    if (result != Z_OK && result != Z_BUF_ERROR) throw Error(kStreamWriteError);
+    if (result != Z_OK && result != Z_BUF_ERROR) throw Error(texts::kStreamWriteError);
     if (flush == Z_NO_FLUSH && zlib_.avail_in == 0) return;
   }
 }
@@ -94,9 +95,9 @@ size_t ZlibReader::Read(void* data, size_t count) {
       ended_ = true;
     } else if (result == Z_BUF_ERROR) {
       // No progress was possible without more input; the next round reads it.
-      if (zlib_.avail_in != 0) throw Error(kCompressedDataError);
+      if (zlib_.avail_in != 0) throw Error(texts::kCompressedDataError);
     } else if (result != Z_OK) {
-      throw Error(kCompressedDataError);
+      throw Error(texts::kCompressedDataError);
     }
   }
   zlib_.next_out = nullptr;
@@ -107,8 +108,8 @@ size_t ZlibReader::Read(void* data, size_t count) {
 void ZlibReader::Finish() {
   unsigned char extra[64];
   while (!ended_) {
-    if (Read(extra, sizeof extra) != 0) throw Error(kCompressedDataError);
-    if (!ended_) throw Error(kStreamReadError);
+    if (Read(extra, sizeof extra) != 0) throw Error(texts::kCompressedDataError);
+    if (!ended_) throw Error(texts::kStreamReadError);
   }
 }
 

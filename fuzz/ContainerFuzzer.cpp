@@ -12,10 +12,10 @@
 #include <filesystem>
 #include <string>
 
+#include "base/Error.h"
 #include "formats/Container.h"
 #include "formats/Payload.h"
 #include "fuzz/FuzzCheck.h"
-#include "platform/Error.h"
 #include "platform/NativePlatform.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "app/win32/PasswordWindow.h"
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 #include "platform/win32/MessageWait.h"
 #include "platform/win32/WideText.h"
 #include "resources/ResourceIds.h"

@@ -1,8 +1,8 @@
 // The module's entry: restricts where libraries and programs are looked for, sets up the
 // application window and the thread locale, reads the password key, and runs the password
 // dialog until the application ends. The process always exits with code 0.
-#include "app/Texts.h"
 #include "app/win32/PasswordWindow.h"
+#include "base/Texts.h"
 #include "cipher/PasswordKey.h"
 #include "platform/NativePlatform.h"
 #include "platform/win32/WideText.h"

@@ -16,7 +16,8 @@
 #include <map>
 #include <utility>
 
-#include "platform/Error.h"
+#include "base/Error.h"
+#include "base/Texts.h"
 #include "platform/NativePlatform.h"
 
 namespace selko {
@@ -44,7 +45,7 @@ class PosixStream final : public Stream {
     while (done < count) {
       ssize_t n = ::read(fd_, static_cast<char*>(buffer) + done, count - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) throw Error(kStreamReadError, static_cast<uint32_t>(errno));
+      if (n < 0) throw Error(texts::kStreamReadError, static_cast<uint32_t>(errno));
       if (n == 0) break;
       done += static_cast<size_t>(n);
     }
@@ -56,7 +57,7 @@ class PosixStream final : public Stream {
     while (done < count) {
       ssize_t n = ::write(fd_, static_cast<const char*>(buffer) + done, count - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) throw Error(kStreamWriteError, n < 0 ? static_cast<uint32_t>(errno) : 0);
+      if (n <= 0) throw Error(texts::kStreamWriteError, n < 0 ? static_cast<uint32_t>(errno) : 0);
       done += static_cast<size_t>(n);
     }
   }
@@ -73,7 +74,7 @@ class PosixStream final : public Stream {
   }
 
   void Flush() override {
-    if (::fsync(fd_) != 0) throw Error(kStreamWriteError);
+    if (::fsync(fd_) != 0) throw Error(texts::kStreamWriteError);
   }
 
  private:

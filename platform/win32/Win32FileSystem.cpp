@@ -4,7 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/Error.h"
+#include "base/Error.h"
+#include "base/Texts.h"
 #include "platform/NativePlatform.h"
 #include "platform/win32/ScopedHandle.h"
 
@@ -24,7 +25,7 @@ class Win32Stream final : public Stream {
       DWORD piece = static_cast<DWORD>(std::min(count - done, kMaxTransfer));
       DWORD got = 0;
       if (!::ReadFile(file_.Get(), static_cast<char*>(buffer) + done, piece, &got, nullptr))
-        throw Error(kStreamReadError, ::GetLastError());
+        throw Error(texts::kStreamReadError, ::GetLastError());
       if (got == 0) break;
       done += got;
     }
@@ -38,8 +39,8 @@ class Win32Stream final : public Stream {
       DWORD written = 0;
       if (!::WriteFile(file_.Get(), static_cast<const char*>(buffer) + done, piece, &written,
                        nullptr))
-        throw Error(kStreamWriteError, ::GetLastError());
-      if (written == 0) throw Error(kStreamWriteError);
+        throw Error(texts::kStreamWriteError, ::GetLastError());
+      if (written == 0) throw Error(texts::kStreamWriteError);
       done += written;
     }
   }
@@ -59,7 +60,7 @@ class Win32Stream final : public Stream {
   }
 
   void Flush() override {
-    if (!::FlushFileBuffers(file_.Get())) throw Error(kStreamWriteError);
+    if (!::FlushFileBuffers(file_.Get())) throw Error(texts::kStreamWriteError);
   }
 
   HANDLE Get() const { return file_.Get(); }

@@ -1,6 +1,7 @@
 // The registry seam with the ANSI registry calls. Keys are opened in the 32-bit view, the one
 // that the shipped 32-bit module sees, so that the 64-bit test build writes where users' copies do.
-#include "platform/Error.h"
+#include "base/Error.h"
+#include "base/Texts.h"
 #include "platform/NativePlatform.h"
 #include "platform/win32/ScopedHandle.h"
 
@@ -23,7 +24,7 @@ class Win32Registry final : public Registry {
     const LONG status = RegSetValueExA(key.Get(), valueName.c_str(), 0, REG_SZ,
                                        reinterpret_cast<const BYTE*>(data.c_str()),
                                        static_cast<DWORD>(data.size() + 1));
-    if (status != ERROR_SUCCESS) throw Error(SetDataError(valueName), status);
+    if (status != ERROR_SUCCESS) throw Error(texts::SetDataError(valueName), status);
     return true;
   }
 
@@ -36,13 +37,13 @@ class Win32Registry final : public Registry {
     DWORD size = 0;
     LONG status = RegQueryValueExA(key.Get(), nullptr, nullptr, &type, nullptr, &size);
     if (status == ERROR_FILE_NOT_FOUND) return std::string();
-    if (status != ERROR_SUCCESS) throw Error(GetDataError(keyPath), status);
-    if (type != REG_SZ && type != REG_EXPAND_SZ) throw Error(InvalidDataTypeError(keyPath));
+    if (status != ERROR_SUCCESS) throw Error(texts::GetDataError(keyPath), status);
+    if (type != REG_SZ && type != REG_EXPAND_SZ) throw Error(texts::InvalidDataTypeError(keyPath));
     std::string value(size, '\0');
     if (size > 0) {
       status = RegQueryValueExA(key.Get(), nullptr, nullptr, &type,
                                 reinterpret_cast<BYTE*>(value.data()), &size);
-      if (status != ERROR_SUCCESS) throw Error(GetDataError(keyPath), status);
+      if (status != ERROR_SUCCESS) throw Error(texts::GetDataError(keyPath), status);
     }
     value.resize(size);
     return value.substr(0, value.find('\0'));

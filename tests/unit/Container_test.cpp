@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "formats/ContainerTexts.h"
+#include "base/Error.h"
+#include "base/Texts.h"
 #include "formats/NameRules.h"
-#include "platform/Error.h"
 #include "platform/NativePlatform.h"
 #include "support/FakeFileSystem.h"
 #include "support/MemoryStream.h"
@@ -235,8 +235,9 @@ TEST_P(ContainerFailureTest, ReturnsItsTextInBothModesAndKeepsTheStoredName) {
   const FailureCase& c = GetParam();
   if (c.fileBytes != "<missing>") WriteFile("c.zuvec", c.fileBytes);
   if (c.heldByOthers) files_.heldByOthers.insert(PathOf("c.zuvec"));
-  std::string expected =
-      c.expected == "<source stream>" ? SourceStreamFailedText(PathOf("c.zuvec")) : c.expected;
+  std::string expected = c.expected == "<source stream>"
+                             ? texts::SourceStreamFailedText(PathOf("c.zuvec"))
+                             : c.expected;
   for (ContainerMode mode : {ContainerMode::Password, ContainerMode::Extract}) {
     ContainerReadResult result = Read("c.zuvec", mode);
     EXPECT_TRUE(result.failed);
@@ -255,22 +256,22 @@ std::string ValidContainer() {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ContainerFailureTest,
     ::testing::Values(
-        FailureCase{"missing", "<missing>", false, std::string(kSourceMissingText)},
+        FailureCase{"missing", "<missing>", false, texts::kSourceMissingText},
         FailureCase{"held by another process", ValidContainer(), true, "<source stream>"},
         FailureCase{"not zlib", "This is a plain text file, no zlib stream.", false,
-                    std::string(kCompressedStreamFailedText)},
+                    texts::kCompressedStreamFailedText},
         FailureCase{"zlib header, damaged first block", "\x78\x01\xff\xff\xff\xff\xff\xff", false,
-                    std::string(kCompressedStreamFailedText)},
+                    texts::kCompressedStreamFailedText},
         FailureCase{"zlib of other data", Compress("Some other data, long enough."), false,
-                    std::string(kNotCompressedText)},
+                    texts::kNotCompressedText},
         FailureCase{"magic in other case",
                     Compress("zuvcompress" + Le32(0) + Le32(0) + Le64(1) + "x"), false,
-                    std::string(kNotCompressedText)},
+                    texts::kNotCompressedText},
         FailureCase{"zlib of fewer bytes than the magic", Compress("ZuvCompres"), false,
-                    std::string(kNotCompressedText)},
-        FailureCase{"zlib of nothing", Compress(""), false, std::string(kNotCompressedText)},
-        FailureCase{"empty file", "", false, std::string(kNotCompressedText)},
-        FailureCase{"one byte", "\x78", false, std::string(kNotCompressedText)}),
+                    texts::kNotCompressedText},
+        FailureCase{"zlib of nothing", Compress(""), false, texts::kNotCompressedText},
+        FailureCase{"empty file", "", false, texts::kNotCompressedText},
+        FailureCase{"one byte", "\x78", false, texts::kNotCompressedText}),
     [](const ::testing::TestParamInfo<FailureCase>& info) {
       std::string name;
       for (const char* p = info.param.what; *p; ++p)
@@ -282,12 +283,12 @@ TEST_F(ContainerTest, EmptyPathIsAMissingSource) {
   ContainerReadResult result = ReadContainerFile(files_, "", ProgramPath(), ContainerMode::Password,
                                                  moduleDir_, storedFileName_);
   EXPECT_TRUE(result.failed);
-  EXPECT_EQ(result.text, kSourceMissingText);
+  EXPECT_EQ(result.text, texts::kSourceMissingText);
 }
 
 TEST_F(ContainerTest, ADirectoryIsAMissingSource) {
   std::filesystem::create_directories(PathOf("c.zuvec"));
-  EXPECT_EQ(Read("c.zuvec", ContainerMode::Password).text, kSourceMissingText);
+  EXPECT_EQ(Read("c.zuvec", ContainerMode::Password).text, texts::kSourceMissingText);
 }
 
 struct OutputCase {
@@ -342,7 +343,7 @@ TEST_P(ContainerHostileNameTest, RefusesAnExtensionThatCouldNameAnotherFile) {
 
   EXPECT_TRUE(result.failed);
   EXPECT_EQ(result.text,
-            TargetStreamFailedText(InModule("TmpZuvFile") + Extension(Trimmed(storedName))));
+            texts::TargetStreamFailedText(InModule("TmpZuvFile") + Extension(Trimmed(storedName))));
   EXPECT_EQ(storedFileName_, storedName);
   EXPECT_EQ(Entries(), (std::set<std::string>{"c.zuvec", "module"}));
   EXPECT_FALSE(files_.Called("open", InModule("TmpZuvFile") + Extension(Trimmed(storedName))));
@@ -368,7 +369,7 @@ TEST_F(ContainerTest, AnOutputThatCannotBeCreatedGivesItsText) {
   files_.heldByOthers.insert(ProgramPath());
   ContainerReadResult result = Read("c.zuvec", ContainerMode::Extract);
   EXPECT_TRUE(result.failed);
-  EXPECT_EQ(result.text, TargetStreamFailedText(ProgramPath()));
+  EXPECT_EQ(result.text, texts::TargetStreamFailedText(ProgramPath()));
   EXPECT_EQ(storedFileName_, "setup.exe");
 
   WriteFile("c.zuvec", Compress(Layout("x.doc", "", "document"), 0));
@@ -377,7 +378,7 @@ TEST_F(ContainerTest, AnOutputThatCannotBeCreatedGivesItsText) {
   result = ReadContainerFile(files_, PathOf("c.zuvec"), ProgramPath(), ContainerMode::Extract,
                              missingDir, storedFileName_);
   EXPECT_TRUE(result.failed);
-  EXPECT_EQ(result.text, TargetStreamFailedText(missingDir + "TmpZuvFile.doc"));
+  EXPECT_EQ(result.text, texts::TargetStreamFailedText(missingDir + "TmpZuvFile.doc"));
   EXPECT_EQ(files_.OpenStreams(), 0);
 }
 
@@ -400,7 +401,8 @@ std::string RaisedMessage(const std::function<void()>& call) {
 
 TEST_F(ContainerTest, ContentThatEndsEarlyRaisesAStreamReadError) {
   WriteFile("c.zuvec", Compress(Layout("a.txt", "", std::string(50, 'c'), 100), 0));
-  EXPECT_EQ(RaisedMessage([&] { Read("c.zuvec", ContainerMode::Extract); }), kStreamReadError);
+  EXPECT_EQ(RaisedMessage([&] { Read("c.zuvec", ContainerMode::Extract); }),
+            texts::kStreamReadError);
   EXPECT_EQ(ReadFile("module/TmpZuvFile.txt"), std::string(50, 'c'));
   EXPECT_EQ(files_.OpenStreams(), 0);
 }
@@ -412,7 +414,8 @@ TEST_F(ContainerTest, ACutContainerRaisesAStreamReadError) {
   std::string stream = ReadFile("c.zuvec");
   for (size_t cut : {stream.size() - 1, stream.size() - 4, stream.size() / 2}) {
     WriteFile("c.zuvec", stream.substr(0, cut));
-    EXPECT_EQ(RaisedMessage([&] { Read("c.zuvec", ContainerMode::Extract); }), kStreamReadError)
+    EXPECT_EQ(RaisedMessage([&] { Read("c.zuvec", ContainerMode::Extract); }),
+              texts::kStreamReadError)
         << cut;
     EXPECT_EQ(files_.OpenStreams(), 0);
   }
@@ -439,7 +442,8 @@ TEST_F(ContainerTest, DamagedContentRaisesAndClosesEverything) {
     std::string damaged = stream;
     damaged[c.offset] = static_cast<char>(damaged[c.offset] ^ 0x20);
     WriteFile("c.zuvec", damaged);
-    EXPECT_EQ(RaisedMessage([&] { Read("c.zuvec", ContainerMode::Extract); }), kCompressedDataError)
+    EXPECT_EQ(RaisedMessage([&] { Read("c.zuvec", ContainerMode::Extract); }),
+              texts::kCompressedDataError)
         << c.what;
     EXPECT_EQ(files_.OpenStreams(), 0);
   }
@@ -447,14 +451,16 @@ TEST_F(ContainerTest, DamagedContentRaisesAndClosesEverything) {
 
 TEST_F(ContainerTest, ContentBeyondTheStoredSizeRaises) {
   WriteFile("c.zuvec", Compress(Layout("a.txt", "", "abcde", 3), 0));
-  EXPECT_EQ(RaisedMessage([&] { Read("c.zuvec", ContainerMode::Extract); }), kCompressedDataError);
+  EXPECT_EQ(RaisedMessage([&] { Read("c.zuvec", ContainerMode::Extract); }),
+            texts::kCompressedDataError);
   EXPECT_EQ(ReadFile("module/TmpZuvFile.txt"), "abc");
 }
 
 TEST_F(ContainerTest, AnOutputThatRefusesBytesRaisesAStreamWriteError) {
   WriteFile("c.zuvec", Compress(Layout("a.txt", "", Pattern(3 << 20)), 0));
   files_.writeLimit[InModule("TmpZuvFile.txt")] = 1 << 20;
-  EXPECT_EQ(RaisedMessage([&] { Read("c.zuvec", ContainerMode::Extract); }), kStreamWriteError);
+  EXPECT_EQ(RaisedMessage([&] { Read("c.zuvec", ContainerMode::Extract); }),
+            texts::kStreamWriteError);
   EXPECT_EQ(ReadFile("module/TmpZuvFile.txt").size(), size_t{1} << 20);
   EXPECT_EQ(files_.OpenStreams(), 0);
 }
@@ -484,7 +490,7 @@ TEST_P(ContainerHostileHeaderTest, EndsInATextOrARaisedError) {
   }
   // Only the temporary document may have been made, and a content size below 1 leaves it empty.
   std::set<std::string> entries = Entries();
-  bool sizeRefused = !c.passwordModeError && c.extractModeError == kContainerHeaderError;
+  bool sizeRefused = !c.passwordModeError && c.extractModeError == texts::kContainerHeaderError;
   if (sizeRefused) {
     EXPECT_TRUE(Exists("module/TmpZuvFile.txt"));
     EXPECT_EQ(ReadFile("module/TmpZuvFile.txt"), "");
@@ -500,50 +506,51 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ContainerHostileHeaderTest,
     ::testing::Values(
         HostileHeaderCase{"name length 2^31-1", kMagic + Le32(0x7FFFFFFF) + "a.txt",
-                          kContainerHeaderError, kContainerHeaderError},
+                          texts::kContainerHeaderError, texts::kContainerHeaderError},
         HostileHeaderCase{"name length above the limit, bytes present",
                           kMagic + Le32(kMaxContainerTextLength + 1) +
                               std::string(kMaxContainerTextLength + 1, 'n') + Le32(0) + Le64(1) +
                               "x",
-                          kContainerHeaderError, kContainerHeaderError},
+                          texts::kContainerHeaderError, texts::kContainerHeaderError},
         HostileHeaderCase{"name length beyond the stream", kMagic + Le32(1000000) + "a.txt",
-                          kStreamReadError, kStreamReadError},
+                          texts::kStreamReadError, texts::kStreamReadError},
         HostileHeaderCase{"negative name length", kMagic + Le32(-5) + Le32(0) + Le64(3) + "abc",
                           nullptr, nullptr},
         HostileHeaderCase{"password length 2^31-1", kMagic + kName + Le32(0x7FFFFFFF) + "AB",
-                          kContainerHeaderError, kContainerHeaderError},
+                          texts::kContainerHeaderError, texts::kContainerHeaderError},
         HostileHeaderCase{"password length beyond the stream", kMagic + kName + Le32(100) + "AB",
-                          kStreamReadError, kStreamReadError},
+                          texts::kStreamReadError, texts::kStreamReadError},
         HostileHeaderCase{"negative password length", kMagic + kName + Le32(-1) + Le64(3) + "abc",
                           nullptr, nullptr},
         HostileHeaderCase{"minimum lengths",
                           kMagic + Le32(INT32_MIN) + Le32(INT32_MIN) + Le64(1) + "a", nullptr,
                           nullptr},
         HostileHeaderCase{"content size 0", kMagic + kName + Le32(0) + Le64(0), nullptr,
-                          kContainerHeaderError},
+                          texts::kContainerHeaderError},
         HostileHeaderCase{"content size 0 with content", kMagic + kName + Le32(0) + Le64(0) + "abc",
-                          nullptr, kContainerHeaderError},
+                          nullptr, texts::kContainerHeaderError},
         HostileHeaderCase{"negative content size", kMagic + kName + Le32(0) + Le64(-1) + "abc",
-                          nullptr, kContainerHeaderError},
+                          nullptr, texts::kContainerHeaderError},
         HostileHeaderCase{"smallest content size", kMagic + kName + Le32(0) + Le64(INT64_MIN),
-                          nullptr, kContainerHeaderError},
+                          nullptr, texts::kContainerHeaderError},
         HostileHeaderCase{"content size 2^32 + 3, 3 bytes",
                           kMagic + kName + Le32(0) + Le64((int64_t{1} << 32) + 3) + "abc", nullptr,
-                          kStreamReadError},
+                          texts::kStreamReadError},
         HostileHeaderCase{"largest content size",
                           kMagic + kName + Le32(0) + Le64(INT64_MAX) + "abc", nullptr,
-                          kStreamReadError},
-        HostileHeaderCase{"ends after the magic", kMagic, kStreamReadError, kStreamReadError},
-        HostileHeaderCase{"ends inside the name length", kMagic + "\x05\x00", kStreamReadError,
-                          kStreamReadError},
-        HostileHeaderCase{"ends inside the name", kMagic + Le32(5) + "a.t", kStreamReadError,
-                          kStreamReadError},
+                          texts::kStreamReadError},
+        HostileHeaderCase{"ends after the magic", kMagic, texts::kStreamReadError,
+                          texts::kStreamReadError},
+        HostileHeaderCase{"ends inside the name length", kMagic + "\x05\x00",
+                          texts::kStreamReadError, texts::kStreamReadError},
+        HostileHeaderCase{"ends inside the name", kMagic + Le32(5) + "a.t", texts::kStreamReadError,
+                          texts::kStreamReadError},
         HostileHeaderCase{"ends inside the password", kMagic + kName + Le32(4) + "AB",
-                          kStreamReadError, kStreamReadError},
+                          texts::kStreamReadError, texts::kStreamReadError},
         HostileHeaderCase{"ends before the content size", kMagic + kName + Le32(0), nullptr,
-                          kStreamReadError},
+                          texts::kStreamReadError},
         HostileHeaderCase{"ends inside the content size", kMagic + kName + Le32(0) + "\x03\x00",
-                          nullptr, kStreamReadError}),
+                          nullptr, texts::kStreamReadError}),
     [](const ::testing::TestParamInfo<HostileHeaderCase>& info) {
       std::string name;
       for (const char* p = info.param.what; *p; ++p)
@@ -604,7 +611,7 @@ TEST_F(ContainerTest, WriteErrorsWhileCompressingAreRaisedAfterClosing) {
   EXPECT_EQ(RaisedMessage([&] {
               WriteContainerFile(files_, PathOf("plain.txt"), PathOf("c.zuvec"), "", "");
             }),
-            kStreamWriteError);
+            texts::kStreamWriteError);
   EXPECT_EQ(ReadFile("c.zuvec").size(), size_t{1} << 20);
   EXPECT_EQ(files_.OpenStreams(), 0);
 
@@ -613,7 +620,7 @@ TEST_F(ContainerTest, WriteErrorsWhileCompressingAreRaisedAfterClosing) {
   EXPECT_EQ(RaisedMessage([&] {
               WriteContainerFile(files_, PathOf("plain.txt"), PathOf("c.zuvec"), "", "");
             }),
-            kStreamReadError);
+            texts::kStreamReadError);
   EXPECT_TRUE(Exists("c.zuvec"));
   EXPECT_EQ(files_.OpenStreams(), 0);
 }
@@ -633,7 +640,7 @@ TEST_F(ContainerTest, TheWriterFlushesTheFinishedContainer) {
   EXPECT_EQ(RaisedMessage([&] {
               WriteContainerFile(files_, PathOf("plain.txt"), PathOf("c.zuvec"), "", "");
             }),
-            kStreamWriteError);
+            texts::kStreamWriteError);
   EXPECT_EQ(files_.OpenStreams(), 0);
 }
 

@@ -12,8 +12,8 @@
 #include "app/RecoveryRecord.h"
 #include "app/ReleaseFolder.h"
 #include "app/RunFiles.h"
-#include "app/Texts.h"
 #include "base/CodePage936Rules.h"
+#include "base/Texts.h"
 #include "platform/NativePlatform.h"
 #include "support/FakeFileSystem.h"
 #include "support/FakePlatform.h"
@@ -257,7 +257,7 @@ TEST_F(DocumentUnlockTest, AWriteErrorWhileProtectingAgainKeepsTheEdits) {
   files.writeLimit[PathOf("module/TmpZuvFile.4242.doc.zuvec")] = 10;
   Unlock("pw");
   ASSERT_EQ(dialog.faults.size(), 1u);
-  EXPECT_EQ(dialog.faults[0], kStreamWriteError);
+  EXPECT_EQ(dialog.faults[0], texts::kStreamWriteError);
   ASSERT_EQ(dialog.errors.size(), 1u);
   EXPECT_EQ(ReadFile("module/SelkoRecovered1.doc"), "original\nedited\n");
   EXPECT_EQ(Read().content, "original\n");

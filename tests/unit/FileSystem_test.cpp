@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Error.h"
+#include "base/Error.h"
+#include "base/Texts.h"
 #include "platform/NativePlatform.h"
 #include "support/TempDir.h"
 
@@ -219,7 +220,7 @@ TEST_F(FileSystemTest, AReadStreamRefusesWrites) {
     stream->Write("x", 1);
     ADD_FAILURE() << "a write to a read stream went through";
   } catch (const Error& e) {
-    EXPECT_STREQ(e.what(), kStreamWriteError);
+    EXPECT_STREQ(e.what(), texts::kStreamWriteError);
   }
 }
 
@@ -320,7 +321,7 @@ TEST_F(FileSystemTest, AStreamErrorKeepsTheSystemsCode) {
     stream->Write("y", 1);
     ADD_FAILURE() << "a stream opened for reading took a write";
   } catch (const Error& error) {
-    EXPECT_STREQ(error.what(), kStreamWriteError);
+    EXPECT_STREQ(error.what(), texts::kStreamWriteError);
     EXPECT_NE(error.SystemCode(), 0u);
   }
 }

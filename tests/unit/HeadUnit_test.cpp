@@ -4,8 +4,7 @@
 
 #include <filesystem>
 
-#include "app/Texts.h"
-#include "formats/ContainerTexts.h"
+#include "base/Texts.h"
 #include "platform/NativePlatform.h"
 #include "support/FakePlatform.h"
 #include "support/Protected.h"
@@ -75,9 +74,9 @@ TEST_F(PasswordFormTest, ReadContainerGivesThePasswordOrTheReleaseAsText) {
   EXPECT_EQ(form.ReadContainer(PathOf("prog.zuvec"), PathOf("prog.zuvece"), 7), "True");
   EXPECT_EQ(ReadFile("prog.zuvece"), "MZ");
   EXPECT_EQ(form.ReadContainer(PathOf("missing.zuvec"), PathOf("missing.zuvece"), 1),
-            kSourceMissingText);
+            texts::kSourceMissingText);
   EXPECT_EQ(form.ReadContainer(PathOf("missing.zuvec"), PathOf("missing.zuvece"), 0),
-            kSourceMissingText);
+            texts::kSourceMissingText);
 }
 
 TEST_F(PasswordFormTest, FormShowSweepsLeftoverReleasedDocuments) {

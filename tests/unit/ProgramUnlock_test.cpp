@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "app/HeadUnit.h"
-#include "app/Texts.h"
+#include "base/Texts.h"
 #include "formats/NameRules.h"
 #include "platform/NativePlatform.h"
 #include "support/FakeFileSystem.h"
@@ -234,9 +234,8 @@ TEST_F(ProgramUnlockTest, AProgramThatDoesNotStartIsReportedBeforeTheCleanUp) {
   ASSERT_EQ(dialog.errors.size(), 1u);
   EXPECT_EQ(dialog.errors[0], texts::StartFailure(target, "This app can't run on your PC."));
   EXPECT_TRUE(releasedWhenReported);
-  EXPECT_EQ(dialog.events,
-            (std::vector<std::string>{"work", "worked", "work", "worked", "hide", "error",
-                                      "terminate"}));
+  EXPECT_EQ(dialog.events, (std::vector<std::string>{"work", "worked", "work", "worked", "hide",
+                                                     "error", "terminate"}));
   EXPECT_FALSE(Exists("Editorzuv"));
   EXPECT_FALSE(Exists("Editorzuve"));
 }

@@ -13,7 +13,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/Error.h"
+#include "base/Error.h"
 
 namespace selko {
 namespace {

@@ -10,7 +10,7 @@
 #include "app/RecoveryRecord.h"
 #include "app/ReleaseFolder.h"
 #include "app/RunFiles.h"
-#include "app/Texts.h"
+#include "base/Texts.h"
 #include "formats/Container.h"
 #include "platform/NativePlatform.h"
 #include "support/FakeFileSystem.h"

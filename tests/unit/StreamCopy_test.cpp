@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "platform/Error.h"
+#include "base/Error.h"
+#include "base/Texts.h"
 #include "support/MemoryStream.h"
 #include "support/TestBytes.h"
 
@@ -64,7 +65,7 @@ TEST(StreamCopy, ASinkThatRefusesRaisesAfterWhatItTook) {
     CopyExactly(source, sink, 100);
     FAIL() << "nothing was raised";
   } catch (const Error& error) {
-    EXPECT_STREQ(error.what(), kStreamWriteError);
+    EXPECT_STREQ(error.what(), texts::kStreamWriteError);
   }
   EXPECT_EQ(sink.Bytes(), Pattern(30));
 }

@@ -1,6 +1,8 @@
-#include "app/Texts.h"
+#include "base/Texts.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "support/CodePage936.h"
 
@@ -40,14 +42,57 @@ TEST(TextsTest, HoldTheCodePage936BytesOfTheirOriginals) {
       {texts::RecoveredKept("C:\\Selko\\SelkoRecovered1.doc"),
        "上次打开文档时模块意外结束，您的修改已保存在“C:\\Selko\\SelkoRecovered1.doc”。"},
       {texts::RunsCodeQuestion("invoice.js"),
-       "警告！文件“invoice."
-       "js”可以运行程序，打开它可能会危害您的计算机。只有在信任它的来源时才应打开。"
-       "要打开这个文件吗？"},
+       "警告！文件“invoice.js”可以运行程序，打开它可能会危害您的计算机。"
+       "只有在信任它的来源时才应打开。要打开这个文件吗？"},
       {texts::StartFailure("C:\\Tools\\Editorzuve", "Access is denied."),
        "错误！Selko无法启动程序“C:\\Tools\\Editorzuve”：Access is denied."},
       {texts::kProgramNotInSystemFolders, "系统文件夹和 PATH 所列的文件夹中都没有这个程序。"},
+      // The container reader's failure texts.
+      {texts::kSourceMissingText, "源文件不存在。"},
+      {texts::kCompressedStreamFailedText, "创建压缩文件流失败。"},
+      {texts::kNotCompressedText, "文件未被压缩。"},
+      {texts::SourceStreamFailedText("C:\\x.zuvec"), "创建源文件“C:\\x.zuvec”流失败。"},
+      {texts::TargetStreamFailedText("C:\\m\\TmpZuvFile.doc"),
+       "创建目标文件“C:\\m\\TmpZuvFile.doc”流失败。"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.actual, test::CodePage936FromUtf8(c.utf8)) << c.utf8;
+}
+
+TEST(TextsTest, HoldTheRaisedMessages) {
+  struct Case {
+    std::string message;
+    const char* expected;
+  } cases[] = {
+      {texts::kStreamReadError, "Stream read error"},
+      {texts::kStreamWriteError, "Stream write error"},
+      {texts::kCompressedDataError, "Compressed data error"},
+      {texts::kContainerHeaderError, "Invalid container header"},
+      {texts::kRC6KeyLengthError, "RC6: Key length must be between 1 and 256 bytes"},
+      {texts::SetDataError("InstallPath"), "Failed to set data for 'InstallPath'"},
+      {texts::GetDataError(".doc"), "Failed to get data for '.doc'"},
+      {texts::InvalidDataTypeError("Word.Document\\shell\\open\\command"),
+       "Invalid data type for 'Word.Document\\shell\\open\\command'"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.message, c.expected);
+}
+
+TEST(TextsTest, FillPutsEachValueAtItsMarker) {
+  struct Case {
+    const char* name;
+    std::string actual, expected;
+  } cases[] = {
+      {"markers in their order", texts::Fill("<%1|%2>", {"a", "b"}), "<a|b>"},
+      {"markers out of their order", texts::Fill("%2 after %1", {"a", "b"}), "b after a"},
+      {"a marker twice", texts::Fill("%1%1", {"ab"}), "abab"},
+      {"a value is not searched for markers", texts::Fill("%1 and %2", {"50%2", "x"}),
+       "50%2 and x"},
+      {"a marker without a value stays", texts::Fill("%1 %2 %", {"a"}), "a %2 %"},
+      {"an empty value", texts::Fill("[%1]", {""}), "[]"},
+      // The quotation marks “ and ” are double-byte characters of code page 936.
+      {"between double-byte characters", texts::Fill("\xA1\xB0%1\xA1\xB1", {"report.doc"}),
+       "\xA1\xB0report.doc\xA1\xB1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected) << c.name;
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 #include <limits>
 #include <string>
 
-#include "platform/Error.h"
+#include "base/Error.h"
+#include "base/Texts.h"
 #include "support/MemoryStream.h"
 #include "support/TestBytes.h"
 
@@ -93,11 +94,11 @@ TEST(ZlibStreamTest, ReaderFinishChecksTheEndOfTheStream) {
     const char* error;
   } cases[] = {
       {"complete", stream, 10, nullptr},
-      {"bytes left over", stream, 4, kCompressedDataError},
+      {"bytes left over", stream, 4, texts::kCompressedDataError},
       {"check value wrong",
        stream.substr(0, stream.size() - 1) + static_cast<char>(stream.back() ^ 1), 10,
-       kCompressedDataError},
-      {"check value missing", stream.substr(0, stream.size() - 4), 10, kStreamReadError},
+       texts::kCompressedDataError},
+      {"check value missing", stream.substr(0, stream.size() - 4), 10, texts::kStreamReadError},
   };
   // zlib checks the Adler-32 value as soon as it reaches it, which may be within the last read.
   for (const auto& c : cases) {

@@ -2,7 +2,8 @@
 
 #include <limits>
 
-#include "platform/Error.h"
+#include "base/Error.h"
+#include "base/Texts.h"
 
 namespace selko::test {
 namespace {
@@ -30,7 +31,7 @@ class FakeStream final : public Stream {
     if (static_cast<int64_t>(count) > readLeft_) {
       size_t allowed = static_cast<size_t>(readLeft_);
       readLeft_ -= static_cast<int64_t>(real_->Read(buffer, allowed));
-      throw Error(kStreamReadError);
+      throw Error(texts::kStreamReadError);
     }
     size_t got = real_->Read(buffer, count);
     readLeft_ -= static_cast<int64_t>(got);
@@ -42,7 +43,7 @@ class FakeStream final : public Stream {
       // A full disk takes what fits and refuses the rest.
       real_->Write(buffer, static_cast<size_t>(writeLeft_));
       writeLeft_ = 0;
-      throw Error(kStreamWriteError);
+      throw Error(texts::kStreamWriteError);
     }
     real_->Write(buffer, count);
     writeLeft_ -= static_cast<int64_t>(count);
@@ -147,7 +148,7 @@ std::unique_ptr<Stream> FakeFileSystem::Open(const std::string& path, OpenMode m
 std::function<void()> FakeFileSystem::FlushOf(const std::string& path) {
   return [this, path] {
     calls.push_back("flush " + path);
-    if (failing.count("flush")) throw Error(kStreamWriteError);
+    if (failing.count("flush")) throw Error(texts::kStreamWriteError);
   };
 }
 

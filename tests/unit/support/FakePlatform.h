@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "app/Dialog.h"
-#include "platform/Error.h"
+#include "base/Error.h"
+#include "base/Texts.h"
 #include "platform/Platform.h"
 
 namespace selko::test {
@@ -129,13 +130,13 @@ class FakeRegistry final : public Registry {
   bool WriteString(RootKey root, const std::string& keyPath, const std::string& valueName,
                    const std::string& data) override {
     if (!keyOpens) return false;
-    if (valueWriteFails) throw Error(SetDataError(valueName));
+    if (valueWriteFails) throw Error(texts::SetDataError(valueName));
     writes.push_back({root, keyPath, valueName, data});
     return true;
   }
   std::optional<std::string> ReadClassesRootDefault(const std::string& keyPath) override {
     for (const auto& key : nonTextDefaults)
-      if (key == keyPath) throw Error(InvalidDataTypeError(keyPath));
+      if (key == keyPath) throw Error(texts::InvalidDataTypeError(keyPath));
     auto found = classesRoot.find(keyPath);
     if (found == classesRoot.end()) return std::nullopt;
     return found->second;

@@ -7,7 +7,8 @@
 #include <limits>
 #include <string>
 
-#include "platform/Error.h"
+#include "base/Error.h"
+#include "base/Texts.h"
 #include "platform/Platform.h"
 
 namespace selko::test {
@@ -17,7 +18,7 @@ class MemoryStream final : public Stream {
   explicit MemoryStream(std::string bytes = {}) : bytes_(std::move(bytes)) {}
 
   const std::string& Bytes() const { return bytes_; }
-  // Writes that would make the bytes longer than this raise kStreamWriteError.
+  // Writes that would make the bytes longer than this raise texts::kStreamWriteError.
   size_t capacity = std::numeric_limits<size_t>::max();
   // Reads never deliver more than this many bytes at once, as a pipe or a slow file may not.
   size_t readPiece = std::numeric_limits<size_t>::max();
@@ -29,7 +30,7 @@ class MemoryStream final : public Stream {
     return got;
   }
   void Write(const void* buffer, size_t count) override {
-    if (position_ + count > capacity) throw Error(kStreamWriteError);
+    if (position_ + count > capacity) throw Error(texts::kStreamWriteError);
     if (position_ + count > bytes_.size()) bytes_.resize(position_ + count);
     std::memcpy(bytes_.data() + position_, buffer, count);
     position_ += count;
