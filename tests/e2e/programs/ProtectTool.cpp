@@ -16,7 +16,7 @@
 #include <string>
 
 #include "app/Dialog.h"
-#include "app/HeadUnit.h"
+#include "app/PasswordForm.h"
 #include "cipher/PasswordKey.h"
 #include "formats/NameRules.h"
 #include "platform/NativePlatform.h"

@@ -1,4 +1,4 @@
-// The unlock of a protected document, through OKButtonClick in document mode.
+// The document run, through OKButtonClick in document mode.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,29 +8,22 @@
 #include <ostream>
 #include <utility>
 
-#include "app/HeadUnit.h"
 #include "app/OpenCommand.h"
+#include "app/PasswordForm.h"
 #include "app/RecoveryRecord.h"
 #include "app/ReleaseFolder.h"
 #include "app/RunFiles.h"
 #include "app/Texts.h"
 #include "platform/NativePlatform.h"
-#include "support/FakeFileSystem.h"
-#include "support/FakePlatform.h"
-#include "support/Protected.h"
-#include "support/TempDir.h"
+#include "support/FormTest.h"
 
 namespace selko {
 namespace {
 
-class DocumentUnlockTest : public test::TempDirTest {
+class DocumentUnlockTest : public test::ModuleFolderTest {
  protected:
   void SetUp() override {
-    TempDirTest::SetUp();
-    std::filesystem::create_directory(PathOf("module"));
-    std::filesystem::create_directory(PathOf("docs"));
-    system.executablePath = PathOf("module/SelkoDecryption.exe");
-    WriteFile("module/SelkoDecryption.exe", "MZ");
+    ModuleFolderTest::SetUp();
     container = PathOf("docs/report.doc.zuvec");
     released = PathOf("module/TmpZuvFile.4242.doc");
     system.commandLine = "m.exe \"" + container + "\"";
@@ -48,9 +41,6 @@ class DocumentUnlockTest : public test::TempDirTest {
     test::MakeContainer(NativeFileSystem(), container, storedName, password, content,
                         PathOf("docs/plain"));
   }
-  TPasswordForm MakeForm() {
-    return TPasswordForm(Platform{files, registry, system}, dialog, test::ConfiguredKey());
-  }
   void Unlock(const std::string& typed) {
     dialog.typed = typed;
     TPasswordForm form = MakeForm();
@@ -61,15 +51,11 @@ class DocumentUnlockTest : public test::TempDirTest {
   // Reads the container back through a form of its own, whose dialog the test does not watch.
   test::ContainerContents Read() {
     test::FakeDialog readBackDialog;
-    TPasswordForm form(Platform{files, registry, system}, readBackDialog, test::ConfiguredKey());
+    TPasswordForm form(Seam(), readBackDialog, test::ConfiguredKey());
     return test::ReadBack(form, NativeFileSystem(), container);
   }
   std::vector<std::string> ModuleFiles() { return EntriesOf("module"); }
 
-  test::FakeFileSystem files{NativeFileSystem()};
-  test::FakeSystem system;
-  test::FakeRegistry registry;
-  test::FakeDialog dialog;
   std::string container, released;
 };
 
