@@ -215,6 +215,26 @@ TEST_F(ContainerTest, ReadsOtherHeadersAndLevelsAlike) {
   }
 }
 
+// The header comes first; the content goes into a stream that the caller opens. The container
+// stays held, shared with no one, for as long as the reader lives.
+TEST_F(ContainerTest, TheReaderHoldsTheContainerAloneUntilItGoes) {
+  WriteFile("c.zuvec", Compress(Layout("a.txt", " AB ", "xyz"), 0));
+  {
+    ContainerReader reader(files_, PathOf("c.zuvec"));
+    ASSERT_FALSE(reader.Failed());
+    EXPECT_EQ(reader.Header().name, "a.txt");
+    EXPECT_EQ(reader.Header().storedPassword, "AB");
+    EXPECT_TRUE(files_.HeldOpen(PathOf("c.zuvec"), ShareMode::None));
+    const std::unique_ptr<Stream> output =
+        files_.Open(PathOf("out"), OpenMode::Create, ShareMode::None);
+    ASSERT_TRUE(output);
+    reader.CopyContent(reader.ReadContentSize(), *output);
+    EXPECT_TRUE(files_.HeldOpen(PathOf("c.zuvec"), ShareMode::None));
+  }
+  EXPECT_EQ(files_.OpenStreams(), 0);
+  EXPECT_EQ(ReadFile("out"), "xyz");
+}
+
 TEST_F(ContainerTest, TrimsTheStoredPassword) {
   WriteFile("c.zuvec", Compress(Layout("a.txt", " \tAB12\r\n", "x")));
   EXPECT_EQ(Read("c.zuvec", ReadMode::Password).text, "AB12");

@@ -14,6 +14,7 @@
 #include "app/ReleaseFolder.h"
 #include "app/RunFiles.h"
 #include "app/Texts.h"
+#include "formats/ContainerTexts.h"
 #include "platform/NativePlatform.h"
 #include "support/FormTest.h"
 
@@ -101,6 +102,35 @@ TEST_F(DocumentUnlockTest, AWrongPasswordKeepsTheDialogAndDeletesTheProgramTarge
   EXPECT_EQ(dialog.events, (std::vector<std::string>{"error", "focus"}));
   EXPECT_FALSE(Exists("docs/report.doc.zuvece"));
   EXPECT_TRUE(system.started.empty());
+}
+
+// The reader's failure text is never taken for a password: typing it is refused like any other
+// text.
+TEST_F(DocumentUnlockTest, AContainerThatCannotBeReadIsAWrongPasswordWhateverIsTyped) {
+  WriteFile("docs/report.doc.zuvec", "This is a plain text file, no zlib stream.");
+  for (const std::string typed : {std::string("pw"), std::string(kCompressedStreamFailedText)}) {
+    SCOPED_TRACE(typed);
+    dialog = test::FakeDialog();
+    Unlock(typed);
+    EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::kDocumentWrongPassword});
+    EXPECT_EQ(dialog.events, (std::vector<std::string>{"error", "focus"}));
+    EXPECT_TRUE(system.started.empty());
+  }
+}
+
+// One reading of the container serves the password check and the release: it is opened once,
+// and nobody else can open it until the content is out.
+TEST_F(DocumentUnlockTest, OneReadingOfTheContainerServesThePasswordAndTheRelease) {
+  Protect("report.doc", "pw");
+  std::optional<bool> heldWhileReleasing;
+  files.onOpen = [&](const std::string& path) {
+    if (path == released && !heldWhileReleasing)
+      heldWhileReleasing = files.HeldOpen(container, ShareMode::None);
+  };
+  Unlock("pw");
+  EXPECT_EQ(std::count(files.calls.begin(), files.calls.end(), "open " + container), 1);
+  EXPECT_EQ(heldWhileReleasing, std::optional<bool>(true));
+  EXPECT_EQ(Read().content, "original\nedited\n");
 }
 
 TEST_F(DocumentUnlockTest, AContainerHoldingAProgramIsAnExtractionFailure) {
