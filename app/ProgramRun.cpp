@@ -69,10 +69,8 @@ void UnlockProgram(Platform platform, Dialog& dialog, const TPasswordKey& passwo
   Release release;
   {
     const std::unique_ptr<Progress> work = dialog.BeginWork();
-    release = ReleaseContent(files, *reader,
-                             ReleasePlace{releasedProgram, ModuleDirectory(executablePath),
-                                          std::string(kReleasedDocumentName)},
-                             work.get());
+    release = ReleaseContent(
+        files, *reader, ReleasePlace{releasedProgram, ModuleDirectory(executablePath)}, work.get());
   }
   reader.reset();
   std::unique_ptr<Stream> held;

@@ -36,7 +36,8 @@ inline constexpr int32_t kMaxContainerTextLength = 1 << 20;
 
 // Reads one container: first its header, then, when the caller wants it, the content into a
 // stream that the caller opens. The container stays open, shared with no one, for as long as
-// the reader lives, so that what the header said still holds when the content is copied.
+// the reader lives, so that what the header said still holds when the content is copied; it is
+// closed when the reader goes, also when the constructor raises.
 class ContainerReader {
  public:
   // Opens `containerPath` and reads the header. Failures up to the magic check are kept as one
