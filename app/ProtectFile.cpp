@@ -1,7 +1,11 @@
-// Protecting a plain file: a document becomes a container beside it, a program is replaced in
-// place by a copy of this module carrying the program's container.
-#include "app/HeadUnit.h"
+#include "app/ProtectFile.h"
+
+#include <memory>
+
+#include "app/Retry.h"
 #include "base/CodePage936Rules.h"
+#include "cipher/PasswordCodec.h"
+#include "formats/Container.h"
 #include "formats/NameRules.h"
 #include "formats/Payload.h"
 
@@ -19,23 +23,28 @@ constexpr int kRenamePauseMilliseconds = 200;
 
 }  // namespace
 
-bool TPasswordForm::ProtectFile(const std::string& path, const std::string& password) {
-  FileSystem& files = platform_.files;
+bool ProtectFile(Platform platform, Dialog& dialog, const TPasswordKey& passwordKey,
+                 const std::string& path, const std::string& password,
+                 const std::string& storedFileName) {
+  FileSystem& files = platform.files;
   const std::string fileDirectory = DirectoryOf(path);
   std::string storedPassword;
-  EncodePassword(Trimmed(password), storedPassword);
+  EncodePassword(passwordKey, Trimmed(password), storedPassword);
+  auto writeContainer = [&](const std::string& containerPath) {
+    const std::unique_ptr<Progress> work = dialog.BeginWork();
+    return WriteContainerFile(files, path, containerPath, storedPassword, storedFileName,
+                              work.get());
+  };
 
   if (!IsProgramExtension(LowerCased(Extension(path)))) {
-    if (!WriteContainer(path, path + std::string(kDocumentContainerSuffix), storedPassword))
-      return false;
+    if (!writeContainer(path + std::string(kDocumentContainerSuffix))) return false;
     return files.DeleteFile(path);
   }
 
   const std::string moduleExecutable =
-      DirectoryOf(platform_.system.ExecutablePath()) + kModuleFileName;
+      DirectoryOf(platform.system.ExecutablePath()) + kModuleFileName;
   const std::string programContainer = path + kProgramContainerSuffix;
   const std::string headerCopy = fileDirectory + kHeaderCopyName;
-  bool protectedNow = false;
   bool plainProgramDeleted = false;
 
   // The clean-up runs on every path, also when WriteContainer raises an error.
@@ -54,15 +63,12 @@ bool TPasswordForm::ProtectFile(const std::string& path, const std::string& pass
 
   if (!files.FileExists(moduleExecutable)) return false;
   if (!files.CopyFile(moduleExecutable, headerCopy, false)) return false;
-  if (!WriteContainer(path, programContainer, storedPassword)) return false;
+  if (!writeContainer(programContainer)) return false;
   if (!AppendPayload(files, programContainer, headerCopy)) return false;
   if (!files.DeleteFile(path)) return false;
   plainProgramDeleted = true;
-  for (int attempt = 0; attempt < kRenameAttempts && !protectedNow; ++attempt) {
-    if (attempt > 0) platform_.system.Pause(kRenamePauseMilliseconds);
-    protectedNow = files.RenameFile(headerCopy, path);
-  }
-  return protectedNow;
+  return RetryWhileBusy(platform.system, kRenameAttempts, kRenamePauseMilliseconds,
+                        [&] { return files.RenameFile(headerCopy, path); });
 }
 
 }  // namespace selko

@@ -1,16 +1,17 @@
-// The start-up sweep of the files that document runs leave beside the module or in the per-user
-// release folder. A run that ended abnormally (killed, crashed, the power gone) leaves its
-// released document, perhaps with the user's edits, and its recovery record; a run that ended while
-// writing back may also leave its new container ("<document>.zuvec") or the replacement beside the
-// container
-// ("<container>.zuvtmp"). Edits go back into their container when it is the one that was
-// released, and are kept under a "SelkoRecovered" name otherwise; the user is told which.
-#include <algorithm>
+#include "app/Recovery.h"
 
-#include "app/HeadUnit.h"
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/RecoveryRecord.h"
 #include "app/ReleaseFolder.h"
 #include "app/RunFiles.h"
+#include "app/WriteBack.h"
 #include "base/Texts.h"
+#include "cipher/PasswordCodec.h"
 #include "formats/Container.h"
 #include "formats/NameRules.h"
 
@@ -21,14 +22,23 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-}  // namespace
+// The sweep of one folder that releases documents.
+class Sweep {
+ public:
+  Sweep(Platform platform, Dialog& dialog, const TPasswordKey& passwordKey)
+      : platform_(platform), dialog_(dialog), passwordKey_(passwordKey) {}
+  void SweepReleaseDirectory(const std::string& directory);
 
-void TPasswordForm::SweepReleasedDocuments() {
-  for (const std::string& directory : ReleaseDirectories(platform_))
-    SweepReleaseDirectory(directory);
-}
+ private:
+  // Recovers the run `run` from its record; adds the names in `directory` that must stay.
+  void RecoverRun(const std::string& directory, uint32_t run, std::vector<std::string>& staying);
 
-void TPasswordForm::SweepReleaseDirectory(const std::string& directory) {
+  Platform platform_;
+  Dialog& dialog_;
+  const TPasswordKey& passwordKey_;
+};
+
+void Sweep::SweepReleaseDirectory(const std::string& directory) {
   FileSystem& files = platform_.files;
   System& system = platform_.system;
   const std::string pattern = std::string(kReleasedDocumentName) + ".*";
@@ -50,8 +60,8 @@ void TPasswordForm::SweepReleaseDirectory(const std::string& directory) {
   }
 }
 
-void TPasswordForm::RecoverRun(const std::string& directory, uint32_t run,
-                               std::vector<std::string>& staying) {
+void Sweep::RecoverRun(const std::string& directory, uint32_t run,
+                       std::vector<std::string>& staying) {
   FileSystem& files = platform_.files;
   System& system = platform_.system;
   const std::string recordPath = directory + RunRecordName(run);
@@ -88,22 +98,25 @@ void TPasswordForm::RecoverRun(const std::string& directory, uint32_t run,
     if (!ContainerHoldsFile(files, container, document)) {
       // The container names the document and holds its password, as the run would have used
       // them.
-      const std::string storedFileName = storedFileName_;
-      ContainerReadResult read = ReadContainerFile(files, container, {}, ContainerMode::Password,
-                                                   directory, storedFileName_);
-      if (read.failed || files.Stamp(container) != record->containerStamp) {
-        keptIn(KeepEdits(document).value_or(document));
+      std::optional<ContainerHeader> header;
+      {
+        ContainerReader reader(files, container);
+        if (!reader.Failed()) header = reader.Header();
+      }
+      if (!header || files.Stamp(container) != record->containerStamp) {
+        keptIn(KeepEdits(files, document).value_or(document));
       } else {
         std::string password;
-        DecodePassword(read.text, password);
-        const WriteBack back = ProtectAgain(container, document, password, record->containerStamp);
-        if (back.outcome == WriteBack::Outcome::InContainer)
+        DecodePassword(passwordKey_, header->storedPassword, password);
+        const WriteBackResult back = ProtectAgain(
+            platform_, dialog_, passwordKey_,
+            ReleasedDocument{container, document, password, header->name, record->containerStamp});
+        if (back.outcome == WriteBackResult::Outcome::InContainer)
           notice = texts::RecoveredInto(container);
-        if (back.outcome == WriteBack::Outcome::Kept ||
-            back.outcome == WriteBack::Outcome::ContainerChanged)
+        if (back.outcome == WriteBackResult::Outcome::Kept ||
+            back.outcome == WriteBackResult::Outcome::ContainerChanged)
           keptIn(back.keptPath);
       }
-      storedFileName_ = storedFileName;
     }
   } else {
     // The run ended after writing a whole new container and before putting it in place (the
@@ -115,13 +128,14 @@ void TPasswordForm::RecoverRun(const std::string& directory, uint32_t run,
       whole = replacement;
     }
     if (!whole.empty()) {
-      switch (PutInPlace(whole, container, record->containerStamp)) {
+      switch (PutInPlace(platform_, whole, container, record->containerStamp)) {
         case Placed::InPlace:
           notice = texts::RecoveredInto(container);
           break;
         case Placed::ContainerChanged:
         case Placed::Failed:
-          if (auto kept = KeepElsewhere(whole, std::string(kDocumentContainerSuffix), directory)) {
+          if (auto kept =
+                  KeepElsewhere(files, whole, std::string(kDocumentContainerSuffix), directory)) {
             keptIn(*kept);
           } else {
             // Tried again at the next start.
@@ -141,6 +155,14 @@ void TPasswordForm::RecoverRun(const std::string& directory, uint32_t run,
     files.DeleteFile(recordPath);
   }
   if (notice) dialog_.ShowNotice(*notice);
+}
+
+}  // namespace
+
+void SweepReleasedDocuments(Platform platform, Dialog& dialog, const TPasswordKey& passwordKey) {
+  Sweep sweep(platform, dialog, passwordKey);
+  for (const std::string& directory : ReleaseDirectories(platform))
+    sweep.SweepReleaseDirectory(directory);
 }
 
 }  // namespace selko

@@ -25,8 +25,9 @@
 #include <string>
 #include <vector>
 
-#include "app/HeadUnit.h"
 #include "app/NoDialog.h"
+#include "app/PasswordForm.h"
+#include "app/Release.h"
 #include "cipher/PasswordCodec.h"
 #include "formats/Container.h"
 #include "formats/Payload.h"
@@ -34,7 +35,6 @@
 
 namespace {
 
-using selko::ContainerMode;
 using selko::NativeFileSystem;
 
 constexpr size_t kFloorBufferSize = size_t{1} << 20;
@@ -270,7 +270,6 @@ int main(int argc, char** argv) {
     auto remove = [&](const char* name) { std::filesystem::remove(at(name)); };
     std::string moduleDir = dir.string() + "/";
     auto& files = NativeFileSystem();
-    std::string storedName;
 
     std::printf("plain file: %llu bytes in %s, best of %d\n", static_cast<unsigned long long>(size),
                 dir.c_str(), repetitions);
@@ -292,9 +291,11 @@ int main(int argc, char** argv) {
         {"ReadContainer", "zlib inflate loop", 1.15, [&] { remove("floor.out"); },
          [&] { BareInflate(at("c.zuvec"), at("floor.out")); }, [&] { remove("c.zuvece"); },
          [&] {
-           auto result = selko::ReadContainerFile(files, at("c.zuvec"), at("c.zuvece"),
-                                                  ContainerMode::Extract, moduleDir, storedName);
-           if (result.failed) throw std::runtime_error("ReadContainer failed");
+           selko::ContainerReader reader(files, at("c.zuvec"));
+           if (reader.Failed()) throw std::runtime_error("ReadContainer failed");
+           const selko::Release release =
+               selko::ReleaseContent(files, reader, selko::ReleasePlace{at("c.zuvece"), moduleDir});
+           if (release.failed) throw std::runtime_error("ReadContainer failed");
          }},
         {"AppendPayload", "plain copy", 1.2, [&] { remove("floor.out"); },
          [&] { PlainCopy(at("c.zuvec"), at("floor.out")); },

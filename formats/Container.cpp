@@ -22,10 +22,6 @@ constexpr std::string_view kMagic = "ZuvCompress";
 // Text fields grow by at most this much per read, as the stream delivers their bytes.
 constexpr size_t kTextChunkSize = size_t{1} << 16;
 
-ContainerReadResult Failure(std::string text) {
-  return {true, std::move(text), {}};
-}
-
 void ReadExactly(ZlibReader& reader, void* data, size_t count) {
   if (reader.Read(data, count) != count) throw Error(texts::kStreamReadError);
 }
@@ -62,63 +58,50 @@ void AppendLittleEndian(std::string& text, Integer value) {
 
 }  // namespace
 
-ContainerReadResult ReadContainerFile(FileSystem& files, const std::string& containerPath,
-                                      const std::string& programPath, ContainerMode mode,
-                                      const std::string& moduleDirectory,
-                                      std::string& storedFileName, std::string_view documentName,
-                                      Progress* progress, std::unique_ptr<Stream>* heldProgram) {
-  if (containerPath.empty() || !files.FileExists(containerPath))
-    return Failure(texts::kSourceMissingText);
-
-  // Held exclusively: another process that has the container open makes this open fail.
-  std::unique_ptr<Stream> container = files.Open(containerPath, OpenMode::Read, ShareMode::None);
-  if (!container) return Failure(texts::SourceStreamFailedText(containerPath));
-
-  // Declared before the reader so that the reader is closed first, then the output, then the
-  // container.
-  std::unique_ptr<Stream> output;
-  ZlibReader reader(*container, BufferSizeFor(container->Size(), kZlibBufferSize));
-  if (!reader.Started()) return Failure(texts::kCompressedStreamFailedText);
-
+ContainerReader::ContainerReader(FileSystem& files, const std::string& containerPath) {
+  if (containerPath.empty() || !files.FileExists(containerPath)) {
+    failureText_ = texts::kSourceMissingText;
+    return;
+  }
+  // Held exclusively: another process that has the container open makes this open fail, and
+  // no one changes the container while it is read.
+  container_ = files.Open(containerPath, OpenMode::Read, ShareMode::None);
+  if (!container_) {
+    failureText_ = texts::SourceStreamFailedText(containerPath);
+    return;
+  }
+  reader_ =
+      std::make_unique<ZlibReader>(*container_, BufferSizeFor(container_->Size(), kZlibBufferSize));
+  if (!reader_->Started()) {
+    failureText_ = texts::kCompressedStreamFailedText;
+    return;
+  }
   // A stream shorter than the magic leaves zero bytes in its place, which fail the comparison.
   std::array<char, kMagic.size()> magic{};
   try {
-    reader.Read(magic.data(), magic.size());
+    reader_->Read(magic.data(), magic.size());
   } catch (const Error&) {
-    return Failure(texts::kCompressedStreamFailedText);
+    failureText_ = texts::kCompressedStreamFailedText;
+    return;
   }
-  if (std::string_view(magic.data(), magic.size()) != kMagic)
-    return Failure(texts::kNotCompressedText);
+  if (std::string_view(magic.data(), magic.size()) != kMagic) {
+    failureText_ = texts::kNotCompressedText;
+    return;
+  }
+  header_.name = ReadText(*reader_, ReadLittleEndian<int32_t>(*reader_));
+  header_.storedPassword = Trimmed(ReadText(*reader_, ReadLittleEndian<int32_t>(*reader_)));
+}
 
-  std::string name = ReadText(reader, ReadLittleEndian<int32_t>(reader));
-  storedFileName = name;
-  std::string trimmedName = Trimmed(name);
-  std::string password = ReadText(reader, ReadLittleEndian<int32_t>(reader));
+ContainerReader::~ContainerReader() = default;
 
-  if (mode == ContainerMode::Password) return {false, Trimmed(password), {}};
+int64_t ContainerReader::ReadContentSize() {
+  return ReadLittleEndian<int64_t>(*reader_);
+}
 
-  std::string extension = Extension(trimmedName);
-  bool isProgram = IsProgramExtension(extension);
-  std::string outputPath =
-      isProgram ? programPath : moduleDirectory + std::string(documentName) + extension;
-
-  auto contentSize = ReadLittleEndian<int64_t>(reader);
-
-  // An extension that the system would read as a path, or alter, could make the output another
-  // file than the temporary one beside the module; such a name is refused like an output file
-  // that cannot be created.
-  if (!isProgram && !IsSafeFileNameSuffix(extension))
-    return Failure(texts::TargetStreamFailedText(outputPath));
-  output = isProgram ? files.Open(outputPath, OpenMode::CreateNew, ShareMode::Read)
-                     : files.Open(outputPath, OpenMode::Create, ShareMode::None);
-  if (!output) return Failure(texts::TargetStreamFailedText(outputPath));
-  if (contentSize <= 0) throw Error(texts::kContainerHeaderError);
-
-  if (!CopyExactly(reader, *output, contentSize, progress)) throw Error(texts::kStreamReadError);
-  reader.Finish();
-
-  if (isProgram && heldProgram) *heldProgram = std::move(output);
-  return {false, {}, isProgram ? std::string() : outputPath};
+void ContainerReader::CopyContent(int64_t size, Stream& output, Progress* progress) {
+  if (size <= 0) throw Error(texts::kContainerHeaderError);
+  if (!CopyExactly(*reader_, output, size, progress)) throw Error(texts::kStreamReadError);
+  reader_->Finish();
 }
 
 bool WriteContainerFile(FileSystem& files, const std::string& sourcePath,

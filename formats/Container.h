@@ -13,25 +13,20 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 
-#include "formats/NameRules.h"
 #include "formats/Progress.h"
 #include "platform/Platform.h"
 
 namespace selko {
 
-enum class ContainerMode { Password, Extract };
+class ZlibReader;
 
-struct ContainerReadResult {
-  // True when `text` is one of the reader's failure texts (base/Texts.h).
-  bool failed = false;
-  // Password mode: the stored password text, trimmed and not decoded. On failure the failure
-  // text; empty after an extraction.
-  std::string text;
-  // Extract mode: the path of the released document; empty when the content went to the
-  // program path.
-  std::string releasedDocument;
+// The header fields before the content size, as the reader found them.
+struct ContainerHeader {
+  // The stored name exactly as stored.
+  std::string name;
+  // The stored-password text, trimmed and not decoded.
+  std::string storedPassword;
 };
 
 // The longest name or stored-password text the reader accepts. Real ones are a path and the hex
@@ -39,28 +34,46 @@ struct ContainerReadResult {
 // reader collect a text of up to 2 GiB that a small compressed file can expand to.
 inline constexpr int32_t kMaxContainerTextLength = 1 << 20;
 
-// Reads the container at `containerPath`. Failures up to the magic check and a failure to
-// create the output file come back as failure texts. After the magic check `storedFileName` is
-// set to the name exactly as stored. Extract mode writes the content to `programPath` when the
-// trimmed name has a program extension, otherwise to `moduleDirectory` + `documentName` + the
-// extension (a run that must not share its file with another run passes a name of its own that
-// still begins with kReleasedDocumentName and a dot); an extension that could name another file
-// (see IsSafeFileNameSuffix) is treated as an output file that cannot be created. Every other error
-// after the magic check is raised as Error: kStreamReadError when the stream ends before the header
-// or the content does, kStreamWriteError when the output refuses bytes, kCompressedDataError for
-// damaged data or a wrong check value, kContainerHeaderError for impossible header fields. Every
-// file is closed before the call returns or raises; the output keeps what was written. A
-// program is written to a file created afresh, which fails when `programPath` exists, shared
-// with readers only; when `heldProgram` is given, a released program's stream is handed over
-// there, still open, instead of being closed.
-// `progress`, when given, is told how far the content has got.
-ContainerReadResult ReadContainerFile(FileSystem& files, const std::string& containerPath,
-                                      const std::string& programPath, ContainerMode mode,
-                                      const std::string& moduleDirectory,
-                                      std::string& storedFileName,
-                                      std::string_view documentName = kReleasedDocumentName,
-                                      Progress* progress = nullptr,
-                                      std::unique_ptr<Stream>* heldProgram = nullptr);
+// Reads one container: first its header, then, when the caller wants it, the content into a
+// stream that the caller opens. The container stays open, shared with no one, for as long as
+// the reader lives, so that what the header said still holds when the content is copied; it is
+// closed when the reader goes, also when the constructor raises.
+class ContainerReader {
+ public:
+  // Opens `containerPath` and reads the header. Failures up to the magic check are kept as one
+  // of the reader's failure texts (formats/ContainerTexts.h); every error after it is raised as
+  // Error: texts::kStreamReadError when the stream ends inside the header,
+  // texts::kCompressedDataError for damaged data, texts::kContainerHeaderError for a text longer
+  // than kMaxContainerTextLength.
+  ContainerReader(FileSystem& files, const std::string& containerPath);
+  ~ContainerReader();
+  ContainerReader(const ContainerReader&) = delete;
+  ContainerReader& operator=(const ContainerReader&) = delete;
+
+  bool Failed() const { return !failureText_.empty(); }
+  // The reader's failure text; empty when the header was read.
+  const std::string& FailureText() const { return failureText_; }
+  // The header; only when the read did not fail.
+  const ContainerHeader& Header() const { return header_; }
+
+  // Reads the content size, the last field of the header. It is read only by a caller that
+  // wants the content, so that a container that ends after its stored password still gives its
+  // name and password. Raises as the constructor does.
+  int64_t ReadContentSize();
+  // Copies the content of `size` bytes (as ReadContentSize gave it) into `output` and checks
+  // the end of the zlib stream. Raises Error: texts::kContainerHeaderError for a size below 1,
+  // texts::kStreamReadError when the content ends early, texts::kStreamWriteError when the output
+  // refuses bytes, texts::kCompressedDataError for damaged data, a wrong check value or content
+  // beyond the size. `progress`, when given, is told how far the content has got.
+  void CopyContent(int64_t size, Stream& output, Progress* progress = nullptr);
+
+ private:
+  std::string failureText_;
+  ContainerHeader header_;
+  // Declared in this order so that the zlib reader goes before the container under it.
+  std::unique_ptr<Stream> container_;
+  std::unique_ptr<ZlibReader> reader_;
+};
 
 // Writes a container of the file at `sourcePath` to `containerPath`, storing `storedFileName`
 // as the name, or `sourcePath` when it is empty, and `storedPassword` unchanged. An existing

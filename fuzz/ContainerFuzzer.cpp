@@ -1,8 +1,9 @@
-// libFuzzer target: arbitrary bytes as a container file, read in password and in extract mode,
-// and as a protected program that ExtractPayload copies a container out of. Besides the
-// sanitizers it checks that every call ends in a result or a raised Error, that a successful
-// extract names its output, and that no call leaves a file other than the expected ones, in
-// the work folder or anywhere else reachable through the stored name.
+// libFuzzer target: arbitrary bytes as a container file, its header read and its content
+// released as the module releases it, and as a protected program that ExtractPayload copies a
+// container out of. Besides the sanitizers it checks that every call ends in a result or a
+// raised Error, that a successful release names its output, and that no call leaves a file
+// other than the expected ones, in the work folder or anywhere else reachable through the
+// stored name.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/Release.h"
 #include "base/Error.h"
 #include "formats/Container.h"
 #include "formats/Payload.h"
@@ -72,18 +74,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0) stream->Write(data, size);
   }
 
-  std::string storedFileName;
-  for (auto mode : {selko::ContainerMode::Password, selko::ContainerMode::Extract}) {
-    try {
-      selko::ContainerReadResult result = selko::ReadContainerFile(
-          files, input, work.dir + "program", mode, work.module, storedFileName);
-      if (mode == selko::ContainerMode::Extract && !result.failed)
-        Check(result.releasedDocument.empty() ||
-                  result.releasedDocument.rfind(work.module + "TmpZuvFile", 0) == 0,
-              "extract result names another output");
-    } catch (const selko::Error&) {
-      // Raising is one of the two ways in which a damaged container may end.
+  try {
+    selko::ContainerReader reader(files, input);
+    if (!reader.Failed()) {
+      const selko::Release release = selko::ReleaseContent(
+          files, reader, selko::ReleasePlace{work.dir + "program", work.module});
+      if (!release.failed)
+        Check(
+            release.document.empty() || release.document.rfind(work.module + "TmpZuvFile", 0) == 0,
+            "release names another output");
     }
+  } catch (const selko::Error&) {
+    // Raising is one of the two ways in which a damaged container may end.
   }
 
   const std::string payload = work.dir + "payload";

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/Dialog.h"
-#include "app/HeadUnit.h"
+#include "app/PasswordForm.h"
 #include "platform/win32/ScopedHandle.h"
 
 namespace selko {

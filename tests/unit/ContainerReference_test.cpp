@@ -9,12 +9,16 @@
 #include "formats/Container.h"
 #include "formats/Payload.h"
 #include "platform/NativePlatform.h"
+#include "support/ReadAndRelease.h"
 #include "support/ReferenceFixtures.h"
 #include "support/TempDir.h"
 
 namespace selko {
 namespace {
 
+using test::ReadAndRelease;
+using test::ReadMode;
+using test::ReadOutcome;
 using test::ReferenceFixture;
 
 struct ReferenceCase {
@@ -48,14 +52,14 @@ TEST_P(ContainerReferenceTest, ReaderTakesTheReferenceContainer) {
   WriteFile("c.zuvec", ReferenceFixture(c.container));
   std::string storedName;
 
-  ContainerReadResult password = ReadContainerFile(files_, PathOf("c.zuvec"), PathOf("program"),
-                                                   ContainerMode::Password, Dir(), storedName);
+  ReadOutcome password = ReadAndRelease(files_, PathOf("c.zuvec"), PathOf("program"),
+                                        ReadMode::Password, Dir(), storedName);
   EXPECT_FALSE(password.failed);
   EXPECT_EQ(password.text, c.storedPassword);
   EXPECT_EQ(storedName, c.storedName);
 
-  ContainerReadResult extract = ReadContainerFile(files_, PathOf("c.zuvec"), PathOf("program"),
-                                                  ContainerMode::Extract, Dir(), storedName);
+  ReadOutcome extract = ReadAndRelease(files_, PathOf("c.zuvec"), PathOf("program"),
+                                       ReadMode::Extract, Dir(), storedName);
   EXPECT_FALSE(extract.failed);
   EXPECT_EQ(extract.releasedDocument, std::string(c.released).empty() ? "" : PathOf(c.released));
   EXPECT_EQ(ReadFile(c.output), ReferenceFixture(c.plain));

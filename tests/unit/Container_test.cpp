@@ -17,6 +17,7 @@
 #include "platform/NativePlatform.h"
 #include "support/FakeFileSystem.h"
 #include "support/MemoryStream.h"
+#include "support/ReadAndRelease.h"
 #include "support/RecordingProgress.h"
 #include "support/TempDir.h"
 #include "support/TestBytes.h"
@@ -30,6 +31,9 @@ using test::CountStoredBlocks;
 using test::Decompress;
 using test::FakeFileSystem;
 using test::Pattern;
+using test::ReadAndRelease;
+using test::ReadMode;
+using test::ReadOutcome;
 using test::StoredBlocks;
 
 constexpr int64_t kNoCount = std::numeric_limits<int64_t>::min();
@@ -64,9 +68,9 @@ class ContainerTest : public test::TempDirTest {
     moduleDir_ = PathOf("module") + static_cast<char>(std::filesystem::path::preferred_separator);
   }
 
-  ContainerReadResult Read(const std::string& containerName, ContainerMode mode) {
-    return ReadContainerFile(files_, PathOf(containerName), ProgramPath(), mode, moduleDir_,
-                             storedFileName_);
+  ReadOutcome Read(const std::string& containerName, ReadMode mode) {
+    return ReadAndRelease(files_, PathOf(containerName), ProgramPath(), mode, moduleDir_,
+                          storedFileName_);
   }
 
   std::string ProgramPath() const { return PathOf("container.zuve"); }
@@ -116,7 +120,7 @@ TEST_F(ContainerTest, StoresTheGivenNameInsteadOfTheSourcePath) {
 TEST_F(ContainerTest, OpensEveryFileExclusively) {
   WriteFile("plain.txt", "text");
   ASSERT_TRUE(WriteContainerFile(files_, PathOf("plain.txt"), PathOf("c.zuvec"), "", ""));
-  ASSERT_FALSE(Read("c.zuvec", ContainerMode::Extract).failed);
+  ASSERT_FALSE(Read("c.zuvec", ReadMode::Extract).failed);
   ASSERT_EQ(files_.opens.size(), 4u);
   for (const auto& open : files_.opens) EXPECT_EQ(open.share, ShareMode::None) << open.path;
   EXPECT_EQ(files_.opens[0].mode, OpenMode::Read);
@@ -146,12 +150,12 @@ TEST_P(ContainerRoundTripTest, GivesBackTheSourceByteForByte) {
   EXPECT_EQ(stream.size(), layout.size() + 5 * blocks + 6);
   EXPECT_EQ(Decompress(stream), layout);
 
-  ContainerReadResult password = Read("c.zuvec", ContainerMode::Password);
+  ReadOutcome password = Read("c.zuvec", ReadMode::Password);
   EXPECT_FALSE(password.failed);
   EXPECT_EQ(password.text, GetParam().password);
   EXPECT_EQ(storedFileName_, PathOf("data.bin"));
 
-  ContainerReadResult extract = Read("c.zuvec", ContainerMode::Extract);
+  ReadOutcome extract = Read("c.zuvec", ReadMode::Extract);
   EXPECT_FALSE(extract.failed);
   EXPECT_EQ(extract.releasedDocument, InModule("TmpZuvFile.bin"));
   EXPECT_TRUE(ReadFile("module/TmpZuvFile.bin") == content);
@@ -177,16 +181,15 @@ TEST_F(ContainerTest, BothDirectionsReportTheirProgressPieceByPiece) {
     EXPECT_EQ(written.reports, test::ReportsInPieces(size, kPiece)) << size;
 
     test::RecordingProgress read;
-    ASSERT_FALSE(ReadContainerFile(files_, PathOf("c.zuvec"), ProgramPath(), ContainerMode::Extract,
-                                   moduleDir_, storedFileName_, "TmpZuvFile", &read)
+    ASSERT_FALSE(ReadAndRelease(files_, PathOf("c.zuvec"), ProgramPath(), ReadMode::Extract,
+                                moduleDir_, storedFileName_, &read)
                      .failed);
     EXPECT_EQ(read.reports, test::ReportsInPieces(size, kPiece)) << size;
     EXPECT_TRUE(ReadFile("module/TmpZuvFile.bin") == content) << size;
 
     test::RecordingProgress password;
-    ASSERT_FALSE(ReadContainerFile(files_, PathOf("c.zuvec"), ProgramPath(),
-                                   ContainerMode::Password, moduleDir_, storedFileName_,
-                                   "TmpZuvFile", &password)
+    ASSERT_FALSE(ReadAndRelease(files_, PathOf("c.zuvec"), ProgramPath(), ReadMode::Password,
+                                moduleDir_, storedFileName_, &password)
                      .failed);
     EXPECT_TRUE(password.reports.empty()) << size;
   }
@@ -201,10 +204,10 @@ TEST_F(ContainerTest, ReadsOtherHeadersAndLevelsAlike) {
   for (const std::string& stream : {levelZero, oldHeader, Compress(layout, 9)}) {
     WriteFile("c.zuvec", stream);
     storedFileName_.clear();
-    ContainerReadResult password = Read("c.zuvec", ContainerMode::Password);
+    ReadOutcome password = Read("c.zuvec", ReadMode::Password);
     EXPECT_FALSE(password.failed);
     EXPECT_EQ(password.text, "C0FFEE");
-    ContainerReadResult extract = Read("c.zuvec", ContainerMode::Extract);
+    ReadOutcome extract = Read("c.zuvec", ReadMode::Extract);
     EXPECT_FALSE(extract.failed);
     EXPECT_EQ(extract.releasedDocument, InModule("TmpZuvFile.txt"));
     EXPECT_EQ(ReadFile("module/TmpZuvFile.txt"), "content of the document");
@@ -212,9 +215,29 @@ TEST_F(ContainerTest, ReadsOtherHeadersAndLevelsAlike) {
   }
 }
 
+// The header comes first; the content goes into a stream that the caller opens. The container
+// stays held, shared with no one, for as long as the reader lives.
+TEST_F(ContainerTest, TheReaderHoldsTheContainerAloneUntilItGoes) {
+  WriteFile("c.zuvec", Compress(Layout("a.txt", " AB ", "xyz"), 0));
+  {
+    ContainerReader reader(files_, PathOf("c.zuvec"));
+    ASSERT_FALSE(reader.Failed());
+    EXPECT_EQ(reader.Header().name, "a.txt");
+    EXPECT_EQ(reader.Header().storedPassword, "AB");
+    EXPECT_TRUE(files_.HeldOpen(PathOf("c.zuvec"), ShareMode::None));
+    const std::unique_ptr<Stream> output =
+        files_.Open(PathOf("out"), OpenMode::Create, ShareMode::None);
+    ASSERT_TRUE(output);
+    reader.CopyContent(reader.ReadContentSize(), *output);
+    EXPECT_TRUE(files_.HeldOpen(PathOf("c.zuvec"), ShareMode::None));
+  }
+  EXPECT_EQ(files_.OpenStreams(), 0);
+  EXPECT_EQ(ReadFile("out"), "xyz");
+}
+
 TEST_F(ContainerTest, TrimsTheStoredPassword) {
   WriteFile("c.zuvec", Compress(Layout("a.txt", " \tAB12\r\n", "x")));
-  EXPECT_EQ(Read("c.zuvec", ContainerMode::Password).text, "AB12");
+  EXPECT_EQ(Read("c.zuvec", ReadMode::Password).text, "AB12");
 }
 
 struct FailureCase {
@@ -238,8 +261,8 @@ TEST_P(ContainerFailureTest, ReturnsItsTextInBothModesAndKeepsTheStoredName) {
   std::string expected = c.expected == "<source stream>"
                              ? texts::SourceStreamFailedText(PathOf("c.zuvec"))
                              : c.expected;
-  for (ContainerMode mode : {ContainerMode::Password, ContainerMode::Extract}) {
-    ContainerReadResult result = Read("c.zuvec", mode);
+  for (ReadMode mode : {ReadMode::Password, ReadMode::Extract}) {
+    ReadOutcome result = Read("c.zuvec", mode);
     EXPECT_TRUE(result.failed);
     EXPECT_EQ(result.text, expected);
     EXPECT_EQ(storedFileName_, "previous");
@@ -280,15 +303,15 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(ContainerTest, EmptyPathIsAMissingSource) {
-  ContainerReadResult result = ReadContainerFile(files_, "", ProgramPath(), ContainerMode::Password,
-                                                 moduleDir_, storedFileName_);
+  ReadOutcome result =
+      ReadAndRelease(files_, "", ProgramPath(), ReadMode::Password, moduleDir_, storedFileName_);
   EXPECT_TRUE(result.failed);
   EXPECT_EQ(result.text, texts::kSourceMissingText);
 }
 
 TEST_F(ContainerTest, ADirectoryIsAMissingSource) {
   std::filesystem::create_directories(PathOf("c.zuvec"));
-  EXPECT_EQ(Read("c.zuvec", ContainerMode::Password).text, texts::kSourceMissingText);
+  EXPECT_EQ(Read("c.zuvec", ReadMode::Password).text, texts::kSourceMissingText);
 }
 
 struct OutputCase {
@@ -307,7 +330,7 @@ TEST_P(ContainerOutputTest, ChoosesTheOutputByTheStoredExtension) {
   const OutputCase& c = GetParam();
   WriteFile("c.zuvec", Compress(Layout(c.storedName, "", "released bytes"), 0));
 
-  ContainerReadResult result = Read("c.zuvec", ContainerMode::Extract);
+  ReadOutcome result = Read("c.zuvec", ReadMode::Extract);
 
   EXPECT_FALSE(result.failed);
   EXPECT_EQ(storedFileName_, c.storedName);
@@ -339,7 +362,7 @@ TEST_P(ContainerHostileNameTest, RefusesAnExtensionThatCouldNameAnotherFile) {
   const std::string& storedName = GetParam();
   WriteFile("c.zuvec", Compress(Layout(storedName, "", "released bytes"), 0));
 
-  ContainerReadResult result = Read("c.zuvec", ContainerMode::Extract);
+  ReadOutcome result = Read("c.zuvec", ReadMode::Extract);
 
   EXPECT_TRUE(result.failed);
   EXPECT_EQ(result.text,
@@ -360,14 +383,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, ContainerHostileNameTest,
 TEST_F(ContainerTest, ReplacesAnExistingOutputInsteadOfAppending) {
   WriteFile("module/TmpZuvFile.txt", std::string(10000, 'o'));
   WriteFile("c.zuvec", Compress(Layout("n.txt", "", "new"), 0));
-  EXPECT_EQ(Read("c.zuvec", ContainerMode::Extract).releasedDocument, InModule("TmpZuvFile.txt"));
+  EXPECT_EQ(Read("c.zuvec", ReadMode::Extract).releasedDocument, InModule("TmpZuvFile.txt"));
   EXPECT_EQ(ReadFile("module/TmpZuvFile.txt"), "new");
 }
 
 TEST_F(ContainerTest, AnOutputThatCannotBeCreatedGivesItsText) {
   WriteFile("c.zuvec", Compress(Layout("setup.exe", "", "program"), 0));
   files_.heldByOthers.insert(ProgramPath());
-  ContainerReadResult result = Read("c.zuvec", ContainerMode::Extract);
+  ReadOutcome result = Read("c.zuvec", ReadMode::Extract);
   EXPECT_TRUE(result.failed);
   EXPECT_EQ(result.text, texts::TargetStreamFailedText(ProgramPath()));
   EXPECT_EQ(storedFileName_, "setup.exe");
@@ -375,8 +398,8 @@ TEST_F(ContainerTest, AnOutputThatCannotBeCreatedGivesItsText) {
   WriteFile("c.zuvec", Compress(Layout("x.doc", "", "document"), 0));
   std::string missingDir =
       PathOf("gone") + static_cast<char>(std::filesystem::path::preferred_separator);
-  result = ReadContainerFile(files_, PathOf("c.zuvec"), ProgramPath(), ContainerMode::Extract,
-                             missingDir, storedFileName_);
+  result = ReadAndRelease(files_, PathOf("c.zuvec"), ProgramPath(), ReadMode::Extract, missingDir,
+                          storedFileName_);
   EXPECT_TRUE(result.failed);
   EXPECT_EQ(result.text, texts::TargetStreamFailedText(missingDir + "TmpZuvFile.doc"));
   EXPECT_EQ(files_.OpenStreams(), 0);
@@ -385,7 +408,7 @@ TEST_F(ContainerTest, AnOutputThatCannotBeCreatedGivesItsText) {
 TEST_F(ContainerTest, PasswordModeDoesNotTouchTheOutput) {
   WriteFile("c.zuvec", Compress(Layout("setup.exe", "AB", "program"), 0));
   WriteFile("container.zuve", "running program");
-  EXPECT_EQ(Read("c.zuvec", ContainerMode::Password).text, "AB");
+  EXPECT_EQ(Read("c.zuvec", ReadMode::Password).text, "AB");
   EXPECT_EQ(ReadFile("container.zuve"), "running program");
 }
 
@@ -401,8 +424,7 @@ std::string RaisedMessage(const std::function<void()>& call) {
 
 TEST_F(ContainerTest, ContentThatEndsEarlyRaisesAStreamReadError) {
   WriteFile("c.zuvec", Compress(Layout("a.txt", "", std::string(50, 'c'), 100), 0));
-  EXPECT_EQ(RaisedMessage([&] { Read("c.zuvec", ContainerMode::Extract); }),
-            texts::kStreamReadError);
+  EXPECT_EQ(RaisedMessage([&] { Read("c.zuvec", ReadMode::Extract); }), texts::kStreamReadError);
   EXPECT_EQ(ReadFile("module/TmpZuvFile.txt"), std::string(50, 'c'));
   EXPECT_EQ(files_.OpenStreams(), 0);
 }
@@ -414,8 +436,7 @@ TEST_F(ContainerTest, ACutContainerRaisesAStreamReadError) {
   std::string stream = ReadFile("c.zuvec");
   for (size_t cut : {stream.size() - 1, stream.size() - 4, stream.size() / 2}) {
     WriteFile("c.zuvec", stream.substr(0, cut));
-    EXPECT_EQ(RaisedMessage([&] { Read("c.zuvec", ContainerMode::Extract); }),
-              texts::kStreamReadError)
+    EXPECT_EQ(RaisedMessage([&] { Read("c.zuvec", ReadMode::Extract); }), texts::kStreamReadError)
         << cut;
     EXPECT_EQ(files_.OpenStreams(), 0);
   }
@@ -442,7 +463,7 @@ TEST_F(ContainerTest, DamagedContentRaisesAndClosesEverything) {
     std::string damaged = stream;
     damaged[c.offset] = static_cast<char>(damaged[c.offset] ^ 0x20);
     WriteFile("c.zuvec", damaged);
-    EXPECT_EQ(RaisedMessage([&] { Read("c.zuvec", ContainerMode::Extract); }),
+    EXPECT_EQ(RaisedMessage([&] { Read("c.zuvec", ReadMode::Extract); }),
               texts::kCompressedDataError)
         << c.what;
     EXPECT_EQ(files_.OpenStreams(), 0);
@@ -451,7 +472,7 @@ TEST_F(ContainerTest, DamagedContentRaisesAndClosesEverything) {
 
 TEST_F(ContainerTest, ContentBeyondTheStoredSizeRaises) {
   WriteFile("c.zuvec", Compress(Layout("a.txt", "", "abcde", 3), 0));
-  EXPECT_EQ(RaisedMessage([&] { Read("c.zuvec", ContainerMode::Extract); }),
+  EXPECT_EQ(RaisedMessage([&] { Read("c.zuvec", ReadMode::Extract); }),
             texts::kCompressedDataError);
   EXPECT_EQ(ReadFile("module/TmpZuvFile.txt"), "abc");
 }
@@ -459,8 +480,7 @@ TEST_F(ContainerTest, ContentBeyondTheStoredSizeRaises) {
 TEST_F(ContainerTest, AnOutputThatRefusesBytesRaisesAStreamWriteError) {
   WriteFile("c.zuvec", Compress(Layout("a.txt", "", Pattern(3 << 20)), 0));
   files_.writeLimit[InModule("TmpZuvFile.txt")] = 1 << 20;
-  EXPECT_EQ(RaisedMessage([&] { Read("c.zuvec", ContainerMode::Extract); }),
-            texts::kStreamWriteError);
+  EXPECT_EQ(RaisedMessage([&] { Read("c.zuvec", ReadMode::Extract); }), texts::kStreamWriteError);
   EXPECT_EQ(ReadFile("module/TmpZuvFile.txt").size(), size_t{1} << 20);
   EXPECT_EQ(files_.OpenStreams(), 0);
 }
@@ -482,10 +502,10 @@ class ContainerHostileHeaderTest : public ContainerTest,
 TEST_P(ContainerHostileHeaderTest, EndsInATextOrARaisedError) {
   const HostileHeaderCase& c = GetParam();
   WriteFile("c.zuvec", Compress(c.layout, 6));
-  for (ContainerMode mode : {ContainerMode::Password, ContainerMode::Extract}) {
-    const char* error = mode == ContainerMode::Password ? c.passwordModeError : c.extractModeError;
+  for (ReadMode mode : {ReadMode::Password, ReadMode::Extract}) {
+    const char* error = mode == ReadMode::Password ? c.passwordModeError : c.extractModeError;
     std::string message = RaisedMessage([&] { Read("c.zuvec", mode); });
-    EXPECT_EQ(message, error ? error : "<nothing raised>") << (mode == ContainerMode::Password);
+    EXPECT_EQ(message, error ? error : "<nothing raised>") << (mode == ReadMode::Password);
     EXPECT_EQ(files_.OpenStreams(), 0);
   }
   // Only the temporary document may have been made, and a content size below 1 leaves it empty.
@@ -561,7 +581,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ContainerTest, ANameOfBytesAnyValueIsKeptAsStored) {
   std::string name = "n\0a\x01me.txt  "s;
   WriteFile("c.zuvec", Compress(Layout(name, "", "x"), 0));
-  EXPECT_FALSE(Read("c.zuvec", ContainerMode::Password).failed);
+  EXPECT_FALSE(Read("c.zuvec", ReadMode::Password).failed);
   EXPECT_EQ(storedFileName_, name);
 }
 

@@ -4,40 +4,29 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/HeadUnit.h"
+#include "app/PasswordForm.h"
 #include "formats/Container.h"
 #include "formats/Payload.h"
 #include "platform/NativePlatform.h"
-#include "support/FakeFileSystem.h"
-#include "support/FakePlatform.h"
-#include "support/Protected.h"
-#include "support/TempDir.h"
+#include "support/FormTest.h"
 
 namespace selko {
 namespace {
 
 const std::string kStub = "MZ the module's own executable";
 
-class ProtectFileTest : public test::TempDirTest {
+class ProtectFileTest : public test::FormTest {
  protected:
   void SetUp() override {
-    TempDirTest::SetUp();
+    FormTest::SetUp();
     std::filesystem::create_directory(PathOf("module"));
     system.executablePath = PathOf("module/Unlock.exe");
     WriteFile("module/SelkoDecryption.exe", kStub);
-  }
-  TPasswordForm MakeForm() {
-    return TPasswordForm(Platform{files, registry, system}, dialog, test::ConfiguredKey());
   }
   test::ContainerContents Read(const std::string& container) {
     TPasswordForm form = MakeForm();
     return test::ReadBack(form, NativeFileSystem(), container);
   }
-
-  test::FakeFileSystem files{NativeFileSystem()};
-  test::FakeSystem system;
-  test::FakeRegistry registry;
-  test::FakeDialog dialog;
 };
 
 TEST_F(ProtectFileTest, TheLastExtensionChoosesTheBranch) {

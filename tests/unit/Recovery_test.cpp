@@ -6,33 +6,26 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/HeadUnit.h"
+#include "app/PasswordForm.h"
 #include "app/RecoveryRecord.h"
 #include "app/ReleaseFolder.h"
 #include "app/RunFiles.h"
 #include "base/Texts.h"
 #include "formats/Container.h"
 #include "platform/NativePlatform.h"
-#include "support/FakeFileSystem.h"
-#include "support/FakePlatform.h"
-#include "support/Protected.h"
-#include "support/TempDir.h"
+#include "support/FormTest.h"
 
 namespace selko {
 namespace {
 
-class RecoveryTest : public test::TempDirTest {
+class RecoveryTest : public test::ModuleFolderTest {
  public:
   // The cases below set up the folder through these.
   using TempDirTest::PathOf;
   using TempDirTest::WriteFile;
 
   void SetUp() override {
-    TempDirTest::SetUp();
-    std::filesystem::create_directory(PathOf("module"));
-    std::filesystem::create_directory(PathOf("docs"));
-    system.executablePath = PathOf("module/SelkoDecryption.exe");
-    WriteFile("module/SelkoDecryption.exe", "MZ");
+    ModuleFolderTest::SetUp();
     container = PathOf("docs/report.doc.zuvec");
     Protect("original\n");
   }
@@ -65,19 +58,12 @@ class RecoveryTest : public test::TempDirTest {
     std::filesystem::remove(path);
     return bytes;
   }
-  TPasswordForm MakeForm() {
-    return TPasswordForm(Platform{files, registry, system}, dialog, test::ConfiguredKey());
-  }
   void Start() { MakeForm().FormShow(); }
   test::ContainerContents Read(const std::string& path) {
     TPasswordForm form = MakeForm();
     return test::ReadBack(form, NativeFileSystem(), path);
   }
 
-  test::FakeFileSystem files{NativeFileSystem()};
-  test::FakeSystem system;
-  test::FakeRegistry registry;
-  test::FakeDialog dialog;
   std::string container;
   RecoveryRecord record;
 };

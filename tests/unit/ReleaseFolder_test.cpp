@@ -4,28 +4,18 @@
 
 #include <filesystem>
 
-#include "platform/NativePlatform.h"
-#include "support/FakeFileSystem.h"
-#include "support/FakePlatform.h"
-#include "support/TempDir.h"
+#include "support/FormTest.h"
 
 namespace selko {
 namespace {
 
-class ReleaseFolderTest : public test::TempDirTest {
+class ReleaseFolderTest : public test::ModuleFolderTest {
  protected:
   void SetUp() override {
-    TempDirTest::SetUp();
-    std::filesystem::create_directory(PathOf("module"));
+    ModuleFolderTest::SetUp();
     std::filesystem::create_directory(PathOf("appdata"));
-    system.executablePath = PathOf("module/SelkoDecryption.exe");
     system.localAppData = PathOf("appdata");
   }
-  Platform Seam() { return Platform{files, registry, system}; }
-
-  test::FakeFileSystem files{NativeFileSystem()};
-  test::FakeSystem system;
-  test::FakeRegistry registry;
 };
 
 TEST_F(ReleaseFolderTest, TheModuleDirectoryServesOnlyWhenTheProcessCanCreateFilesThere) {

@@ -15,8 +15,8 @@
 #include <exception>
 #include <string>
 
-#include "app/HeadUnit.h"
 #include "app/NoDialog.h"
+#include "app/PasswordForm.h"
 #include "cipher/PasswordKey.h"
 #include "formats/NameRules.h"
 #include "platform/NativePlatform.h"

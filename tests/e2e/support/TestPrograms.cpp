@@ -1,6 +1,7 @@
 #include "support/TestPrograms.h"
 
 #include <cwchar>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -168,24 +169,21 @@ std::optional<ContainerContent> ReadContainerBack(const std::wstring& containerP
   const auto key = ParsePasswordKey(SELKO_E2E_PASSWORD_KEY_HEX);
   if (!key) throw std::runtime_error("the configured password key is not valid");
   FileSystem& files = NativeFileSystem();
-  // Extract mode writes the content into this folder, under the reader's own names.
+  // The content goes into a file of this folder, read back once the reader has closed it.
   const TestFolder output(L"read-back");
-  const std::string programPath = Ansi(output.PathOf(L"program"));
-  const std::string container = Ansi(containerPath);
+  const std::string outputPath = Ansi(output.PathOf(L"content"));
 
   ContainerContent result;
-  const ContainerReadResult stored =
-      ReadContainerFile(files, container, programPath, ContainerMode::Password, Ansi(output.Path()),
-                        result.storedName);
-  if (stored.failed) return std::nullopt;
-  DecodePassword(*key, stored.text, result.password);
-
-  std::string name;
-  const ContainerReadResult extracted = ReadContainerFile(
-      files, container, programPath, ContainerMode::Extract, Ansi(output.Path()), name);
-  if (extracted.failed) return std::nullopt;
-  const std::string outputPath =
-      extracted.releasedDocument.empty() ? programPath : extracted.releasedDocument;
+  {
+    ContainerReader reader(files, Ansi(containerPath));
+    if (reader.Failed()) return std::nullopt;
+    result.storedName = reader.Header().name;
+    DecodePassword(*key, reader.Header().storedPassword, result.password);
+    const std::unique_ptr<Stream> written =
+        files.Open(outputPath, OpenMode::Create, ShareMode::None);
+    if (!written) return std::nullopt;
+    reader.CopyContent(reader.ReadContentSize(), *written);
+  }
   auto content = ReadFileBytes(WideFromAnsi(outputPath));
   if (!content) return std::nullopt;
   result.content = std::move(*content);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/HeadUnit.h"
+#include "app/PasswordForm.h"
 #include "cipher/PasswordKey.h"
 #include "platform/Platform.h"
 

@@ -1,4 +1,4 @@
-// The unlock of a protected document, through OKButtonClick in document mode.
+// The document run, through OKButtonClick in document mode.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,29 +8,23 @@
 #include <ostream>
 #include <utility>
 
-#include "app/HeadUnit.h"
+#include "app/OpenCommand.h"
+#include "app/PasswordForm.h"
 #include "app/RecoveryRecord.h"
 #include "app/ReleaseFolder.h"
 #include "app/RunFiles.h"
 #include "base/CodePage936Rules.h"
 #include "base/Texts.h"
 #include "platform/NativePlatform.h"
-#include "support/FakeFileSystem.h"
-#include "support/FakePlatform.h"
-#include "support/Protected.h"
-#include "support/TempDir.h"
+#include "support/FormTest.h"
 
 namespace selko {
 namespace {
 
-class DocumentUnlockTest : public test::TempDirTest {
+class DocumentUnlockTest : public test::ModuleFolderTest {
  protected:
   void SetUp() override {
-    TempDirTest::SetUp();
-    std::filesystem::create_directory(PathOf("module"));
-    std::filesystem::create_directory(PathOf("docs"));
-    system.executablePath = PathOf("module/SelkoDecryption.exe");
-    WriteFile("module/SelkoDecryption.exe", "MZ");
+    ModuleFolderTest::SetUp();
     container = PathOf("docs/report.doc.zuvec");
     released = PathOf("module/TmpZuvFile.4242.doc");
     system.commandLine = "m.exe \"" + container + "\"";
@@ -48,9 +42,6 @@ class DocumentUnlockTest : public test::TempDirTest {
     test::MakeContainer(NativeFileSystem(), container, storedName, password, content,
                         PathOf("docs/plain"));
   }
-  TPasswordForm MakeForm() {
-    return TPasswordForm(Platform{files, registry, system}, dialog, test::ConfiguredKey());
-  }
   void Unlock(const std::string& typed) {
     dialog.typed = typed;
     TPasswordForm form = MakeForm();
@@ -61,15 +52,11 @@ class DocumentUnlockTest : public test::TempDirTest {
   // Reads the container back through a form of its own, whose dialog the test does not watch.
   test::ContainerContents Read() {
     test::FakeDialog readBackDialog;
-    TPasswordForm form(Platform{files, registry, system}, readBackDialog, test::ConfiguredKey());
+    TPasswordForm form(Seam(), readBackDialog, test::ConfiguredKey());
     return test::ReadBack(form, NativeFileSystem(), container);
   }
   std::vector<std::string> ModuleFiles() { return EntriesOf("module"); }
 
-  test::FakeFileSystem files{NativeFileSystem()};
-  test::FakeSystem system;
-  test::FakeRegistry registry;
-  test::FakeDialog dialog;
   std::string container, released;
 };
 
@@ -115,6 +102,35 @@ TEST_F(DocumentUnlockTest, AWrongPasswordKeepsTheDialogAndDeletesTheProgramTarge
   EXPECT_EQ(dialog.events, (std::vector<std::string>{"error", "focus"}));
   EXPECT_FALSE(Exists("docs/report.doc.zuvece"));
   EXPECT_TRUE(system.started.empty());
+}
+
+// The reader's failure text is never taken for a password: typing it is refused like any other
+// text.
+TEST_F(DocumentUnlockTest, AContainerThatCannotBeReadIsAWrongPasswordWhateverIsTyped) {
+  WriteFile("docs/report.doc.zuvec", "This is a plain text file, no zlib stream.");
+  for (const std::string typed : {std::string("pw"), std::string(texts::kCompressedStreamFailedText)}) {
+    SCOPED_TRACE(typed);
+    dialog = test::FakeDialog();
+    Unlock(typed);
+    EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::kDocumentWrongPassword});
+    EXPECT_EQ(dialog.events, (std::vector<std::string>{"error", "focus"}));
+    EXPECT_TRUE(system.started.empty());
+  }
+}
+
+// One reading of the container serves the password check and the release: it is opened once,
+// and nobody else can open it until the content is out.
+TEST_F(DocumentUnlockTest, OneReadingOfTheContainerServesThePasswordAndTheRelease) {
+  Protect("report.doc", "pw");
+  std::optional<bool> heldWhileReleasing;
+  files.onOpen = [&](const std::string& path) {
+    if (path == released && !heldWhileReleasing)
+      heldWhileReleasing = files.HeldOpen(container, ShareMode::None);
+  };
+  Unlock("pw");
+  EXPECT_EQ(std::count(files.calls.begin(), files.calls.end(), "open " + container), 1);
+  EXPECT_EQ(heldWhileReleasing, std::optional<bool>(true));
+  EXPECT_EQ(Read().content, "original\nedited\n");
 }
 
 TEST_F(DocumentUnlockTest, AContainerHoldingAProgramIsAnExtractionFailure) {

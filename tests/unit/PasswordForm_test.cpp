@@ -1,4 +1,4 @@
-#include "app/HeadUnit.h"
+#include "app/PasswordForm.h"
 
 #include <gtest/gtest.h>
 
@@ -6,28 +6,12 @@
 
 #include "base/Texts.h"
 #include "platform/NativePlatform.h"
-#include "support/FakePlatform.h"
-#include "support/Protected.h"
-#include "support/TempDir.h"
+#include "support/FormTest.h"
 
 namespace selko {
 namespace {
 
-class PasswordFormTest : public test::TempDirTest {
- protected:
-  void SetUp() override {
-    TempDirTest::SetUp();
-    system.executablePath = PathOf("SelkoDecryption.exe");
-    WriteFile("SelkoDecryption.exe", "MZ stub without a payload");
-  }
-  TPasswordForm MakeForm() {
-    return TPasswordForm(Platform{NativeFileSystem(), registry, system}, dialog, TPasswordKey{});
-  }
-
-  test::FakeSystem system;
-  test::FakeRegistry registry;
-  test::FakeDialog dialog;
-};
+using PasswordFormTest = test::ModuleFolderTest;
 
 TEST_F(PasswordFormTest, FormCreateRecordsTheInstallPath) {
   MakeForm().FormCreate();
@@ -59,7 +43,7 @@ TEST_F(PasswordFormTest, AFailedRegistryWriteIsRaisedAndSkipsTheFont) {
 }
 
 TEST_F(PasswordFormTest, ReadContainerGivesThePasswordOrTheReleaseAsText) {
-  TPasswordForm form(Platform{NativeFileSystem(), registry, system}, dialog, test::ConfiguredKey());
+  TPasswordForm form = MakeForm();
   test::MakeContainer(NativeFileSystem(), PathOf("doc.zuvec"), "report.doc", "Secret", "text",
                       PathOf("plain"));
   test::MakeContainer(NativeFileSystem(), PathOf("prog.zuvec"), "setup.exe", "Go", "MZ",
@@ -68,8 +52,8 @@ TEST_F(PasswordFormTest, ReadContainerGivesThePasswordOrTheReleaseAsText) {
   EXPECT_EQ(form.ReadContainer(PathOf("doc.zuvec"), PathOf("doc.zuvece"), 0), "Secret");
   EXPECT_EQ(form.StoredFileName(), "report.doc");
   EXPECT_EQ(form.ReadContainer(PathOf("doc.zuvec"), PathOf("doc.zuvece"), 1),
-            "True->" + PathOf("TmpZuvFile.doc"));
-  EXPECT_EQ(ReadFile("TmpZuvFile.doc"), "text");
+            "True->" + PathOf("module/TmpZuvFile.doc"));
+  EXPECT_EQ(ReadFile("module/TmpZuvFile.doc"), "text");
   // Any mode but 0 extracts.
   EXPECT_EQ(form.ReadContainer(PathOf("prog.zuvec"), PathOf("prog.zuvece"), 7), "True");
   EXPECT_EQ(ReadFile("prog.zuvece"), "MZ");
@@ -80,32 +64,32 @@ TEST_F(PasswordFormTest, ReadContainerGivesThePasswordOrTheReleaseAsText) {
 }
 
 TEST_F(PasswordFormTest, FormShowSweepsLeftoverReleasedDocuments) {
-  WriteFile("TmpZuvFile.doc", "a");
-  WriteFile("TmpZuvFile.txt", "b");
-  WriteFile("TmpZuvFile.ro", "c");
-  std::filesystem::permissions(PathOf("TmpZuvFile.ro"), std::filesystem::perms::owner_read);
-  WriteFile("TmpZuvFile", "no extension: matched as the system matches it");
-  WriteFile("Other.doc", "d");
-  std::filesystem::create_directory(PathOf("TmpZuvFile.dir"));
+  WriteFile("module/TmpZuvFile.doc", "a");
+  WriteFile("module/TmpZuvFile.txt", "b");
+  WriteFile("module/TmpZuvFile.ro", "c");
+  std::filesystem::permissions(PathOf("module/TmpZuvFile.ro"), std::filesystem::perms::owner_read);
+  WriteFile("module/TmpZuvFile", "no extension: matched as the system matches it");
+  WriteFile("module/Other.doc", "d");
+  std::filesystem::create_directory(PathOf("module/TmpZuvFile.dir"));
 
   MakeForm().FormShow();
-  EXPECT_FALSE(Exists("TmpZuvFile.doc"));
-  EXPECT_FALSE(Exists("TmpZuvFile.txt"));
-  EXPECT_TRUE(Exists("TmpZuvFile.ro"));
-  EXPECT_FALSE(Exists("TmpZuvFile"));
-  EXPECT_TRUE(Exists("Other.doc"));
-  EXPECT_TRUE(std::filesystem::is_directory(PathOf("TmpZuvFile.dir")));
+  EXPECT_FALSE(Exists("module/TmpZuvFile.doc"));
+  EXPECT_FALSE(Exists("module/TmpZuvFile.txt"));
+  EXPECT_TRUE(Exists("module/TmpZuvFile.ro"));
+  EXPECT_FALSE(Exists("module/TmpZuvFile"));
+  EXPECT_TRUE(Exists("module/Other.doc"));
+  EXPECT_TRUE(std::filesystem::is_directory(PathOf("module/TmpZuvFile.dir")));
 }
 
 TEST_F(PasswordFormTest, FormShowLeavesTheReleasedDocumentOfALiveRun) {
-  WriteFile("TmpZuvFile.1111.doc", "open in a live run");
-  WriteFile("TmpZuvFile.2222.doc", "left by a run that ended");
-  WriteFile("TmpZuvFile.1111x.doc", "not a run's name");
+  WriteFile("module/TmpZuvFile.1111.doc", "open in a live run");
+  WriteFile("module/TmpZuvFile.2222.doc", "left by a run that ended");
+  WriteFile("module/TmpZuvFile.1111x.doc", "not a run's name");
   system.heldMarkers.insert("SelkoDecryption.TmpZuvFile.1111");
   MakeForm().FormShow();
-  EXPECT_TRUE(Exists("TmpZuvFile.1111.doc"));
-  EXPECT_FALSE(Exists("TmpZuvFile.2222.doc"));
-  EXPECT_FALSE(Exists("TmpZuvFile.1111x.doc"));
+  EXPECT_TRUE(Exists("module/TmpZuvFile.1111.doc"));
+  EXPECT_FALSE(Exists("module/TmpZuvFile.2222.doc"));
+  EXPECT_FALSE(Exists("module/TmpZuvFile.1111x.doc"));
 }
 
 TEST_F(PasswordFormTest, FormShowSettlesTheModeFromTheFirstArgument) {
@@ -158,10 +142,10 @@ TEST_F(PasswordFormTest, EnterInThePasswordBoxRunsOK) {
 }
 
 TEST_F(PasswordFormTest, CancelClosesTheDialogAndTouchesNoFile) {
-  WriteFile("TmpZuvFile.doc", "a");
+  WriteFile("module/TmpZuvFile.doc", "a");
   MakeForm().CancelButtonClick();
   EXPECT_EQ(dialog.events, std::vector<std::string>{"close"});
-  EXPECT_TRUE(Exists("TmpZuvFile.doc"));
+  EXPECT_TRUE(Exists("module/TmpZuvFile.doc"));
 }
 
 TEST_F(PasswordFormTest, RunProcessIsTrueAlsoWhenTheSystemDidNotStartIt) {

@@ -1,16 +1,13 @@
-// The unlock of a protected program, through OKButtonClick in program mode.
+// The program run, through OKButtonClick in program mode.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "app/HeadUnit.h"
+#include "app/PasswordForm.h"
 #include "base/Texts.h"
 #include "formats/NameRules.h"
 #include "platform/NativePlatform.h"
-#include "support/FakeFileSystem.h"
-#include "support/FakePlatform.h"
-#include "support/Protected.h"
-#include "support/TempDir.h"
+#include "support/FormTest.h"
 
 namespace selko {
 namespace {
@@ -19,10 +16,10 @@ namespace {
 const std::string kChinesePassword = "\xC3\xDC\xC2\xEB";
 const std::string kLongPassword = "a password longer than sixteen bytes";
 
-class ProgramUnlockTest : public test::TempDirTest {
+class ProgramUnlockTest : public test::FormTest {
  protected:
   void SetUp() override {
-    TempDirTest::SetUp();
+    FormTest::SetUp();
     exe = PathOf("Editor.exe");
     payload = PathOf("Editorzuv");
     target = PathOf("Editorzuve");
@@ -40,14 +37,9 @@ class ProgramUnlockTest : public test::TempDirTest {
   }
   void Unlock(const std::string& typed) {
     dialog.typed = typed;
-    TPasswordForm form(Platform{files, registry, system}, dialog, test::ConfiguredKey());
-    form.OKButtonClick();
+    MakeForm().OKButtonClick();
   }
 
-  test::FakeFileSystem files{NativeFileSystem()};
-  test::FakeSystem system;
-  test::FakeRegistry registry;
-  test::FakeDialog dialog;
   std::string exe, payload, target;
   std::string releasedWhileRunning;
   bool hiddenWhileRunning = false;
@@ -119,16 +111,20 @@ TEST_F(ProgramUnlockTest, AnExecutableWithoutContainerGivesTheReleaseFailure) {
   EXPECT_TRUE(Exists("Editorzuve"));  // nothing is deleted
 }
 
-TEST_F(ProgramUnlockTest, AFailureTextIsComparedLikeAPassword) {
-  // A payload that is no container reads as the failure text "文件未被压缩。"; typing exactly
-  // that text passes the comparison and ends in the extraction failure.
+TEST_F(ProgramUnlockTest, APayloadThatIsNoContainerIsAWrongPasswordWhateverIsTyped) {
+  // A payload that is no container gives the reader's failure text "文件未被压缩。"; the flow
+  // never takes that text for a password, so typing exactly that text is refused as well.
   const std::string notCompressed = "\xCE\xC4\xBC\xFE\xCE\xB4\xB1\xBB\xD1\xB9\xCB\xF5\xA1\xA3";
-  WriteFile("Editor.exe",
-            std::string("MZ") + "" + std::string("\x04\x00\x00\x00", 4) + "ZuvEncrypt");
-  Unlock(notCompressed);
-  ASSERT_EQ(dialog.errors.size(), 1u);
-  EXPECT_EQ(dialog.errors[0], texts::ExtractionFailure(exe));
-  EXPECT_FALSE(Exists("Editorzuv"));
+  for (const std::string typed : {std::string("pw"), notCompressed}) {
+    dialog.errors.clear();
+    WriteFile("Editor.exe",
+              std::string("MZ") + "" + std::string("\x04\x00\x00\x00", 4) + "ZuvEncrypt");
+    Unlock(typed);
+    ASSERT_EQ(dialog.errors.size(), 1u);
+    EXPECT_EQ(dialog.errors[0], texts::kWrongPassword);
+    EXPECT_FALSE(Exists("Editorzuv"));
+    EXPECT_TRUE(system.started.empty());
+  }
 }
 
 TEST_F(ProgramUnlockTest, ADocumentInsteadOfAProgramIsAnExtractionFailure) {

@@ -1,0 +1,239 @@
+#include "app/DocumentRun.h"
+
+#include "app/CodeTypes.h"
+#include "app/Launcher.h"
+#include "app/OpenCommand.h"
+#include "app/Release.h"
+#include "app/ReleaseFolder.h"
+#include "app/Retry.h"
+#include "app/RunFiles.h"
+#include "base/Texts.h"
+#include "cipher/PasswordCodec.h"
+#include "formats/Container.h"
+
+namespace selko {
+namespace {
+
+// How often to look whether another process still holds the released document open. The wait
+// has no bound: it ends when the other process lets the document go, or with the session.
+constexpr int kHeldPollMilliseconds = 500;
+// A started application that ends sooner than this without having changed the document has
+// most likely handed it to an instance of itself that was already running, as single-instance
+// editors do; those keep no file open, so only the user can say when the document is done
+// with. Opening a document, changing it, saving and closing the application takes longer.
+constexpr uint64_t kSingleInstanceMilliseconds = 5000;
+// How many run numbers after the process id are tried when files of an earlier run with the
+// same number remain.
+constexpr uint32_t kRunNumberAttempts = 100;
+
+}  // namespace
+
+DocumentRun::DocumentRun(Platform platform, Dialog& dialog, const TPasswordKey& passwordKey)
+    : platform_(platform), dialog_(dialog), passwordKey_(passwordKey) {}
+
+void DocumentRun::Unlock(const std::string& containerPath) {
+  FileSystem& files = platform_.files;
+  const std::string programTarget = ProgramTarget(containerPath);
+
+  // One reading of the container serves the password check and the release, so that the
+  // content released is the one whose password was checked.
+  std::optional<ContainerReader> reader;
+  reader.emplace(files, containerPath);
+  std::string password;
+  if (!reader->Failed()) DecodePassword(passwordKey_, reader->Header().storedPassword, password);
+  // A container that cannot be read ends like a wrong password: the dialog stays for another
+  // try.
+  if (reader->Failed() || dialog_.PasswordText() != password) {
+    reader.reset();
+    dialog_.ShowError(texts::kDocumentWrongPassword);
+    dialog_.FocusPassword();
+    files.DeleteFile(programTarget);
+    return;
+  }
+  const std::string storedName = reader->Header().name;
+
+  if (releaseDirectory_.empty()) releaseDirectory_ = ChooseReleaseDirectory(platform_);
+  ClaimRun();
+  // Only a document counts: a container that releases a program has no document to open.
+  const std::optional<FileStamp> releasedStamp = files.Stamp(containerPath);
+  Release release;
+  {
+    const std::unique_ptr<Progress> work = dialog_.BeginWork();
+    release = ReleaseContent(files, *reader,
+                             ReleasePlace{programTarget, releaseDirectory_, releasedDocumentName_},
+                             work.get());
+  }
+  reader.reset();
+  release.program.reset();
+  if (release.failed || release.document.empty()) {
+    dialog_.ShowError(texts::kDocumentExtractionFailure);
+    dialog_.FocusPassword();
+    files.DeleteFile(programTarget);
+    return;
+  }
+  const std::string& releasedDocument = release.document;
+  dialog_.Hide();
+  // A container from the internet or from mail passes its zone on, so that the application
+  // opens the document as one from there (Protected View, no macros). Without a mark, or on a
+  // file system without streams, the document is opened as it is.
+  files.CopyZoneIdentifier(containerPath, releasedDocument);
+
+  // From here on the dialog is hidden: a fault is shown in the standard error box and the
+  // module ends, keeping whatever edits the application may have made. The end of the session
+  // may come while the application has the document; it then protects the document itself.
+  try {
+    // The released name carries the run's own number in front of the stored name's extension.
+    const std::string trimmedName = Trimmed(storedName);
+    const std::string extension = Extension(trimmedName);
+    // A harmless container name can hide a script: its stored name decides how it is opened.
+    const bool declined = RunsCode(platform_.system, extension) &&
+                          !dialog_.AskWarning(texts::RunsCodeQuestion(trimmedName));
+    if (!declined) {
+      // What a later start needs to recover the edits should this run end before it has put
+      // them back. Without a record the run goes on: it only loses that safety net.
+      const std::string directory = DirectoryOf(releasedDocument);
+      const std::string documentName = releasedDocument.substr(directory.size());
+      if (runMarker_ && releasedStamp && !extension.empty()) {
+        const auto run = RunOfReleasedName(documentName);
+        record_ = RecoveryRecord{containerPath, *releasedStamp, documentName, false};
+        if (run && WriteRecoveryRecord(files, directory + RunRecordName(*run), record_))
+          recordPath_ = directory + RunRecordName(*run);
+      }
+      // A container whose stamp could not be taken counts as changed: the edits are kept.
+      waiting_ = ReleasedDocument{containerPath, releasedDocument, password, storedName,
+                                  releasedStamp.value_or(FileStamp{-1, -1})};
+      if (!OpenReleasedDocument(releasedDocument, extension)) waiting_.reset();
+    }
+  } catch (const std::exception& fault) {
+    waiting_.reset();
+    dialog_.ShowFault(fault.what());
+  }
+  ProtectWaitingDocument();
+  dialog_.ProcessMessages();
+  EndRun(containerPath, releasedDocument);
+}
+
+void DocumentRun::EndSession() {
+  if (sessionEnded_) return;
+  sessionEnded_ = true;
+  if (!waiting_) {
+    dialog_.Terminate();
+    return;
+  }
+  const std::string containerPath = waiting_->containerPath;
+  const std::string releasedDocument = waiting_->path;
+  if (DocumentHeld(releasedDocument)) {
+    // The application still has the document, and the system will end it too: whatever it
+    // saves last is there for the next start to recover.
+    waiting_.reset();
+    editsLeftInPlace_ = true;
+  } else {
+    ProtectWaitingDocument();
+  }
+  EndRun(containerPath, releasedDocument);
+}
+
+void DocumentRun::ProtectWaitingDocument() {
+  if (!waiting_) return;
+  const ReleasedDocument document = std::move(*waiting_);
+  waiting_.reset();
+  FileSystem& files = platform_.files;
+  try {
+    const WriteBackResult back = ProtectAgain(platform_, dialog_, passwordKey_, document);
+    if (back.keptPath == document.path) LeaveEditsInPlace();
+    if (back.outcome == WriteBackResult::Outcome::Kept)
+      dialog_.ShowError(texts::EditsKept(back.keptPath));
+    if (back.outcome == WriteBackResult::Outcome::ContainerChanged)
+      dialog_.ShowError(texts::ContainerChanged(document.containerPath, back.keptPath));
+  } catch (const std::exception& fault) {
+    dialog_.ShowFault(fault.what());
+    files.DeleteFile(document.path + std::string(kDocumentContainerSuffix));
+    if (auto kept = KeepEdits(files, document.path)) {
+      if (*kept == document.path) LeaveEditsInPlace();
+      dialog_.ShowError(texts::EditsKept(*kept));
+    }
+  }
+}
+
+void DocumentRun::EndRun(const std::string& containerPath, const std::string& releasedDocument) {
+  FileSystem& files = platform_.files;
+  files.DeleteFile(ProgramTarget(containerPath));
+  if (!editsLeftInPlace_) {
+    files.DeleteFile(releasedDocument);
+    if (!recordPath_.empty()) files.DeleteFile(recordPath_);
+  }
+  dialog_.Terminate();
+}
+
+void DocumentRun::ClaimRun() {
+  if (runMarker_) return;
+  // A process id is used again once its process has ended; the files of an earlier run with
+  // the same number may still lie here (edits that the user was told stay there), and are not
+  // to be overwritten.
+  const uint32_t processId = platform_.system.ProcessId();
+  for (uint32_t attempt = 0; attempt < kRunNumberAttempts && !runMarker_; ++attempt) {
+    const uint32_t run = processId + attempt;
+    if (!platform_.files.FindFiles(releaseDirectory_, RunDocumentName(run) + ".*").empty())
+      continue;
+    runMarker_ = platform_.system.ClaimRunMarker(RunMarkerName(run));
+    if (runMarker_) releasedDocumentName_ = RunDocumentName(run);
+  }
+}
+
+bool DocumentRun::OpenReleasedDocument(const std::string& releasedDocument,
+                                       const std::string& extension) {
+  if (extension.empty()) return false;
+  FileSystem& files = platform_.files;
+  System& system = platform_.system;
+  bool nothingToWaitFor = false;
+  const std::string openCommand = FindOpenCommand(platform_.registry, extension);
+  if (openCommand.empty()) {
+    // The shell's own way to open the document: it is protected again only once the process
+    // that the shell started has ended. A shell that starts no process of its own (the
+    // document went to a running application through DDE, or the user is still choosing an
+    // application) gives nothing to wait for: the user says when the document is done with.
+    nothingToWaitFor = !dialog_.OpenWithShellAndWait(releasedDocument);
+  } else {
+    const std::optional<FileStamp> before = files.Stamp(releasedDocument);
+    const uint64_t started = system.Milliseconds();
+    ProcessStart start;
+    RunCommandLine(system,
+                   BuildOpenCommand(openCommand, releasedDocument, system.WindowsDirectory()), true,
+                   start);
+    // The document was never opened: there is nothing to protect again, also when the session
+    // ends while the box is shown.
+    if (!start.started) {
+      waiting_.reset();
+      dialog_.ShowError(texts::StartFailure(start.program, start.reason));
+      return false;
+    }
+    nothingToWaitFor = system.Milliseconds() - started < kSingleInstanceMilliseconds &&
+                       files.Stamp(releasedDocument) == before;
+  }
+  // An application that hands the document to an instance already running, and ends at once
+  // while the document is still open there: wait until no other process holds it. Any other
+  // refusal (the document gone, its rights changed) does not pass with time; the write-back
+  // then says what became of the edits.
+  const bool heldByAnother = PollWhile(system, kHeldPollMilliseconds, [&] {
+    return !sessionEnded_ && DocumentHeld(releasedDocument);
+  });
+  if (nothingToWaitFor && !heldByAnother && !sessionEnded_)
+    dialog_.ShowNotice(texts::kShellOpenedNotice);
+  return true;
+}
+
+bool DocumentRun::DocumentHeld(const std::string& releasedDocument) {
+  FileError why = FileError::None;
+  return platform_.files.FileExists(releasedDocument) &&
+         !platform_.files.Open(releasedDocument, OpenMode::Read, ShareMode::None, why) &&
+         why == FileError::SharingViolation;
+}
+
+void DocumentRun::LeaveEditsInPlace() {
+  editsLeftInPlace_ = true;
+  if (recordPath_.empty()) return;
+  record_.editsKeptInDocument = true;
+  WriteRecoveryRecord(platform_.files, recordPath_, record_);
+}
+
+}  // namespace selko

@@ -1,0 +1,73 @@
+// The unlock of a protected document: released beside the module (or in the per-user folder
+// when the module's folder grants no file creation), opened with the application associated
+// with its extension, and protected again into its container when that application has ended.
+// Once the dialog is hidden every path ends the module, and no path loses the user's edits
+// without saying where they are.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/Dialog.h"
+#include "app/RecoveryRecord.h"
+#include "app/WriteBack.h"
+#include "cipher/PasswordKey.h"
+#include "formats/NameRules.h"
+#include "platform/Platform.h"
+
+namespace selko {
+
+class DocumentRun {
+ public:
+  // `passwordKey` must outlive the run.
+  DocumentRun(Platform platform, Dialog& dialog, const TPasswordKey& passwordKey);
+
+  // The OK button in document mode: checks the typed password against the container's, then
+  // releases, opens and protects the document again, and ends the application. A wrong
+  // password, or a container that cannot be read, keeps the dialog for another try.
+  void Unlock(const std::string& containerPath);
+  // The session ends (the user logs off, the system shuts down). A document whose application
+  // the run waits for is protected again when no other process holds it; otherwise it stays
+  // where it is, for the next start. Then the application ends. Runs while the run waits, from
+  // inside the wait; the run then ends without touching the document again.
+  void EndSession();
+
+ private:
+  // Chooses this run's number and claims its marker; the released document is then named
+  // after the run.
+  void ClaimRun();
+  // Opens the released document with the application of `extension` and waits until it is
+  // done with; false when it was not opened (no extension, or the application did not start).
+  bool OpenReleasedDocument(const std::string& releasedDocument, const std::string& extension);
+  // True while another process has the released document open.
+  bool DocumentHeld(const std::string& releasedDocument);
+  // Protects the document that the run waits for again, once, and says where the edits went;
+  // a fault is shown and the edits are kept.
+  void ProtectWaitingDocument();
+  // The edits stay in this run's released document: it is not deleted, and the run's record
+  // tells later starts to leave it alone.
+  void LeaveEditsInPlace();
+  // The common end of a run that released its document: removes what it made and ends the
+  // application.
+  void EndRun(const std::string& containerPath, const std::string& releasedDocument);
+
+  Platform platform_;
+  Dialog& dialog_;
+  const TPasswordKey& passwordKey_;
+  // The folder where the run releases its document; chosen at the first right password.
+  std::string releaseDirectory_;
+  // The name (without extension) under which the run releases its document, and the marker
+  // that keeps another start's sweep away from it while this run lives.
+  std::string releasedDocumentName_{kReleasedDocumentName};
+  std::unique_ptr<RunMarker> runMarker_;
+  // The recovery record of this run, and where it lies; empty when the run keeps none.
+  RecoveryRecord record_;
+  std::string recordPath_;
+  // The released document while its application has it.
+  std::optional<ReleasedDocument> waiting_;
+  bool editsLeftInPlace_ = false;
+  bool sessionEnded_ = false;
+};
+
+}  // namespace selko

@@ -1,0 +1,33 @@
+#include "app/Launcher.h"
+
+#include <optional>
+
+#include "app/CommandLine.h"
+#include "base/Texts.h"
+
+namespace selko {
+
+bool RunCommandLine(System& system, const std::string& commandLine, bool wait,
+                    ProcessStart& start) {
+  try {
+    const std::string program = ProgramOfCommandLine(commandLine);
+    std::string exactProgram;
+    // The system would look for a bare name in the module's folder and the current folder
+    // first, and the current folder can be the one that a download landed in.
+    if (IsBareProgramName(program)) {
+      const std::optional<std::string> found = system.FindSystemProgram(program);
+      if (!found) {
+        start = {false, program, texts::kProgramNotInSystemFolders};
+        return true;
+      }
+      exactProgram = *found;
+    }
+    start = system.StartProcess(exactProgram, commandLine, wait);
+    if (start.program.empty()) start.program = program;
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace selko

@@ -1,0 +1,17 @@
+// The unlock of a protected program: the module's own executable carries the program's
+// container behind it.
+#pragma once
+
+#include "app/Dialog.h"
+#include "cipher/PasswordKey.h"
+#include "platform/Platform.h"
+
+namespace selko {
+
+// The OK button in program mode: takes the container out of the module's executable, checks
+// the typed password against it, releases the program, runs it and waits for it, and ends the
+// application. A wrong password, or a container that cannot be read, keeps the dialog for
+// another try.
+void UnlockProgram(Platform platform, Dialog& dialog, const TPasswordKey& passwordKey);
+
+}  // namespace selko

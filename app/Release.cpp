@@ -1,0 +1,28 @@
+#include "app/Release.h"
+
+#include "base/Texts.h"
+
+namespace selko {
+
+Release ReleaseContent(FileSystem& files, ContainerReader& reader, const ReleasePlace& place,
+                       Progress* progress) {
+  const std::string extension = Extension(Trimmed(reader.Header().name));
+  const bool isProgram = IsProgramExtension(extension);
+  const std::string outputPath =
+      isProgram ? place.programPath : place.directory + place.documentName + extension;
+  const int64_t contentSize = reader.ReadContentSize();
+
+  // An extension that the system would read as a path, or alter, could make the output another
+  // file than the temporary one in the release folder.
+  if (!isProgram && !IsSafeFileNameSuffix(extension))
+    return {true, texts::TargetStreamFailedText(outputPath), {}, nullptr};
+  std::unique_ptr<Stream> output =
+      isProgram ? files.Open(outputPath, OpenMode::CreateNew, ShareMode::Read)
+                : files.Open(outputPath, OpenMode::Create, ShareMode::None);
+  if (!output) return {true, texts::TargetStreamFailedText(outputPath), {}, nullptr};
+  reader.CopyContent(contentSize, *output, progress);
+  if (isProgram) return {false, {}, {}, std::move(output)};
+  return {false, {}, outputPath, nullptr};
+}
+
+}  // namespace selko

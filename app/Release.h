@@ -1,0 +1,48 @@
+// Where the content of a container goes when it is released, and the release itself. A program
+// goes to the path its caller names; a document goes into the release folder under a name of
+// the module's own, followed by the stored name's extension.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "formats/Container.h"
+#include "formats/NameRules.h"
+#include "formats/Progress.h"
+#include "platform/Platform.h"
+
+namespace selko {
+
+struct ReleasePlace {
+  // Where a program (a stored name with a program extension) is written.
+  std::string programPath;
+  // The folder, with its trailing separator, where a document is written.
+  std::string directory;
+  // The name under which a document is written, before its extension; a run that must not share
+  // its file with another run passes a name of its own that still begins with
+  // kReleasedDocumentName and a dot.
+  std::string documentName{kReleasedDocumentName};
+};
+
+struct Release {
+  // True when `failureText` is one of the reader's failure texts.
+  bool failed = false;
+  std::string failureText;
+  // The path of the released document; empty when the content went to the program path.
+  std::string document;
+  // A released program's stream, still open, shared with readers only.
+  std::unique_ptr<Stream> program;
+};
+
+// Releases the content of the container that `reader` has read the header of. A program is
+// written to a file created afresh, which fails when the program path exists, shared with
+// readers only; a document replaces any file under its name and is shared with no one. An
+// extension that could name another file (see IsSafeFileNameSuffix) is refused like an output
+// that cannot be created, with its failure text. Errors of the content are raised as
+// ContainerReader raises them, the content size below 1 only once the output was created; the
+// output then keeps what was written. `progress`, when given, is told how far the content has
+// got.
+Release ReleaseContent(FileSystem& files, ContainerReader& reader, const ReleasePlace& place,
+                       Progress* progress = nullptr);
+
+}  // namespace selko

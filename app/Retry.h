@@ -1,0 +1,33 @@
+// The one rule by which the flows wait for something that another process holds for a while: a
+// sharing violation, a marker that another run holds. Each caller states at its constants why it
+// waits that long.
+#pragma once
+
+#include "platform/Platform.h"
+
+namespace selko {
+
+// Calls `attempt` until it succeeds, at most `attempts` times, letting `pauseMilliseconds` pass
+// before each repeat; true when it succeeded.
+template <typename Attempt>
+bool RetryWhileBusy(System& system, int attempts, int pauseMilliseconds, Attempt attempt) {
+  for (int tried = 0; tried < attempts; ++tried) {
+    if (tried > 0) system.Pause(pauseMilliseconds);
+    if (attempt()) return true;
+  }
+  return false;
+}
+
+// Lets `pauseMilliseconds` pass for as long as `busy` holds, with no bound: for waits that end
+// with what the user does, or with the session. True when it held at least once.
+template <typename Busy>
+bool PollWhile(System& system, int pauseMilliseconds, Busy busy) {
+  bool held = false;
+  while (busy()) {
+    held = true;
+    system.Pause(pauseMilliseconds);
+  }
+  return held;
+}
+
+}  // namespace selko

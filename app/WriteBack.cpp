@@ -1,0 +1,138 @@
+#include "app/WriteBack.h"
+
+#include <memory>
+
+#include "app/Retry.h"
+#include "app/RunFiles.h"
+#include "base/Error.h"
+#include "cipher/PasswordCodec.h"
+#include "formats/Container.h"
+#include "formats/NameRules.h"
+
+namespace selko {
+namespace {
+
+// Edits that could not go back into their container are kept under this name in the released
+// document's folder, where the start-up sweep does not remove them.
+constexpr char kRecoveredBaseName[] = "SelkoRecovered";
+// How long a run waits for another run of the same container to finish its write-back: about
+// ten seconds in all.
+constexpr int kWriteBackAttempts = 100;
+constexpr int kWriteBackPauseMilliseconds = 100;
+
+}  // namespace
+
+WriteBackResult ProtectAgain(Platform platform, Dialog& dialog, const TPasswordKey& passwordKey,
+                             const ReleasedDocument& document) {
+  FileSystem& files = platform.files;
+  const std::string& releasedDocument = document.path;
+  // An application that left the document empty has nothing to protect: the container keeps
+  // its previous content.
+  if (auto opened = files.Open(releasedDocument, OpenMode::Read, ShareMode::ReadWrite);
+      opened && opened->Size() == 0)
+    return {WriteBackResult::Outcome::NothingToWrite, {}};
+
+  // The document branch of ProtectFile, except that the plain document stays until the
+  // container that holds its content is in place.
+  const std::string newContainer = releasedDocument + std::string(kDocumentContainerSuffix);
+  std::string storedPassword;
+  EncodePassword(passwordKey, Trimmed(document.password), storedPassword);
+  bool written = false;
+  {
+    const std::unique_ptr<Progress> work = dialog.BeginWork();
+    written = WriteContainerFile(files, releasedDocument, newContainer, storedPassword,
+                                 document.storedName, work.get());
+  }
+  if (!written) {
+    files.DeleteFile(newContainer);
+    return {WriteBackResult::Outcome::Kept,
+            KeepEdits(files, releasedDocument).value_or(releasedDocument)};
+  }
+  switch (PutInPlace(platform, newContainer, document.containerPath, document.containerStamp)) {
+    case Placed::InPlace:
+      files.DeleteFile(newContainer);
+      files.DeleteFile(releasedDocument);
+      return {WriteBackResult::Outcome::InContainer, {}};
+    case Placed::ContainerChanged:
+      // Another run, or the user, has put something else in the container's place meanwhile:
+      // it stays, and these edits are kept beside it.
+      files.DeleteFile(newContainer);
+      return {WriteBackResult::Outcome::ContainerChanged,
+              KeepEdits(files, releasedDocument).value_or(releasedDocument)};
+    case Placed::Failed:
+      break;
+  }
+  // The new container holds the edits and opens like any other; when it cannot be kept either,
+  // the document itself is.
+  if (std::optional<std::string> kept =
+          KeepElsewhere(files, newContainer, std::string(kDocumentContainerSuffix),
+                        DirectoryOf(releasedDocument))) {
+    files.DeleteFile(releasedDocument);
+    return {WriteBackResult::Outcome::Kept, *kept};
+  }
+  files.DeleteFile(newContainer);
+  return {WriteBackResult::Outcome::Kept,
+          KeepEdits(files, releasedDocument).value_or(releasedDocument)};
+}
+
+Placed PutInPlace(Platform platform, const std::string& newContainer,
+                  const std::string& containerPath, const FileStamp& releasedStamp) {
+  FileSystem& files = platform.files;
+  const std::string replacement = ReplacementPath(containerPath);
+  // Two runs of one container (two double-clicks, two users of a shared folder) put their edits
+  // back one after the other, each checking that the container is still the one it released.
+  std::unique_ptr<RunMarker> writingBack;
+  if (!RetryWhileBusy(platform.system, kWriteBackAttempts, kWriteBackPauseMilliseconds, [&] {
+        writingBack = platform.system.ClaimRunMarker(WriteBackMarkerName(containerPath));
+        return writingBack != nullptr;
+      }))
+    return Placed::Failed;
+  auto failed = [&](Placed result) {
+    if (replacement != newContainer) files.DeleteFile(replacement);
+    return result;
+  };
+  if (replacement != newContainer && !files.CopyFile(newContainer, replacement, false))
+    return failed(Placed::Failed);
+  // What replaces the container is on the disk, and whole, before the old one goes.
+  try {
+    auto written = files.Open(replacement, OpenMode::WriteExisting, ShareMode::None);
+    if (!written) return failed(Placed::Failed);
+    written->Flush();
+  } catch (const Error&) {
+    return failed(Placed::Failed);
+  }
+  if (!IsCompleteContainer(files, replacement)) return failed(Placed::Failed);
+  // The new container keeps the old one's mark of the web.
+  files.CopyZoneIdentifier(containerPath, replacement);
+  if (files.Stamp(containerPath) != releasedStamp) return failed(Placed::ContainerChanged);
+  if (!files.ReplaceFile(replacement, containerPath)) return failed(Placed::Failed);
+  return Placed::InPlace;
+}
+
+std::optional<std::string> KeepElsewhere(FileSystem& files, const std::string& path,
+                                         const std::string& extension,
+                                         const std::string& directory) {
+  for (int number = 1; number < 1000; ++number) {
+    std::string candidate = directory + kRecoveredBaseName + std::to_string(number) + extension;
+    if (files.FileExists(candidate)) continue;
+    if (files.RenameFile(path, candidate)) return candidate;
+    // A file that cannot be moved (held by another process that still lets it be read, or in
+    // a folder that refuses renames) may still be copied.
+    if (files.CopyFile(path, candidate, true)) {
+      files.DeleteFile(path);
+      return candidate;
+    }
+    files.DeleteFile(candidate);
+    break;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> KeepEdits(FileSystem& files, const std::string& releasedDocument) {
+  if (!files.FileExists(releasedDocument)) return std::nullopt;
+  return KeepElsewhere(files, releasedDocument, Extension(releasedDocument),
+                       DirectoryOf(releasedDocument))
+      .value_or(releasedDocument);
+}
+
+}  // namespace selko

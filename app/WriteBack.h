@@ -1,0 +1,64 @@
+// Protecting a released document again: a new container of the edits, put in the place of the
+// container it was released from when that is still the one released, and the edits kept under
+// another name when they cannot go back. Used by the document run and by the start-up recovery.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/Dialog.h"
+#include "cipher/PasswordKey.h"
+#include "platform/Platform.h"
+
+namespace selko {
+
+// A document released from its container, with what protecting it again needs.
+struct ReleasedDocument {
+  std::string containerPath;
+  // The released document's path.
+  std::string path;
+  // The password as typed, or as decoded from the container.
+  std::string password;
+  // The container's stored name, stored again in the new container.
+  std::string storedName;
+  // The container's stamp when the document was released.
+  FileStamp containerStamp;
+};
+
+// Where the edits of a write-back went.
+struct WriteBackResult {
+  enum class Outcome {
+    InContainer,       // the container now holds them
+    NothingToWrite,    // the document was left empty: the container keeps its content
+    Kept,              // they could not go back and are kept under `keptPath`
+    ContainerChanged,  // the container changed since the release; kept under `keptPath`
+  } outcome;
+  std::string keptPath;
+};
+
+enum class Placed { InPlace, ContainerChanged, Failed };
+
+// Protects `document` again into its container, provided that the container still has the
+// stamp of the release; the document is deleted only once its content is in the container.
+// Errors while the new container is written are raised; its progress is one piece of work of
+// `dialog`.
+WriteBackResult ProtectAgain(Platform platform, Dialog& dialog, const TPasswordKey& passwordKey,
+                             const ReleasedDocument& document);
+
+// Puts the whole container `newContainer` in place of `containerPath`, flushed and read back
+// first, when the container still has `releasedStamp`.
+Placed PutInPlace(Platform platform, const std::string& newContainer,
+                  const std::string& containerPath, const FileStamp& releasedStamp);
+
+// Moves, or else copies, a file that holds the user's edits to "SelkoRecovered<n>" and
+// `extension` in `directory`, the folder of the released document, which the start-up sweep
+// leaves alone; that name, or nullopt when none could be had.
+std::optional<std::string> KeepElsewhere(FileSystem& files, const std::string& path,
+                                         const std::string& extension,
+                                         const std::string& directory);
+
+// Where the edits in the released document are kept: elsewhere when possible, otherwise the
+// document itself; nullopt when it is gone.
+std::optional<std::string> KeepEdits(FileSystem& files, const std::string& releasedDocument);
+
+}  // namespace selko
