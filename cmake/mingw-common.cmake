@@ -10,5 +10,17 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# zlib built for size by scripts/setup-zlib, in place of Debian's MinGW-w64 build for speed. Set as
+# plain variables, which find_package(ZLIB) takes before any search or earlier cached result.
+if(DEFINED ENV{SELKO_ZLIB})
+  set(_selko_zlib $ENV{SELKO_ZLIB}/${SELKO_MINGW_TRIPLET})
+else()
+  set(_selko_zlib /opt/selko-zlib/${SELKO_MINGW_TRIPLET})
+endif()
+if(NOT EXISTS ${_selko_zlib}/lib/libz.a)
+  message(FATAL_ERROR "${_selko_zlib}/lib/libz.a is missing: run scripts/setup (as root)")
+endif()
+set(ZLIB_INCLUDE_DIR ${_selko_zlib}/include)
+set(ZLIB_LIBRARY_RELEASE ${_selko_zlib}/lib/libz.a)
 # Windows test programs run through Wine; see tests/e2e/wine-run.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tests/e2e/wine-run)
