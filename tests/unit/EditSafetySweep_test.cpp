@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <map>
@@ -101,9 +102,17 @@ struct Story {
   std::vector<std::string> containerAfterRuns;
 };
 
-std::string Describe(const char* name, int64_t index, const std::vector<OpKind>& log) {
-  return std::string(name) + " after op #" + std::to_string(index) + " (" +
-         test::NameOf(log[static_cast<size_t>(index)]) + ")";
+std::string OpAt(int64_t index, const std::vector<OpKind>& log) {
+  return "op #" + std::to_string(index) + " (" + test::NameOf(log[static_cast<size_t>(index)]) +
+         ")";
+}
+
+std::string Failing(FailureKind failure, int64_t index, const std::vector<OpKind>& log) {
+  return OpAt(index, log) + " fails: " + test::NameOf(failure);
+}
+
+std::string Ending(PowerLoss loss, int64_t index, const std::vector<OpKind>& log) {
+  return "ended after " + OpAt(index, log) + ", " + test::NameOf(loss);
 }
 
 // The content of a whole container's bytes; nullopt when they are no whole container.
@@ -246,7 +255,7 @@ std::optional<std::string> EditsAreKept(const Story& story, const Holdings& hold
     if (Told(story, path)) return {};
     untold += " " + path;
   }
-  return "1 (saved edits lost): container holds " + container +
+  return "invariant 1 (saved edits lost): container holds " + container +
          (untold.empty() ? ", v2 is nowhere" : ", v2 only in untold" + untold);
 }
 
@@ -257,9 +266,10 @@ std::optional<std::string> ContainerIsWhole(const Story& story) {
   for (size_t run = 0; run < story.containerAfterRuns.size(); ++run) {
     const std::string& holds = story.containerAfterRuns[run];
     if (holds != "container of v1" && holds != "container of v2")
-      return "2 (container not whole): after run " + std::to_string(run + 1) + " it is " + holds;
+      return "invariant 2 (container not whole): after run " + std::to_string(run + 1) + " it is " +
+             holds;
     if (hadEdits && holds == "container of v1")
-      return "2 (original back over the edits) after run " + std::to_string(run + 1);
+      return "invariant 2 (original back over the edits) after run " + std::to_string(run + 1);
     hadEdits = hadEdits || holds == "container of v2";
   }
   return {};
@@ -273,7 +283,7 @@ std::optional<std::string> NoPlainTextLeft(const Story& story, const Holdings& h
     if (bytes.find(kPlainMark) == std::string::npos || holds.starts_with("container of") ||
         Told(story, path))
       continue;
-    return "3 (plain text left): " + path + " holds " + holds;
+    return "invariant 3 (plain text left): " + path + " holds " + holds;
   }
   return {};
 }
@@ -282,7 +292,7 @@ std::optional<std::string> NoPlainTextLeft(const Story& story, const Holdings& h
 std::optional<std::string> BystandersUntouched(const Story& story) {
   for (const auto& [path, bytes] : kBystanders)
     if (story.disk.Get(path) != std::optional<std::string>(bytes))
-      return std::string("4 (file of another deleted or overwritten): ") + path;
+      return std::string("invariant 4 (file of another deleted or overwritten): ") + path;
   return {};
 }
 
@@ -320,21 +330,23 @@ class Sweep {
       for (FailureKind failure : test::FailuresOf(log[static_cast<size_t>(k)])) {
         Story story;
         RunModule(story, kDocumentRun, true, save, {.failAt = k, .failure = failure});
-        Record(scenario + Describe(test::NameOf(failure), k, log), Finish(story, kNextStart));
+        RecordNextStarts(scenario + Failing(failure, k, log), story);
       }
       for (PowerLoss loss : kEnds) {
         Story story;
         RunModule(story, kDocumentRun, true, save, {.endAfter = k, .loss = loss});
-        for (const auto& [next, verdict] : AfterEnd(story))
-          Record(scenario + Describe(test::NameOf(loss), k, log) + "; " + next, verdict);
+        RecordNextStarts(scenario + Ending(loss, k, log), story);
       }
     }
   }
 
  private:
-  void Record(const std::string& description, const Verdict& verdict) {
-    ++cases;
-    for (const std::string& broken : verdict) violations.push_back(description + ": " + broken);
+  void RecordNextStarts(const std::string& description, const Story& story) {
+    for (const auto& [next, verdict] : NextStarts(story)) {
+      ++cases;
+      for (const std::string& broken : verdict)
+        violations.push_back(description + "; " + next + ": " + broken);
+    }
   }
 
   // Starts the module as process `id` after `story` and judges what is left.
@@ -346,30 +358,31 @@ class Sweep {
     return finished_[key] = Judge(story);
   }
 
-  // After a run that ended: the next start as it goes, and the next start ended after each of
-  // its operations, followed by another start.
-  std::vector<std::pair<std::string, Verdict>> AfterEnd(const Story& story) {
+  // What follows a document run: the next start as it goes; the next start with each of its
+  // operations failing in each way, or ended after each of them, followed by another start.
+  std::vector<std::pair<std::string, Verdict>> NextStarts(const Story& story) {
     const std::string key = Fingerprint(story);
-    auto known = afterEnds_.find(key);
-    if (known != afterEnds_.end()) return known->second;
+    auto known = nextStarts_.find(key);
+    if (known != nextStarts_.end()) return known->second;
     std::vector<std::pair<std::string, Verdict>> outcomes;
     Story probe = story;
     const std::vector<OpKind> log = RunModule(probe, kNextStart, false, EditorSave::InPlace, {});
-
     outcomes.emplace_back("next start", Finish(story, kNextStart));
+    auto add = [&](const std::string& how, FaultPlan plan) {
+      Story next = story;
+      RunModule(next, kNextStart, false, EditorSave::InPlace, plan);
+      outcomes.emplace_back("next start " + how + "; last start", Finish(next, kLastStart));
+    };
     for (int64_t j = 0; j < static_cast<int64_t>(log.size()); ++j) {
-      for (PowerLoss loss : kEnds) {
-        Story ended = story;
-        RunModule(ended, kNextStart, false, EditorSave::InPlace, {.endAfter = j, .loss = loss});
-        outcomes.emplace_back("next start " + Describe(test::NameOf(loss), j, log) + "; last start",
-                              Finish(ended, kLastStart));
-      }
+      for (FailureKind failure : test::FailuresOf(log[static_cast<size_t>(j)]))
+        add(Failing(failure, j, log), {.failAt = j, .failure = failure});
+      for (PowerLoss loss : kEnds) add(Ending(loss, j, log), {.endAfter = j, .loss = loss});
     }
-    return afterEnds_[key] = outcomes;
+    return nextStarts_[key] = outcomes;
   }
 
   std::map<std::string, Verdict> finished_;
-  std::map<std::string, std::vector<std::pair<std::string, Verdict>>> afterEnds_;
+  std::map<std::string, std::vector<std::pair<std::string, Verdict>>> nextStarts_;
 };
 
 TEST(EditSafetySweep, NoEditIsLostUnderAnyFaultOrEndOfTheModule) {
@@ -379,6 +392,9 @@ TEST(EditSafetySweep, NoEditIsLostUnderAnyFaultOrEndOfTheModule) {
     sweep.Explore(save);
   std::cout << "edit-safety sweep: " << sweep.cases << " cases, " << sweep.violations.size()
             << " violations\n";
+  // SELKO_SWEEP_ALL=1 lists every violation, for sorting them by cause.
+  if (std::getenv("SELKO_SWEEP_ALL"))
+    for (const std::string& violation : sweep.violations) std::cout << violation << "\n";
   std::string first;
   for (size_t i = 0; i < std::min<size_t>(sweep.violations.size(), 12); ++i)
     first += sweep.violations[i] + "\n";
