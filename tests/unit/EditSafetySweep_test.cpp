@@ -59,17 +59,18 @@ const std::pair<const char*, const char*> kBystanders[] = {
     {"C:\\module\\readme.txt", "installed beside the module"},
 };
 
-// How the editor saves the document that it was started with.
-enum class EditorSave {
-  InPlace,           // rewrites the document's bytes
-  ThroughTemporary,  // writes a new file and moves it over the document
-  ThenSessionEnds,   // saves in place; then the user logs off and the module is ended
+// What the editor does with the document that it was started with.
+enum class Editor {
+  SavesInPlace,           // rewrites the document's bytes
+  SavesThroughTemporary,  // writes a new file and moves it over the document
+  SavesThenSessionEnds,   // saves in place; then the user logs off and the module is ended
+  ClosesUnsaved,          // the user reads the document and saves nothing
 };
 
-const char* NameOf(EditorSave save) {
-  static const char* const names[] = {"saved-in-place", "saved-through-temporary",
-                                      "saved-then-session-ends"};
-  return names[static_cast<size_t>(save)];
+const char* NameOf(Editor editor) {
+  static const char* const names[] = {"saves-in-place", "saves-through-temporary",
+                                      "saves-then-session-ends", "closes-unsaved"};
+  return names[static_cast<size_t>(editor)];
 }
 
 constexpr PowerLoss kEnds[] = {PowerLoss::None, PowerLoss::Truncated, PowerLoss::Torn,
@@ -182,29 +183,31 @@ bool Told(const Story& story, const std::string& path) {
   return false;
 }
 
-// The editor, started with `commandLine`, saves the edited document.
-void Edit(Story& story, const std::string& commandLine, EditorSave save) {
+// The editor, started with `commandLine`, does what `editor` says with the document.
+void Edit(Story& story, const std::string& commandLine, Editor editor) {
   const size_t open = commandLine.find('"');
   const size_t close = commandLine.find('"', open + 1);
   if (open == std::string::npos || close == std::string::npos) return;
   const std::string document = commandLine.substr(open + 1, close - open - 1);
-  const bool saved = save == EditorSave::ThroughTemporary
-                         ? story.disk.SaveThroughTemporary(
-                               document, ModuleDirectory(document) + "~WRL0001.tmp", kEdited)
-                         : story.disk.SaveInPlace(document, kEdited);
+  bool saved = false;
+  if (editor == Editor::SavesThroughTemporary)
+    saved = story.disk.SaveThroughTemporary(document, ModuleDirectory(document) + "~WRL0001.tmp",
+                                            kEdited);
+  if (editor == Editor::SavesInPlace || editor == Editor::SavesThenSessionEnds)
+    saved = story.disk.SaveInPlace(document, kEdited);
   story.editSaved = story.editSaved || saved;
 }
 
 // Runs the module once as process `id` on the story's disk, following `plan`: the unlock of the
-// container when `unlocks` is set, otherwise a start without a document. Returns the kinds of
-// the operations that it made, by index.
-std::vector<OpKind> RunModule(Story& story, uint32_t id, bool unlocks, EditorSave save,
+// container with `editor` as the document's application, or without an editor a start without a
+// document. Returns the kinds of the operations that it made, by index.
+std::vector<OpKind> RunModule(Story& story, uint32_t id, std::optional<Editor> editor,
                               FaultPlan plan) {
   test::Process process(story.disk, id, plan);
   test::SweepFileSystem files(story.disk, process);
   test::FakeSystem fake;
   fake.executablePath = kModule;
-  fake.commandLine = unlocks ? std::string("m.exe \"") + kContainer + "\"" : "m.exe";
+  fake.commandLine = editor ? std::string("m.exe \"") + kContainer + "\"" : "m.exe";
   fake.systemPrograms = {{"editor.exe", "C:\\Windows\\system32\\editor.exe"}};
   test::SweepSystem system(fake, story.disk, process);
   test::FakeRegistry registry;
@@ -221,8 +224,8 @@ std::vector<OpKind> RunModule(Story& story, uint32_t id, bool unlocks, EditorSav
   {
     TPasswordForm form(Platform{files, registry, system}, dialog, test::ConfiguredKey());
     fake.onStart = [&](const std::string& commandLine) {
-      Edit(story, commandLine, save);
-      if (save == EditorSave::ThenSessionEnds) {
+      Edit(story, commandLine, *editor);
+      if (editor == Editor::SavesThenSessionEnds) {
         form.EndSession();
         process.End(PowerLoss::None);
       }
@@ -231,7 +234,7 @@ std::vector<OpKind> RunModule(Story& story, uint32_t id, bool unlocks, EditorSav
     // The window shows what escapes a handler in the application's error box.
     try {
       form.FormShow();
-      if (unlocks && !process.Ended() && !dialog.Saw("terminate")) form.OKButtonClick();
+      if (editor && !process.Ended() && !dialog.Saw("terminate")) form.OKButtonClick();
     } catch (const std::exception& fault) {
       dialog.ShowFault(fault.what());
     }
@@ -321,20 +324,20 @@ class Sweep {
   int64_t cases = 0;
   std::vector<std::string> violations;
 
-  void Explore(EditorSave save) {
+  void Explore(Editor editor) {
     Story clean;
-    const std::vector<OpKind> log = RunModule(clean, kDocumentRun, true, save, {});
-    const std::string scenario = std::string(NameOf(save)) + ": ";
+    const std::vector<OpKind> log = RunModule(clean, kDocumentRun, editor, {});
+    const std::string scenario = std::string(NameOf(editor)) + ": ";
 
     for (int64_t k = 0; k < static_cast<int64_t>(log.size()); ++k) {
       for (FailureKind failure : test::FailuresOf(log[static_cast<size_t>(k)])) {
         Story story;
-        RunModule(story, kDocumentRun, true, save, {.failAt = k, .failure = failure});
+        RunModule(story, kDocumentRun, editor, {.failAt = k, .failure = failure});
         RecordNextStarts(scenario + Failing(failure, k, log), story);
       }
       for (PowerLoss loss : kEnds) {
         Story story;
-        RunModule(story, kDocumentRun, true, save, {.endAfter = k, .loss = loss});
+        RunModule(story, kDocumentRun, editor, {.endAfter = k, .loss = loss});
         RecordNextStarts(scenario + Ending(loss, k, log), story);
       }
     }
@@ -354,7 +357,7 @@ class Sweep {
     const std::string key = std::to_string(id) + Fingerprint(story);
     auto known = finished_.find(key);
     if (known != finished_.end()) return known->second;
-    RunModule(story, id, false, EditorSave::InPlace, {});
+    RunModule(story, id, std::nullopt, {});
     return finished_[key] = Judge(story);
   }
 
@@ -366,11 +369,11 @@ class Sweep {
     if (known != nextStarts_.end()) return known->second;
     std::vector<std::pair<std::string, Verdict>> outcomes;
     Story probe = story;
-    const std::vector<OpKind> log = RunModule(probe, kNextStart, false, EditorSave::InPlace, {});
+    const std::vector<OpKind> log = RunModule(probe, kNextStart, std::nullopt, {});
     outcomes.emplace_back("next start", Finish(story, kNextStart));
     auto add = [&](const std::string& how, FaultPlan plan) {
       Story next = story;
-      RunModule(next, kNextStart, false, EditorSave::InPlace, plan);
+      RunModule(next, kNextStart, std::nullopt, plan);
       outcomes.emplace_back("next start " + how + "; last start", Finish(next, kLastStart));
     };
     for (int64_t j = 0; j < static_cast<int64_t>(log.size()); ++j) {
@@ -385,20 +388,33 @@ class Sweep {
   std::map<std::string, std::vector<std::pair<std::string, Verdict>>> nextStarts_;
 };
 
+// The invariant that `violation` names: "invariant 1 (saved edits lost)".
+std::string InvariantOf(const std::string& violation) {
+  const size_t begin = violation.find("invariant ");
+  return violation.substr(begin, violation.find(')', begin) + 1 - begin);
+}
+
 TEST(EditSafetySweep, NoEditIsLostUnderAnyFaultOrEndOfTheModule) {
   Sweep sweep;
-  for (EditorSave save :
-       {EditorSave::InPlace, EditorSave::ThroughTemporary, EditorSave::ThenSessionEnds})
-    sweep.Explore(save);
+  for (Editor editor : {Editor::SavesInPlace, Editor::SavesThroughTemporary,
+                        Editor::SavesThenSessionEnds, Editor::ClosesUnsaved})
+    sweep.Explore(editor);
   std::cout << "edit-safety sweep: " << sweep.cases << " cases, " << sweep.violations.size()
             << " violations\n";
   // SELKO_SWEEP_ALL=1 lists every violation, for sorting them by cause.
   if (std::getenv("SELKO_SWEEP_ALL"))
     for (const std::string& violation : sweep.violations) std::cout << violation << "\n";
-  std::string first;
-  for (size_t i = 0; i < std::min<size_t>(sweep.violations.size(), 12); ++i)
-    first += sweep.violations[i] + "\n";
-  EXPECT_TRUE(sweep.violations.empty()) << first;
+  // Each invariant that broke, how often, and its first case.
+  std::map<std::string, std::pair<int, std::string>> broken;
+  for (const std::string& violation : sweep.violations) {
+    auto& [count, first] = broken[InvariantOf(violation)];
+    if (count++ == 0) first = violation;
+  }
+  std::string summary;
+  for (const auto& [invariant, seen] : broken)
+    summary +=
+        invariant + ": " + std::to_string(seen.first) + " cases, first: " + seen.second + "\n";
+  EXPECT_TRUE(sweep.violations.empty()) << summary;
 }
 
 }  // namespace
