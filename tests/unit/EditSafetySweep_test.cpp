@@ -1,7 +1,8 @@
 // The edit-safety sweep: the unlock of a document, run through TPasswordForm's handlers on an
-// in-memory disk, with every operation of the run made to fail in every way it can fail, and
-// the module ended (killed, or the power lost) after every operation, followed by the next
-// start of the module, itself ended after each of its operations and followed by another start.
+// in-memory disk, with every operation of the run made to fail in every way it can fail, or the
+// module ended (killed, or the power lost) after it. Each such run is followed by the next start
+// of the module: as it goes, and with each of its own operations failing, or ending it, followed
+// by another start.
 // After each case the disk must hold the user's last saved edits where the user can find them,
 // a whole container, no plain text that the user was not told about, and every file that the
 // module did not make as it was.
@@ -48,6 +49,8 @@ const std::string kEdited = "REPORT-TEXT v2: the report as the user saved it in 
 constexpr uint32_t kDocumentRun = 4242;
 constexpr uint32_t kNextStart = 5151;
 constexpr uint32_t kLastStart = 6161;
+// The test itself, when it seeds or reads the disk.
+constexpr uint32_t kOnlooker = 1;
 
 // Files that the module did not make: each must stay as it is.
 const std::pair<const char*, const char*> kBystanders[] = {
@@ -82,7 +85,7 @@ const Disk& SeededDisk() {
     Disk disk;
     for (const char* folder : {"C:", "C:\\docs", "C:\\module"}) disk.AddDirectory(folder);
     for (const auto& [path, bytes] : kBystanders) disk.Put(path, bytes);
-    test::Process seeding(disk, 2, {});
+    test::Process seeding(disk, kOnlooker, {});
     test::SweepFileSystem files(disk, seeding);
     test::MakeContainer(files, kContainer, "C:\\Work\\report.doc", kPassword, kOriginal,
                         "C:\\docs\\plain");
@@ -151,15 +154,16 @@ std::optional<std::string> ContentOfContainer(const std::string& bytes) {
   return all.substr(at);
 }
 
-// What `path` holds on `disk`, as far as the invariants care: "v1", "v2" (plain, or in a whole
-// container), "whole container of something else", "missing", or "damaged".
+// What `path` holds on `disk`, as far as the invariants care: "plain v1", "plain v2",
+// "container of v1", "container of v2", "container of something else" (a whole container of
+// other bytes), "damaged plain text" (a piece of either version), "other" or "missing".
 std::string WhatIsIn(Disk& disk, const std::string& path) {
   const std::optional<std::string> bytes = disk.Get(path);
   if (!bytes) return "missing";
   std::optional<std::string> content = ContentOfContainer(*bytes);
   if (content) {
     // The module's own reader must agree that the container is whole.
-    test::Process inspector(disk, 1, {});
+    test::Process inspector(disk, kOnlooker, {});
     test::SweepFileSystem files(disk, inspector);
     if (!IsCompleteContainer(files, path)) content.reset();
   }
@@ -269,8 +273,8 @@ std::optional<std::string> ContainerIsWhole(const Story& story) {
   for (size_t run = 0; run < story.containerAfterRuns.size(); ++run) {
     const std::string& holds = story.containerAfterRuns[run];
     if (holds != "container of v1" && holds != "container of v2")
-      return "invariant 2 (container not whole): after run " + std::to_string(run + 1) + " it is " +
-             holds;
+      return "invariant 2 (container neither the old nor the new one): after run " +
+             std::to_string(run + 1) + " it is " + holds;
     if (hadEdits && holds == "container of v1")
       return "invariant 2 (original back over the edits) after run " + std::to_string(run + 1);
     hadEdits = hadEdits || holds == "container of v2";

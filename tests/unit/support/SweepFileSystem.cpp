@@ -45,7 +45,8 @@ const std::vector<FailureRow>& FailureTable() {
 }
 
 const FailureRow& RowOf(OpKind kind) {
-  return FailureTable()[static_cast<size_t>(kind)];
+  const auto& table = FailureTable();
+  return *std::find_if(table.begin(), table.end(), [&](const auto& row) { return row.op == kind; });
 }
 
 // Wildcards as the system matches them: '*' and '?', without regard to case; a pattern that ends

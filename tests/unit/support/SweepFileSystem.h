@@ -4,6 +4,14 @@
 // operation can fail, or end the process right after operation k, as a kill or a power loss
 // would.
 //
+// The rules that the flows rely on are Windows' own: names and wildcards ('*', '?', and ".*" that
+// also matches a name without a dot) without regard to case; share modes enforced between all
+// open streams of all processes, and no one sharing a file for deletion, so that a file open
+// anywhere cannot be deleted, renamed or replaced; a rename that fails when the target exists; a
+// replace that is MoveFileEx with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH; a new file
+// that fails when the name is taken; a copy that keeps the source's last-write time; and
+// last-write times from a logical clock that every change moves on.
+//
 // The disk keeps for every file the bytes that the system has and the bytes that have reached the
 // platters (at the file's last flush), and for the folders the names as they are and as they were
 // at the last flush or write-through move. A power loss brings back one of these: see PowerLoss.
