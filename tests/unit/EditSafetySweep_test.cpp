@@ -336,8 +336,18 @@ class Sweep {
     for (int64_t k = 0; k < static_cast<int64_t>(log.size()); ++k) {
       for (FailureKind failure : test::FailuresOf(log[static_cast<size_t>(k)])) {
         Story story;
-        RunModule(story, kDocumentRun, editor, {.failAt = k, .failure = failure});
-        RecordNextStarts(scenario + Failing(failure, k, log), story);
+        const std::vector<OpKind> failedLog =
+            RunModule(story, kDocumentRun, editor, {.failAt = k, .failure = failure});
+        const std::string failing = scenario + Failing(failure, k, log);
+        RecordNextStarts(failing, story);
+        // The run that met the failure is killed on its way through what follows it.
+        for (int64_t j = k + 1; j < static_cast<int64_t>(failedLog.size()); ++j) {
+          Story killed;
+          RunModule(killed, kDocumentRun, editor,
+                    {.failAt = k, .failure = failure, .endAfter = j, .loss = PowerLoss::None});
+          Record(failing + ", then " + Ending(PowerLoss::None, j, failedLog) + "; next start",
+                 Finish(killed, kNextStart));
+        }
       }
       for (PowerLoss loss : kEnds) {
         Story story;
@@ -348,12 +358,13 @@ class Sweep {
   }
 
  private:
+  void Record(const std::string& description, const Verdict& verdict) {
+    ++cases;
+    for (const std::string& broken : verdict) violations.push_back(description + ": " + broken);
+  }
   void RecordNextStarts(const std::string& description, const Story& story) {
-    for (const auto& [next, verdict] : NextStarts(story)) {
-      ++cases;
-      for (const std::string& broken : verdict)
-        violations.push_back(description + "; " + next + ": " + broken);
-    }
+    for (const auto& [next, verdict] : NextStarts(story))
+      Record(description + "; " + next, verdict);
   }
 
   // Starts the module as process `id` after `story` and judges what is left.
