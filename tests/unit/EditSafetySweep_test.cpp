@@ -383,9 +383,9 @@ class Sweep {
     auto known = nextStarts_.find(key);
     if (known != nextStarts_.end()) return known->second;
     std::vector<std::pair<std::string, Verdict>> outcomes;
-    Story probe = story;
-    const std::vector<OpKind> log = RunModule(probe, kNextStart, std::nullopt, {});
-    outcomes.emplace_back("next start", Finish(story, kNextStart));
+    Story whole = story;
+    const std::vector<OpKind> log = RunModule(whole, kNextStart, std::nullopt, {});
+    outcomes.emplace_back("next start", Judge(whole));
     auto add = [&](const std::string& how, FaultPlan plan) {
       Story next = story;
       RunModule(next, kNextStart, std::nullopt, plan);
