@@ -1,0 +1,126 @@
+// The in-memory disk of the edit-safety sweep: the Windows rules that it mirrors, its failures,
+// and what a process's end and a power loss leave.
+#include "support/SweepFileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include "base/Error.h"
+#include "base/Texts.h"
+
+namespace selko::test {
+namespace {
+
+class SweepFileSystemTest : public ::testing::Test {
+ protected:
+  SweepFileSystemTest() {
+    disk.AddDirectory("C:\\d");
+    disk.Put("C:\\d\\Kept.txt", "flushed");
+  }
+  // Writes `bytes` to a new file through `files`, without flushing it.
+  static void WriteNew(SweepFileSystem& files, const std::string& path, const std::string& bytes) {
+    auto stream = files.Open(path, OpenMode::Create, ShareMode::None);
+    ASSERT_TRUE(stream);
+    stream->Write(bytes.data(), bytes.size());
+  }
+
+  Disk disk;
+  Process process{disk, 7, {}};
+  SweepFileSystem files{disk, process};
+};
+
+TEST_F(SweepFileSystemTest, NamesAndWildcardsIgnoreCase) {
+  EXPECT_TRUE(files.FileExists("c:\\D\\kept.TXT"));
+  EXPECT_EQ(files.FindFiles("C:\\d\\", "KEPT.*"), std::vector<std::string>{"Kept.txt"});
+  EXPECT_EQ(files.FindFiles("C:\\d\\", "k?pt.txt"), std::vector<std::string>{"Kept.txt"});
+  disk.Put("C:\\d\\Kept", "no dot");
+  EXPECT_EQ(files.FindFiles("C:\\d\\", "kept.*").size(), 2u);
+}
+
+TEST_F(SweepFileSystemTest, RenameAndCreateNewFailWhenTheNameIsTaken) {
+  disk.Put("C:\\d\\other.txt", "other");
+  EXPECT_FALSE(files.RenameFile("C:\\d\\other.txt", "C:\\d\\KEPT.txt"));
+  FileError why = FileError::None;
+  EXPECT_FALSE(files.Open("C:\\d\\kept.txt", OpenMode::CreateNew, ShareMode::None, why));
+  EXPECT_TRUE(files.ReplaceFile("C:\\d\\other.txt", "C:\\d\\kept.txt"));
+  EXPECT_EQ(disk.Get("C:\\d\\kept.txt"), "other");
+  EXPECT_FALSE(files.FileExists("C:\\d\\other.txt"));
+}
+
+TEST_F(SweepFileSystemTest, ShareModesHoldBetweenProcessesAndNoOneSharesDeletion) {
+  auto reader = files.Open("C:\\d\\kept.txt", OpenMode::Read, ShareMode::Read);
+  ASSERT_TRUE(reader);
+  Process other(disk, 8, {});
+  SweepFileSystem otherFiles(disk, other);
+  FileError why = FileError::None;
+  EXPECT_FALSE(
+      otherFiles.Open("C:\\d\\kept.txt", OpenMode::WriteExisting, ShareMode::ReadWrite, why));
+  EXPECT_EQ(why, FileError::SharingViolation);
+  EXPECT_TRUE(otherFiles.Open("C:\\d\\kept.txt", OpenMode::Read, ShareMode::ReadWrite));
+  EXPECT_FALSE(otherFiles.DeleteFile("C:\\d\\kept.txt"));
+  EXPECT_FALSE(otherFiles.RenameFile("C:\\d\\kept.txt", "C:\\d\\moved.txt"));
+  reader.reset();
+  EXPECT_TRUE(otherFiles.DeleteFile("C:\\d\\kept.txt"));
+}
+
+TEST_F(SweepFileSystemTest, EveryOperationCountsAndTheChosenOneFailsAsTold) {
+  Process failing(disk, 9, {.failAt = 2, .failure = FailureKind::ShortWrite});
+  SweepFileSystem failingFiles(disk, failing);
+  auto stream = failingFiles.Open("C:\\d\\new.txt", OpenMode::Create, ShareMode::None);
+  ASSERT_TRUE(stream);
+  stream->Write("abcd", 4);
+  EXPECT_THROW(stream->Write("efgh", 4), Error);
+  EXPECT_EQ(disk.Get("C:\\d\\new.txt"), "abcdef");
+  EXPECT_EQ(failing.Log(), (std::vector<OpKind>{OpKind::Open, OpKind::Write, OpKind::Write}));
+
+  Process denied(disk, 10, {.failAt = 0, .failure = FailureKind::SharingViolation});
+  SweepFileSystem deniedFiles(disk, denied);
+  FileError why = FileError::None;
+  EXPECT_FALSE(deniedFiles.Open("C:\\d\\kept.txt", OpenMode::Read, ShareMode::None, why));
+  EXPECT_EQ(why, FileError::SharingViolation);
+}
+
+TEST_F(SweepFileSystemTest, AnEndedProcessReachesTheDiskNoMoreAndLetsGoOfItsFiles) {
+  Process ending(disk, 11, {.endAfter = 0});
+  SweepFileSystem endingFiles(disk, ending);
+  auto stream = endingFiles.Open("C:\\d\\kept.txt", OpenMode::Read, ShareMode::None);
+  ASSERT_TRUE(stream);
+  EXPECT_TRUE(ending.Ended());
+  EXPECT_THROW(stream->Read(nullptr, 0), Error);
+  EXPECT_FALSE(endingFiles.DeleteFile("C:\\d\\kept.txt"));
+  EXPECT_TRUE(files.DeleteFile("C:\\d\\kept.txt"));
+}
+
+// What a power loss right after the last write leaves of a file written "new bytes" over the
+// flushed "old", and of a file created and moved without a flush.
+struct LossCase {
+  PowerLoss loss;
+  std::optional<std::string> rewritten;
+  std::optional<std::string> moved;
+};
+
+class PowerLossTest : public SweepFileSystemTest, public ::testing::WithParamInterface<LossCase> {};
+
+TEST_P(PowerLossTest, LeavesWhatReachedTheDisk) {
+  disk.Put("C:\\d\\file", "old");
+  WriteNew(files, "C:\\d\\created", "made");
+  ASSERT_TRUE(files.RenameFile("C:\\d\\created", "C:\\d\\moved"));
+  {
+    auto stream = files.Open("C:\\d\\file", OpenMode::Create, ShareMode::None);
+    ASSERT_TRUE(stream);
+    stream->Write("new bytes", 9);
+  }
+  process.End(GetParam().loss);
+  EXPECT_EQ(disk.Get("C:\\d\\file"), GetParam().rewritten);
+  EXPECT_EQ(disk.Get("C:\\d\\moved"), GetParam().moved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sweep, PowerLossTest,
+                         ::testing::Values(LossCase{PowerLoss::None, "new bytes", "made"},
+                                           LossCase{PowerLoss::Truncated, "old", ""},
+                                           LossCase{PowerLoss::Torn,
+                                                    std::string("new \0\0\0\0\0", 9),
+                                                    std::string("ma\0\0", 4)},
+                                           LossCase{PowerLoss::Unjournaled, "old", std::nullopt}));
+
+}  // namespace
+}  // namespace selko::test

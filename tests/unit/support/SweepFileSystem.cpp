@@ -1,0 +1,474 @@
+#include "support/SweepFileSystem.h"
+
+#include <algorithm>
+
+#include "base/CodePage936Rules.h"
+#include "base/Error.h"
+#include "base/Texts.h"
+#include "formats/NameRules.h"
+
+namespace selko::test {
+namespace {
+
+struct FailureRow {
+  OpKind op;
+  const char* name;
+  std::vector<FailureKind> failures;
+};
+
+// What each operation is called in a case's description, and how it can fail.
+const std::vector<FailureRow>& FailureTable() {
+  using F = FailureKind;
+  static const std::vector<FailureRow> table = {
+      {OpKind::Open, "open", {F::AccessDenied, F::SharingViolation, F::Missing}},
+      {OpKind::Read, "read", {F::DeviceError}},
+      {OpKind::Write, "write", {F::DiskFull, F::ShortWrite}},
+      {OpKind::Flush, "flush", {F::DiskFull}},
+      {OpKind::Seek, "seek", {F::DeviceError}},
+      {OpKind::Size, "size", {F::DeviceError}},
+      {OpKind::Exists, "exists", {F::Missing}},
+      {OpKind::Delete, "delete", {F::AccessDenied, F::SharingViolation}},
+      {OpKind::Rename, "rename", {F::AccessDenied, F::SharingViolation, F::Missing}},
+      {OpKind::Copy, "copy", {F::AccessDenied, F::SharingViolation, F::Missing, F::DiskFull}},
+      {OpKind::Replace, "replace", {F::AccessDenied, F::SharingViolation, F::Missing}},
+      {OpKind::Find, "find", {F::Missing}},
+      {OpKind::Stamp, "stamp", {F::Missing}},
+      {OpKind::Hold, "hold", {F::SharingViolation}},
+      {OpKind::Zone, "zone", {F::AccessDenied}},
+      {OpKind::Mkdir, "mkdir", {F::AccessDenied}},
+      {OpKind::Access, "access", {F::AccessDenied}},
+      {OpKind::ClaimMarker, "claim-marker", {F::Refused}},
+      // Whether a live process holds a marker is answered by the system's own object table.
+      {OpKind::MarkerHeld, "marker-held", {}},
+      {OpKind::Pause, "pause", {}},
+      {OpKind::StartProcess, "start-process", {F::Refused}},
+  };
+  return table;
+}
+
+const FailureRow& RowOf(OpKind kind) {
+  const auto& table = FailureTable();
+  return *std::find_if(table.begin(), table.end(), [&](const auto& row) { return row.op == kind; });
+}
+
+// Wildcards as the system matches them: '*' and '?', without regard to case; a pattern that ends
+// in ".*" also matches a name without a dot.
+bool Matches(std::string_view pattern, std::string_view name) {
+  if (pattern.empty()) return name.empty();
+  if (pattern[0] == '*') {
+    for (size_t skip = 0; skip <= name.size(); ++skip)
+      if (Matches(pattern.substr(1), name.substr(skip))) return true;
+    return false;
+  }
+  if (pattern == ".*" && name.empty()) return true;
+  if (name.empty() || (pattern[0] != '?' && pattern[0] != name[0])) return false;
+  return Matches(pattern.substr(1), name.substr(1));
+}
+
+std::string ParentOf(const std::string& path) {
+  const size_t separator = path.rfind('\\');
+  return separator == std::string::npos ? std::string() : path.substr(0, separator);
+}
+
+class SweepStream final : public Stream {
+ public:
+  SweepStream(Process& process, std::shared_ptr<Disk::Handle> handle, Disk& disk)
+      : process_(process), handle_(std::move(handle)), disk_(disk) {}
+  ~SweepStream() override { handle_->closed = true; }
+
+  size_t Read(void* buffer, size_t count) override {
+    Step step(process_, OpKind::Read);
+    if (!step.Goes()) throw Error(texts::kStreamReadError);
+    const std::string& bytes = handle_->node->bytes;
+    const size_t got = position_ >= bytes.size() ? 0 : std::min(count, bytes.size() - position_);
+    std::copy_n(bytes.data() + position_, got, static_cast<char*>(buffer));
+    position_ += got;
+    return got;
+  }
+  void Write(const void* buffer, size_t count) override {
+    Step step(process_, OpKind::Write);
+    if (step.Dead() || step.Fails(FailureKind::DiskFull) || !handle_->writes)
+      throw Error(texts::kStreamWriteError);
+    const bool shortWrite = step.Fails(FailureKind::ShortWrite);
+    Put(static_cast<const char*>(buffer), shortWrite ? count / 2 : count);
+    if (shortWrite) throw Error(texts::kStreamWriteError);
+  }
+  int64_t Seek(int64_t offset, SeekOrigin origin) override {
+    Step step(process_, OpKind::Seek);
+    if (!step.Goes()) return -1;
+    const int64_t base =
+        origin == SeekOrigin::Begin ? 0 : static_cast<int64_t>(handle_->node->bytes.size());
+    if (base + offset < 0) return -1;
+    position_ = static_cast<size_t>(base + offset);
+    return base + offset;
+  }
+  int64_t Size() override {
+    Step step(process_, OpKind::Size);
+    if (!step.Goes()) return -1;
+    return static_cast<int64_t>(handle_->node->bytes.size());
+  }
+  void Flush() override {
+    Step step(process_, OpKind::Flush);
+    if (!step.Goes()) throw Error(texts::kStreamWriteError);
+    handle_->node->durable = handle_->node->bytes;
+    // The file's flush writes the journal up to here as well.
+    disk_.Journal();
+  }
+
+ private:
+  void Put(const char* data, size_t count) {
+    std::string& bytes = handle_->node->bytes;
+    if (bytes.size() < position_ + count) bytes.resize(position_ + count, '\0');
+    std::copy_n(data, count, bytes.begin() + static_cast<std::ptrdiff_t>(position_));
+    position_ += count;
+    handle_->node->lastWrite = disk_.Tick();
+  }
+
+  Process& process_;
+  std::shared_ptr<Disk::Handle> handle_;
+  Disk& disk_;
+  size_t position_ = 0;
+};
+
+}  // namespace
+
+const char* NameOf(OpKind kind) {
+  return RowOf(kind).name;
+}
+
+const std::vector<FailureKind>& FailuresOf(OpKind kind) {
+  return RowOf(kind).failures;
+}
+
+const char* NameOf(FailureKind kind) {
+  static const char* const names[] = {"access-denied", "sharing-violation", "missing", "disk-full",
+                                      "short-write",   "device-error",      "refused"};
+  return names[static_cast<size_t>(kind)];
+}
+
+const char* NameOf(PowerLoss loss) {
+  static const char* const names[] = {"killed", "power-lost:truncated", "power-lost:torn",
+                                      "power-lost:unjournaled"};
+  return names[static_cast<size_t>(loss)];
+}
+
+Process::Turn Process::Begin(OpKind kind) {
+  if (ended_) return {Turn::Dead, FailureKind::AccessDenied, -1};
+  const auto index = static_cast<int64_t>(log_.size());
+  log_.push_back(kind);
+  if (index == plan_.failAt) return {Turn::Fail, plan_.failure, index};
+  return {Turn::Go, FailureKind::AccessDenied, index};
+}
+
+void Process::Finish(const Turn& turn) {
+  if (turn.is != Turn::Dead && turn.index == plan_.endAfter && !ended_) End(plan_.loss);
+}
+
+void Process::End(PowerLoss loss) {
+  if (ended_) return;
+  ended_ = true;
+  disk_.EndProcess(id_, loss);
+  if (onEnd) onEnd();
+}
+
+Disk::Disk(const Disk& other) : directories_(other.directories_), clock_(other.clock_) {
+  markers = other.markers;
+  std::map<const Node*, std::shared_ptr<Node>> copies;
+  auto copy = [&](const std::map<std::string, Entry>& from, std::map<std::string, Entry>& to) {
+    for (const auto& [key, entry] : from) {
+      std::shared_ptr<Node>& node = copies[entry.node.get()];
+      if (!node) node = std::make_shared<Node>(*entry.node);
+      to[key] = Entry{entry.name, node};
+    }
+  };
+  copy(other.live_, live_);
+  copy(other.journaled_, journaled_);
+}
+
+std::string Disk::Key(const std::string& path) {
+  return LowerCased(path);
+}
+
+void Disk::AddDirectory(const std::string& path) {
+  directories_.insert(Key(path));
+}
+
+bool Disk::DirectoryExists(const std::string& path) const {
+  return directories_.count(Key(path)) != 0;
+}
+
+void Disk::Put(const std::string& path, const std::string& bytes) {
+  auto node = Create(path);
+  node->bytes = node->durable = bytes;
+  Journal();
+}
+
+std::optional<std::string> Disk::Get(const std::string& path) const {
+  auto found = live_.find(Key(path));
+  if (found == live_.end()) return std::nullopt;
+  return found->second.node->bytes;
+}
+
+std::map<std::string, std::string> Disk::Files() const {
+  std::map<std::string, std::string> files;
+  for (const auto& [key, entry] : live_) files[entry.name] = entry.node->bytes;
+  return files;
+}
+
+std::string Disk::Fingerprint() const {
+  std::string text;
+  auto add = [&](const std::map<std::string, Entry>& entries, bool withTimes) {
+    for (const auto& [key, entry] : entries) {
+      text += entry.name + '\0' + entry.node->bytes + '\0' + entry.node->durable + '\0';
+      if (withTimes) text += std::to_string(entry.node->lastWrite);
+      text += '\n';
+    }
+    text += "--\n";
+  };
+  add(live_, true);
+  add(journaled_, false);
+  for (const auto& [name, process] : markers) text += name + '\n';
+  return text;
+}
+
+Disk::Entry* Disk::Find(const std::string& path) {
+  auto found = live_.find(Key(path));
+  return found == live_.end() ? nullptr : &found->second;
+}
+
+std::shared_ptr<Disk::Handle> Disk::OpenHandle(uint32_t process, const std::shared_ptr<Node>& node,
+                                               bool writes, ShareMode share) {
+  std::erase_if(handles_, [](const auto& handle) { return handle->closed; });
+  handles_.push_back(std::make_shared<Handle>(Handle{process, node, writes, share}));
+  return handles_.back();
+}
+
+bool Disk::Shareable(const Node& node, bool writes, ShareMode share) const {
+  auto allows = [](ShareMode mode, bool writing) {
+    return mode == ShareMode::ReadWrite || (mode == ShareMode::Read && !writing);
+  };
+  for (const auto& handle : handles_) {
+    if (handle->closed || handle->node.get() != &node) continue;
+    if (!allows(handle->share, writes) || !allows(share, handle->writes)) return false;
+  }
+  return true;
+}
+
+bool Disk::IsOpen(const Node& node) const {
+  for (const auto& handle : handles_)
+    if (!handle->closed && handle->node.get() == &node) return true;
+  return false;
+}
+
+std::shared_ptr<Disk::Node> Disk::Create(const std::string& path) {
+  auto node = std::make_shared<Node>();
+  node->lastWrite = Tick();
+  live_[Key(path)] = Entry{path, node};
+  return node;
+}
+
+void Disk::Remove(const std::string& path) {
+  live_.erase(Key(path));
+}
+
+void Disk::Move(const std::string& from, const std::string& to) {
+  auto node = live_.at(Key(from)).node;
+  live_.erase(Key(from));
+  live_[Key(to)] = Entry{to, node};
+}
+
+std::vector<std::string> Disk::Names(const std::string& directory,
+                                     const std::string& pattern) const {
+  const std::string folder = Key(directory);
+  std::vector<std::string> names;
+  for (const auto& [key, entry] : live_) {
+    if (key.compare(0, folder.size(), folder) != 0) continue;
+    const std::string rest = key.substr(folder.size());
+    if (rest.find('\\') != std::string::npos) continue;
+    if (Matches(Key(pattern), rest)) names.push_back(entry.name.substr(folder.size()));
+  }
+  return names;
+}
+
+bool Disk::SaveInPlace(const std::string& path, const std::string& bytes) {
+  Entry* entry = Find(path);
+  if (!entry || !Shareable(*entry->node, true, ShareMode::None)) return false;
+  entry->node->bytes = entry->node->durable = bytes;
+  entry->node->lastWrite = Tick();
+  Journal();
+  return true;
+}
+
+bool Disk::SaveThroughTemporary(const std::string& path, const std::string& temporary,
+                                const std::string& bytes) {
+  Entry* entry = Find(path);
+  if (!entry || IsOpen(*entry->node) || Find(temporary)) return false;
+  auto node = Create(temporary);
+  node->bytes = node->durable = bytes;
+  Remove(path);
+  Move(temporary, path);
+  Journal();
+  return true;
+}
+
+void Disk::EndProcess(uint32_t process, PowerLoss loss) {
+  for (auto& handle : handles_)
+    if (handle->process == process || loss != PowerLoss::None) handle->closed = true;
+  std::erase_if(markers, [&](const auto& marker) { return marker.second == process; });
+  if (loss == PowerLoss::None) return;
+  if (loss == PowerLoss::Unjournaled) live_ = journaled_;
+  for (auto& [key, entry] : live_) {
+    Node& node = *entry.node;
+    if (loss == PowerLoss::Torn) {
+      size_t same = 0;
+      while (same < node.bytes.size() && same < node.durable.size() &&
+             node.bytes[same] == node.durable[same])
+        ++same;
+      const size_t arrived = same + (node.bytes.size() - same) / 2;
+      std::fill(node.bytes.begin() + static_cast<std::ptrdiff_t>(arrived), node.bytes.end(), '\0');
+    } else {
+      node.bytes = node.durable;
+    }
+    node.durable = node.bytes;
+  }
+  Journal();
+}
+
+bool SweepFileSystem::FileExists(const std::string& path) {
+  Step step(process_, OpKind::Exists);
+  return step.Goes() && disk_.Find(path) != nullptr;
+}
+
+bool SweepFileSystem::DeleteFile(const std::string& path) {
+  Step step(process_, OpKind::Delete);
+  Disk::Entry* entry = disk_.Find(path);
+  // No one shares a file for deletion: a file open anywhere stays.
+  if (!step.Goes() || !entry || disk_.IsOpen(*entry->node)) return false;
+  disk_.Remove(path);
+  return true;
+}
+
+bool SweepFileSystem::RenameFile(const std::string& from, const std::string& to) {
+  Step step(process_, OpKind::Rename);
+  Disk::Entry* entry = disk_.Find(from);
+  if (!step.Goes() || !entry || disk_.IsOpen(*entry->node) || disk_.Find(to) ||
+      !disk_.DirectoryExists(ParentOf(to)))
+    return false;
+  disk_.Move(from, to);
+  return true;
+}
+
+bool SweepFileSystem::CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
+  Step step(process_, OpKind::Copy);
+  Disk::Entry* source = disk_.Find(from);
+  Disk::Entry* target = disk_.Find(to);
+  // The copy reads the source sharing it with readers only, and writes the target exclusively.
+  if (!step.Goes() || !source || !disk_.Shareable(*source->node, false, ShareMode::Read) ||
+      !disk_.DirectoryExists(ParentOf(to)) || (target && failIfExists) ||
+      (target && disk_.IsOpen(*target->node)))
+    return false;
+  const std::shared_ptr<Disk::Node> sourceNode = source->node;
+  const std::shared_ptr<Disk::Node> node = target ? target->node : disk_.Create(to);
+  node->bytes = sourceNode->bytes;
+  // A copy keeps the source's last-write time.
+  node->lastWrite = sourceNode->lastWrite;
+  return true;
+}
+
+bool SweepFileSystem::ReplaceFile(const std::string& from, const std::string& to) {
+  Step step(process_, OpKind::Replace);
+  Disk::Entry* source = disk_.Find(from);
+  Disk::Entry* target = disk_.Find(to);
+  if (!step.Goes() || !source || disk_.IsOpen(*source->node) ||
+      !disk_.DirectoryExists(ParentOf(to)) || (target && disk_.IsOpen(*target->node)))
+    return false;
+  if (target) disk_.Remove(to);
+  disk_.Move(from, to);
+  // The move writes through: it is on the disk when the call returns.
+  disk_.Journal();
+  return true;
+}
+
+std::vector<std::string> SweepFileSystem::FindFiles(const std::string& directory,
+                                                    const std::string& pattern) {
+  Step step(process_, OpKind::Find);
+  if (!step.Goes()) return {};
+  return disk_.Names(directory, pattern);
+}
+
+std::optional<FileStamp> SweepFileSystem::Stamp(const std::string& path) {
+  Step step(process_, OpKind::Stamp);
+  Disk::Entry* entry = disk_.Find(path);
+  if (!step.Goes() || !entry) return std::nullopt;
+  return FileStamp{static_cast<int64_t>(entry->node->bytes.size()), entry->node->lastWrite};
+}
+
+std::unique_ptr<Stream> SweepFileSystem::Open(const std::string& path, OpenMode mode,
+                                              ShareMode share, FileError& why) {
+  Step step(process_, OpKind::Open);
+  why = FileError::Other;
+  if (step.Fails(FailureKind::AccessDenied)) why = FileError::AccessDenied;
+  if (step.Fails(FailureKind::SharingViolation)) why = FileError::SharingViolation;
+  if (step.Fails(FailureKind::Missing)) why = FileError::Missing;
+  if (!step.Goes()) return nullptr;
+  return OpenNow(path, mode, share, why);
+}
+
+std::unique_ptr<Stream> SweepFileSystem::OpenNow(const std::string& path, OpenMode mode,
+                                                 ShareMode share, FileError& why) {
+  why = FileError::None;
+  Disk::Entry* entry = disk_.Find(path);
+  const bool writes = mode != OpenMode::Read;
+  const bool mustExist = mode == OpenMode::Read || mode == OpenMode::WriteExisting;
+  if (!disk_.DirectoryExists(ParentOf(path)) || (mustExist && !entry)) {
+    why = FileError::Missing;
+    return nullptr;
+  }
+  if (mode == OpenMode::CreateNew && entry) {
+    why = FileError::Other;
+    return nullptr;
+  }
+  if (entry && !disk_.Shareable(*entry->node, writes, share)) {
+    why = FileError::SharingViolation;
+    return nullptr;
+  }
+  std::shared_ptr<Disk::Node> node = entry ? entry->node : disk_.Create(path);
+  if (mode == OpenMode::Create && entry) {
+    node->bytes.clear();
+    node->lastWrite = disk_.Tick();
+  }
+  return std::make_unique<SweepStream>(process_,
+                                       disk_.OpenHandle(process_.Id(), node, writes, share), disk_);
+}
+
+std::unique_ptr<Stream> SweepFileSystem::HoldForReading(std::unique_ptr<Stream> written,
+                                                        const std::string& path) {
+  Step step(process_, OpKind::Hold);
+  written.reset();
+  if (!step.Goes()) return nullptr;
+  FileError why = FileError::None;
+  return OpenNow(path, OpenMode::Read, ShareMode::Read, why);
+}
+
+// The disk keeps no alternate streams, so there is never a mark to copy.
+bool SweepFileSystem::CopyZoneIdentifier(const std::string&, const std::string&) {
+  Step step(process_, OpKind::Zone);
+  return false;
+}
+
+bool SweepFileSystem::CreateDirectory(const std::string& path) {
+  Step step(process_, OpKind::Mkdir);
+  if (!step.Goes()) return false;
+  disk_.AddDirectory(path);
+  return true;
+}
+
+DirectoryAccess SweepFileSystem::CreateAccess(const std::string& directory) {
+  Step step(process_, OpKind::Access);
+  std::string folder = directory;
+  if (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  return step.Goes() && disk_.DirectoryExists(folder) ? DirectoryAccess::Writable
+                                                      : DirectoryAccess::Denied;
+}
+
+}  // namespace selko::test
