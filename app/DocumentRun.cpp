@@ -35,6 +35,11 @@ void DocumentRun::Unlock(const std::string& containerPath) {
   FileSystem& files = platform_.files;
   const std::string programTarget = ProgramTarget(containerPath);
 
+  // The version is taken before the reading, which holds the container alone: a write-back of
+  // another run in between makes the version older than the content released, and this run's
+  // edits are then kept rather than put over that run's.
+  const std::optional<ContainerVersion> releasedVersion =
+      ReadContainerVersion(files, containerPath);
   // One reading of the container serves the password check and the release, so that the
   // content released is the one whose password was checked.
   std::optional<ContainerReader> reader;
@@ -55,7 +60,6 @@ void DocumentRun::Unlock(const std::string& containerPath) {
   if (releaseDirectory_.empty()) releaseDirectory_ = ChooseReleaseDirectory(platform_);
   ClaimRun();
   // Only a document counts: a container that releases a program has no document to open.
-  const std::optional<FileStamp> releasedStamp = files.Stamp(containerPath);
   Release release;
   {
     const std::unique_ptr<Progress> work = dialog_.BeginWork();
@@ -93,15 +97,15 @@ void DocumentRun::Unlock(const std::string& containerPath) {
       // them back. Without a record the run goes on: it only loses that safety net.
       const std::string directory = DirectoryOf(releasedDocument);
       const std::string documentName = releasedDocument.substr(directory.size());
-      if (runMarker_ && releasedStamp && !extension.empty()) {
+      if (runMarker_ && releasedVersion && !extension.empty()) {
         const auto run = RunOfReleasedName(documentName);
-        record_ = RecoveryRecord{containerPath, *releasedStamp, documentName, false};
+        record_ = RecoveryRecord{containerPath, *releasedVersion, documentName, false};
         if (run && WriteRecoveryRecord(files, directory + RunRecordName(*run), record_))
           recordPath_ = directory + RunRecordName(*run);
       }
-      // A container whose stamp could not be taken counts as changed: the edits are kept.
+      // A container whose version could not be read counts as changed: the edits are kept.
       waiting_ = ReleasedDocument{containerPath, releasedDocument, password, storedName,
-                                  releasedStamp.value_or(FileStamp{-1, -1})};
+                                  releasedVersion.value_or(ContainerVersion{-1, 0})};
       if (!OpenReleasedDocument(releasedDocument, extension)) waiting_.reset();
     }
   } catch (const std::exception& fault) {

@@ -103,14 +103,15 @@ void Sweep::RecoverRun(const std::string& directory, uint32_t run,
         ContainerReader reader(files, container);
         if (!reader.Failed()) header = reader.Header();
       }
-      if (!header || files.Stamp(container) != record->containerStamp) {
+      if (!header || ReadContainerVersion(files, container) != record->containerVersion) {
         keptIn(KeepEdits(files, document).value_or(document));
       } else {
         std::string password;
         DecodePassword(passwordKey_, header->storedPassword, password);
-        const WriteBackResult back = ProtectAgain(
-            platform_, dialog_, passwordKey_,
-            ReleasedDocument{container, document, password, header->name, record->containerStamp});
+        const WriteBackResult back =
+            ProtectAgain(platform_, dialog_, passwordKey_,
+                         ReleasedDocument{container, document, password, header->name,
+                                          record->containerVersion});
         if (back.outcome == WriteBackResult::Outcome::InContainer)
           notice = texts::RecoveredInto(container);
         if (back.outcome == WriteBackResult::Outcome::Kept ||
@@ -128,7 +129,7 @@ void Sweep::RecoverRun(const std::string& directory, uint32_t run,
       whole = replacement;
     }
     if (!whole.empty()) {
-      switch (PutInPlace(platform_, whole, container, record->containerStamp)) {
+      switch (PutInPlace(platform_, whole, container, record->containerVersion)) {
         case Placed::InPlace:
           notice = texts::RecoveredInto(container);
           break;

@@ -8,8 +8,8 @@
 namespace selko {
 namespace {
 
-constexpr std::string_view kFirstLine = "SelkoDecryption recovery record 1";
-constexpr const char* kKeys[] = {"container", "size", "written", "document", "kept"};
+constexpr std::string_view kFirstLine = "SelkoDecryption recovery record 2";
+constexpr const char* kKeys[] = {"container", "size", "check", "document", "kept"};
 // A record is a few hundred bytes; anything much longer is not one.
 constexpr int64_t kLongestRecord = 1 << 16;
 
@@ -35,8 +35,8 @@ std::vector<std::string_view> Lines(std::string_view text) {
 }  // namespace
 
 std::string FormatRecoveryRecord(const RecoveryRecord& record) {
-  const std::string values[] = {record.containerPath, std::to_string(record.containerStamp.size),
-                                std::to_string(record.containerStamp.lastWriteTime),
+  const std::string values[] = {record.containerPath, std::to_string(record.containerVersion.size),
+                                std::to_string(record.containerVersion.checkValue),
                                 record.documentName, record.editsKeptInDocument ? "1" : "0"};
   std::string text = std::string(kFirstLine) + "\r\n";
   for (size_t i = 0; i < std::size(kKeys); ++i) text += kKeys[i] + ("=" + values[i]) + "\r\n";
@@ -55,10 +55,13 @@ std::optional<RecoveryRecord> ParseRecoveryRecord(std::string_view text) {
     values[i] = line.substr(key.size() + 1);
   }
   const auto size = Number(values[1]);
-  const auto written = Number(values[2]);
-  if (!size || !written || *size < 0 || (values[4] != "0" && values[4] != "1")) return std::nullopt;
-  return RecoveryRecord{std::string(values[0]), FileStamp{*size, *written}, std::string(values[3]),
-                        values[4] == "1"};
+  const auto check = Number(values[2]);
+  if (!size || !check || *size < 0 || *check < 0 || *check > UINT32_MAX ||
+      (values[4] != "0" && values[4] != "1"))
+    return std::nullopt;
+  return RecoveryRecord{std::string(values[0]),
+                        ContainerVersion{*size, static_cast<uint32_t>(*check)},
+                        std::string(values[3]), values[4] == "1"};
 }
 
 bool WriteRecoveryRecord(FileSystem& files, const std::string& path, const RecoveryRecord& record) {

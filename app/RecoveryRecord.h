@@ -2,10 +2,10 @@
 // that ended abnormally back into their container. It is a short text file in the system's
 // ANSI code page, one "key=value" line after a fixed first line:
 //
-//   SelkoDecryption recovery record 1
+//   SelkoDecryption recovery record 2
 //   container=D:\Docs\report.doc.zuvec   the container that the document was released from
 //   size=24576                           the container's size at the release
-//   written=133800000000000000           its last-write time at the release, in system units
+//   check=3735928559                     its check value at the release (ContainerVersion)
 //   document=TmpZuvFile.4242.doc         the released document's name, beside the record
 //   kept=0                               1 when the edits stay in the released document itself
 //
@@ -18,13 +18,14 @@
 #include <string>
 #include <string_view>
 
+#include "formats/Container.h"
 #include "platform/Platform.h"
 
 namespace selko {
 
 struct RecoveryRecord {
   std::string containerPath;
-  FileStamp containerStamp;
+  ContainerVersion containerVersion;
   std::string documentName;
   // Nothing could keep the edits under another name: the released document stays as the
   // user's copy, and the sweep of later starts leaves it and this record alone.

@@ -48,7 +48,7 @@ WriteBackResult ProtectAgain(Platform platform, Dialog& dialog, const TPasswordK
     return {WriteBackResult::Outcome::Kept,
             KeepEdits(files, releasedDocument).value_or(releasedDocument)};
   }
-  switch (PutInPlace(platform, newContainer, document.containerPath, document.containerStamp)) {
+  switch (PutInPlace(platform, newContainer, document.containerPath, document.containerVersion)) {
     case Placed::InPlace:
       files.DeleteFile(newContainer);
       files.DeleteFile(releasedDocument);
@@ -76,7 +76,7 @@ WriteBackResult ProtectAgain(Platform platform, Dialog& dialog, const TPasswordK
 }
 
 Placed PutInPlace(Platform platform, const std::string& newContainer,
-                  const std::string& containerPath, const FileStamp& releasedStamp) {
+                  const std::string& containerPath, const ContainerVersion& releasedVersion) {
   FileSystem& files = platform.files;
   const std::string replacement = ReplacementPath(containerPath);
   // Two runs of one container (two double-clicks, two users of a shared folder) put their edits
@@ -104,7 +104,8 @@ Placed PutInPlace(Platform platform, const std::string& newContainer,
   if (!IsCompleteContainer(files, replacement)) return failed(Placed::Failed);
   // The new container keeps the old one's mark of the web.
   files.CopyZoneIdentifier(containerPath, replacement);
-  if (files.Stamp(containerPath) != releasedStamp) return failed(Placed::ContainerChanged);
+  if (ReadContainerVersion(files, containerPath) != releasedVersion)
+    return failed(Placed::ContainerChanged);
   if (!files.ReplaceFile(replacement, containerPath)) return failed(Placed::Failed);
   return Placed::InPlace;
 }

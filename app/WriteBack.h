@@ -8,6 +8,7 @@
 
 #include "app/Dialog.h"
 #include "cipher/PasswordKey.h"
+#include "formats/Container.h"
 #include "platform/Platform.h"
 
 namespace selko {
@@ -21,8 +22,8 @@ struct ReleasedDocument {
   std::string password;
   // The container's stored name, stored again in the new container.
   std::string storedName;
-  // The container's stamp when the document was released.
-  FileStamp containerStamp;
+  // The container's version when the document was released.
+  ContainerVersion containerVersion;
 };
 
 // Where the edits of a write-back went.
@@ -39,16 +40,16 @@ struct WriteBackResult {
 enum class Placed { InPlace, ContainerChanged, Failed };
 
 // Protects `document` again into its container, provided that the container still has the
-// stamp of the release; the document is deleted only once its content is in the container.
+// version of the release; the document is deleted only once its content is in the container.
 // Errors while the new container is written are raised; its progress is one piece of work of
 // `dialog`.
 WriteBackResult ProtectAgain(Platform platform, Dialog& dialog, const TPasswordKey& passwordKey,
                              const ReleasedDocument& document);
 
 // Puts the whole container `newContainer` in place of `containerPath`, flushed and read back
-// first, when the container still has `releasedStamp`.
+// first, when the container still has `releasedVersion`.
 Placed PutInPlace(Platform platform, const std::string& newContainer,
-                  const std::string& containerPath, const FileStamp& releasedStamp);
+                  const std::string& containerPath, const ContainerVersion& releasedVersion);
 
 // Moves, or else copies, a file that holds the user's edits to "SelkoRecovered<n>" and
 // `extension` in `directory`, the folder of the released document, which the start-up sweep

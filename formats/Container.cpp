@@ -175,6 +175,27 @@ bool ReadThrough(FileSystem& files, const std::string& containerPath, Stream* co
 
 }  // namespace
 
+std::optional<ContainerVersion> ReadContainerVersion(FileSystem& files,
+                                                     const std::string& containerPath) {
+  // A zlib stream's two header bytes and its four check bytes at the least.
+  constexpr int64_t kShortestStream = 6;
+  try {
+    auto container = files.Open(containerPath, OpenMode::Read, ShareMode::ReadWrite);
+    if (!container) return std::nullopt;
+    const int64_t size = container->Size();
+    if (size < kShortestStream || container->Seek(size - 4, SeekOrigin::Begin) != size - 4)
+      return std::nullopt;
+    std::array<unsigned char, 4> check{};
+    if (container->Read(check.data(), check.size()) != check.size()) return std::nullopt;
+    // The stream stores its check value with the most significant byte first.
+    const uint32_t value = uint32_t{check[0]} << 24 | uint32_t{check[1]} << 16 |
+                           uint32_t{check[2]} << 8 | uint32_t{check[3]};
+    return ContainerVersion{size, value};
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+}
+
 bool IsCompleteContainer(FileSystem& files, const std::string& containerPath) {
   return ReadThrough(files, containerPath, nullptr);
 }

@@ -108,7 +108,8 @@ TEST_F(DocumentUnlockTest, AWrongPasswordKeepsTheDialogAndDeletesTheProgramTarge
 // text.
 TEST_F(DocumentUnlockTest, AContainerThatCannotBeReadIsAWrongPasswordWhateverIsTyped) {
   WriteFile("docs/report.doc.zuvec", "This is a plain text file, no zlib stream.");
-  for (const std::string typed : {std::string("pw"), std::string(texts::kCompressedStreamFailedText)}) {
+  for (const std::string typed :
+       {std::string("pw"), std::string(texts::kCompressedStreamFailedText)}) {
     SCOPED_TRACE(typed);
     dialog = test::FakeDialog();
     Unlock(typed);
@@ -128,7 +129,12 @@ TEST_F(DocumentUnlockTest, OneReadingOfTheContainerServesThePasswordAndTheReleas
       heldWhileReleasing = files.HeldOpen(container, ShareMode::None);
   };
   Unlock("pw");
-  EXPECT_EQ(std::count(files.calls.begin(), files.calls.end(), "open " + container), 1);
+  // Reading the container's version shares it with everyone; the one reading holds it alone.
+  EXPECT_EQ(std::count_if(files.opens.begin(), files.opens.end(),
+                          [&](const auto& open) {
+                            return open.path == container && open.share == ShareMode::None;
+                          }),
+            1);
   EXPECT_EQ(heldWhileReleasing, std::optional<bool>(true));
   EXPECT_EQ(Read().content, "original\nedited\n");
 }
@@ -412,8 +418,8 @@ namespace {
 // goes with it.
 TEST_F(DocumentUnlockTest, TheRunRecordsWhatRecoveryNeedsWhileTheDocumentIsOpen) {
   Protect("report.doc", "pw");
-  const auto stamp = NativeFileSystem().Stamp(container);
-  ASSERT_TRUE(stamp.has_value());
+  const auto version = ReadContainerVersion(NativeFileSystem(), container);
+  ASSERT_TRUE(version.has_value());
   std::optional<RecoveryRecord> seen;
   system.onStart = [&](const std::string&) {
     seen = ReadRecoveryRecord(NativeFileSystem(), PathOf("module/TmpZuvFile.4242.recovery.ini"));
@@ -422,7 +428,7 @@ TEST_F(DocumentUnlockTest, TheRunRecordsWhatRecoveryNeedsWhileTheDocumentIsOpen)
   };
   Unlock("pw");
   ASSERT_TRUE(seen.has_value());
-  EXPECT_EQ(*seen, (RecoveryRecord{container, *stamp, "TmpZuvFile.4242.doc", false}));
+  EXPECT_EQ(*seen, (RecoveryRecord{container, *version, "TmpZuvFile.4242.doc", false}));
   EXPECT_EQ(Read().content, "edited\n");
   EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
 }

@@ -10,12 +10,12 @@ namespace selko {
 namespace {
 
 const RecoveryRecord kRecord{"D:\\Docs\\\xB1\xA8\xB8\xE6.doc.zuvec",
-                             FileStamp{24576, 133800000000000000}, "TmpZuvFile.4242.doc", false};
+                             ContainerVersion{24576, 3735928559u}, "TmpZuvFile.4242.doc", false};
 constexpr char kRecordText[] =
-    "SelkoDecryption recovery record 1\r\n"
+    "SelkoDecryption recovery record 2\r\n"
     "container=D:\\Docs\\\xB1\xA8\xB8\xE6.doc.zuvec\r\n"
     "size=24576\r\n"
-    "written=133800000000000000\r\n"
+    "check=3735928559\r\n"
     "document=TmpZuvFile.4242.doc\r\n"
     "kept=0\r\n";
 
@@ -50,16 +50,16 @@ TEST(RecoveryRecordTest, RefusesWhatIsNotAWholeRecord) {
     std::string text;
   } cases[] = {
       {"empty", ""},
-      {"another first line", replaced("record 1", "record 2")},
+      {"another first line", replaced("record 2", "record 1")},
       {"cut short", text.substr(0, text.find("kept="))},
       {"a line more", text + "more=1\r\n"},
-      {"keys out of order", replaced("size=24576\r\nwritten=133800000000000000",
-                                     "written=133800000000000000\r\nsize=24576")},
+      {"keys out of order",
+       replaced("size=24576\r\ncheck=3735928559", "check=3735928559\r\nsize=24576")},
       {"a key without value sign", replaced("size=", "size ")},
       {"a size that is no number", replaced("size=24576", "size=24x76")},
       {"a negative size", replaced("size=24576", "size=-1")},
-      {"an empty time", replaced("written=133800000000000000", "written=")},
-      {"a time beyond 64 bits", replaced("written=1338", "written=99999999999991338")},
+      {"an empty check value", replaced("check=3735928559", "check=")},
+      {"a check value beyond 32 bits", replaced("check=3735928559", "check=4294967296")},
       {"kept neither 0 nor 1", replaced("kept=0", "kept=yes")},
       {"an empty document", replaced("document=TmpZuvFile.4242.doc", "document")},
   };

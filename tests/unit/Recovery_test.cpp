@@ -36,9 +36,9 @@ class RecoveryTest : public test::ModuleFolderTest {
   // Run 1111 released the container's document into `folder` and ended; the document now
   // holds `document`.
   void EndedRun(const std::string& document, const std::string& folder = "module") {
-    const auto stamp = NativeFileSystem().Stamp(container);
-    ASSERT_TRUE(stamp.has_value());
-    record = RecoveryRecord{container, *stamp, "TmpZuvFile.1111.doc", false};
+    const auto version = ReadContainerVersion(NativeFileSystem(), container);
+    ASSERT_TRUE(version.has_value());
+    record = RecoveryRecord{container, *version, "TmpZuvFile.1111.doc", false};
     WriteFile(folder + "/TmpZuvFile.1111.recovery.ini", FormatRecoveryRecord(record));
     WriteFile(folder + "/TmpZuvFile.1111.doc", document);
   }
