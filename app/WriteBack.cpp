@@ -104,8 +104,11 @@ Placed PutInPlace(Platform platform, const std::string& newContainer,
   if (!IsCompleteContainer(files, replacement)) return failed(Placed::Failed);
   // The new container keeps the old one's mark of the web.
   files.CopyZoneIdentifier(containerPath, replacement);
-  if (ReadContainerVersion(files, containerPath) != releasedVersion)
-    return failed(Placed::ContainerChanged);
+  // Only a container that can be read and holds another version has changed; one that another
+  // process holds just now cannot be replaced either, and the new container is kept.
+  const std::optional<ContainerVersion> version = ReadContainerVersion(files, containerPath);
+  if (!version) return failed(Placed::Failed);
+  if (*version != releasedVersion) return failed(Placed::ContainerChanged);
   if (!files.ReplaceFile(replacement, containerPath)) return failed(Placed::Failed);
   return Placed::InPlace;
 }
