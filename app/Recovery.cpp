@@ -11,6 +11,7 @@
 #include "app/ReleaseFolder.h"
 #include "app/RunFiles.h"
 #include "app/WriteBack.h"
+#include "base/CodePage936Rules.h"
 #include "base/Error.h"
 #include "base/Texts.h"
 #include "cipher/PasswordCodec.h"
@@ -27,8 +28,22 @@ constexpr char kRecoveredBaseName[] = "SelkoRecovered";
 constexpr int kRecoveredNumbers = 1000;
 constexpr size_t kCompareChunk = 1 << 16;
 
+// Names compare as the system compares them, without regard to case: a file that an editor
+// saved through a temporary file may come back spelled otherwise.
+bool SameName(const std::string& a, const std::string& b) {
+  return LowerCased(a) == LowerCased(b);
+}
+
 bool Contains(const std::vector<std::string>& names, const std::string& name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
+  return std::any_of(names.begin(), names.end(),
+                     [&](const std::string& listed) { return SameName(listed, name); });
+}
+
+// `name` as the listing spells it, so that a notice names the file as the user sees it.
+std::string AsListed(const std::vector<std::string>& names, const std::string& name) {
+  for (const std::string& listed : names)
+    if (SameName(listed, name)) return listed;
+  return name;
 }
 
 // True when both files could be read whole and hold the same bytes.
@@ -95,7 +110,7 @@ class RunRecovery {
         recordPath_(directory + RunRecordName(run)),
         record_(std::move(record)),
         container_(record_.containerPath),
-        document_(directory + record_.documentName),
+        document_(directory + AsListed(runNames, record_.documentName)),
         newContainer_(document_ + std::string(kDocumentContainerSuffix)),
         replacement_(ReplacementPath(container_)),
         documentListed_(Contains(runNames, record_.documentName)),
@@ -126,7 +141,13 @@ class RunRecovery {
   // A copy of the container, of the version released, under a name taken by nothing else;
   // nullopt when it could not be made.
   std::optional<std::string> KeepPreviousContainer();
-  std::optional<std::string> FreeRecoveredName(const std::string& extension);
+  // Moves, or else copies, `source` to the new file `target`; false when neither could be done.
+  bool Move(const std::string& source, const std::string& target);
+  // Calls `make` with the first "SelkoRecovered<n>" name with `extension` in the folder that no
+  // file has, and with the next one as long as a file took the name meanwhile; the name that
+  // `make` made, or nullopt.
+  template <typename Make>
+  std::optional<std::string> MakeUnderFreeName(const std::string& extension, Make make);
   // True when `path` is a whole new container that this run wrote.
   bool WrittenByRun(const std::string& path);
   void DeleteWriteBackFiles();
@@ -145,6 +166,8 @@ class RunRecovery {
   const bool documentListed_;
   const bool newContainerListed_;
   std::optional<std::string> notice_;
+  // A write of the record failed: the edits were not moved, and a later start tries again.
+  bool recordUnwritten_ = false;
 };
 
 Verdict RunRecovery::Recover() {
@@ -289,7 +312,8 @@ Verdict RunRecovery::KeepDocument() {
     notice_ = texts::RecoveredKept(*kept);
     return Verdict::Done;
   }
-  if (!record_.noticePath.empty()) return Verdict::Leave;
+  // A record that could not be written now is tried again at a later start.
+  if (recordUnwritten_ || !record_.noticePath.empty()) return Verdict::Leave;
   // Nothing could keep the edits under another name: the document stays as the user's copy,
   // and the record tells later starts to leave it alone.
   record_.editsKeptInDocument = true;
@@ -299,51 +323,57 @@ Verdict RunRecovery::KeepDocument() {
 
 std::optional<std::string> RunRecovery::Keep(const std::string& source,
                                              const std::string& extension) {
-  std::string kept = record_.noticePath;
-  if (!kept.empty() && files_.FileExists(kept)) {
-    // The copy was made, and the start ended before it deleted the source.
-    if (SameBytes(files_, source, kept)) {
+  const std::string recorded = record_.noticePath;
+  if (!recorded.empty()) {
+    // A start that was keeping the edits there ended: it may have made the copy already.
+    if (files_.FileExists(recorded) && SameBytes(files_, source, recorded)) {
       files_.DeleteFile(source);
-      return kept;
+      return recorded;
     }
-    kept.clear();
+    if (Move(source, recorded)) return recorded;
   }
-  if (kept.empty()) {
-    const std::optional<std::string> free = FreeRecoveredName(extension);
-    if (!free) return std::nullopt;
-    kept = *free;
-    record_.noticePath = kept;
-    if (!WriteRecoveryRecord(files_, recordPath_, record_)) return std::nullopt;
-  }
-  // Neither the rename nor the copy touches a file that has the name already.
-  if (files_.RenameFile(source, kept)) return kept;
-  // A file that cannot be moved (held by another process that still lets it be read, or in a
-  // folder that refuses renames) may still be copied.
-  if (CopyToNewFile(files_, source, kept)) {
-    files_.DeleteFile(source);
-    return kept;
-  }
+  const std::optional<std::string> kept =
+      MakeUnderFreeName(extension, [&](const std::string& name) {
+        record_.noticePath = name;
+        if (WriteRecoveryRecord(files_, recordPath_, record_)) return Move(source, name);
+        recordUnwritten_ = true;
+        return false;
+      });
+  if (kept) return kept;
   record_.noticePath.clear();
   WriteRecoveryRecord(files_, recordPath_, record_);
   return std::nullopt;
 }
 
-std::optional<std::string> RunRecovery::KeepPreviousContainer() {
-  const std::optional<std::string> previous =
-      FreeRecoveredName(std::string(kDocumentContainerSuffix));
-  if (!previous || !CopyToNewFile(files_, container_, *previous)) return std::nullopt;
-  // Only the version released is the previous one.
-  if (ReadContainerVersion(files_, *previous) != record_.containerVersion) {
-    files_.DeleteFile(*previous);
-    return std::nullopt;
-  }
-  return previous;
+bool RunRecovery::Move(const std::string& source, const std::string& target) {
+  // Neither the rename nor the copy touches a file that has the name already.
+  if (files_.RenameFile(source, target)) return true;
+  // A file that cannot be moved (held by another process that still lets it be read, or in a
+  // folder that refuses renames) may still be copied.
+  if (!CopyToNewFile(files_, source, target)) return false;
+  files_.DeleteFile(source);
+  return true;
 }
 
-std::optional<std::string> RunRecovery::FreeRecoveredName(const std::string& extension) {
+std::optional<std::string> RunRecovery::KeepPreviousContainer() {
+  return MakeUnderFreeName(std::string(kDocumentContainerSuffix), [&](const std::string& name) {
+    if (!CopyToNewFile(files_, container_, name)) return false;
+    // Only the version released is the previous one.
+    if (ReadContainerVersion(files_, name) == record_.containerVersion) return true;
+    files_.DeleteFile(name);
+    return false;
+  });
+}
+
+template <typename Make>
+std::optional<std::string> RunRecovery::MakeUnderFreeName(const std::string& extension, Make make) {
   for (int number = 1; number < kRecoveredNumbers; ++number) {
-    std::string candidate = directory_ + kRecoveredBaseName + std::to_string(number) + extension;
-    if (!files_.FileExists(candidate)) return candidate;
+    const std::string name = directory_ + kRecoveredBaseName + std::to_string(number) + extension;
+    if (files_.FileExists(name)) continue;
+    if (make(name)) return name;
+    // A name that another file took meanwhile stays that file's; any other failure ends the
+    // attempt.
+    if (!files_.FileExists(name)) break;
   }
   return std::nullopt;
 }
@@ -416,7 +446,7 @@ void Sweep::SweepRun(const std::string& directory, uint32_t run) {
     // judge the run.
     const std::string record = RunRecordName(run);
     for (const std::string& name : runNames)
-      if (name != record) files.DeleteFile(directory + name);
+      if (!SameName(name, record)) files.DeleteFile(directory + name);
     if (Contains(runNames, record)) files.DeleteFile(directory + record);
   }
   if (notice) dialog_.ShowNotice(*notice);

@@ -401,6 +401,16 @@ TEST_F(RecoveryTest, OnlyDocumentsWithoutARecordFileAreDeletedUnjudged) {
   EXPECT_EQ(EntriesOf("module"), RunLeftWhole());
 }
 
+TEST_F(RecoveryTest, ADocumentSpelledInAnotherCaseIsStillTheRunsDocument) {
+  // An editor that saves through a temporary file may leave the name in another case.
+  EndedRun("edited\n");
+  std::filesystem::rename(PathOf("module/TmpZuvFile.1111.doc"),
+                          PathOf("module/tmpzuvfile.1111.doc"));
+  files.aliases[PathOf("module/TmpZuvFile.1111.doc")] = PathOf("module/tmpzuvfile.1111.doc");
+  Start();
+  EXPECT_EQ(Read(container).content, "edited\n");
+}
+
 TEST_F(RecoveryTest, ARecordOfThePreviousFormatIsRecovered) {
   EndedRun("edited\n");
   std::string text = FormatRecoveryRecord(record);
