@@ -83,15 +83,18 @@ std::optional<RecoveryRecord> ParseRecoveryRecord(std::string_view text) {
   }
   const std::optional<ContainerVersion> version = Version(values[kSize], values[kCheck]);
   if (!version || (values[kKept] != "0" && values[kKept] != "1")) return std::nullopt;
-  RecoveryRecord record{std::string(values[kContainer]), *version, std::string(values[kDocument]),
-                        values[kKept] == "1"};
+  RecoveryRecord record{std::string(values[kContainer]),
+                        *version,
+                        std::string(values[kDocument]),
+                        values[kKept] == "1",
+                        std::nullopt,
+                        std::string(values[kNotice])};
   if (!values[kWritten].empty()) {
     const size_t space = values[kWritten].find(' ');
     if (space == std::string_view::npos) return std::nullopt;
     record.written = Version(values[kWritten].substr(0, space), values[kWritten].substr(space + 1));
     if (!record.written) return std::nullopt;
   }
-  record.noticePath = std::string(values[kNotice]);
   return record;
 }
 

@@ -12,7 +12,11 @@ namespace selko {
 namespace {
 
 const RecoveryRecord kRecord{"D:\\Docs\\\xB1\xA8\xB8\xE6.doc.zuvec",
-                             ContainerVersion{24576, 3735928559u}, "TmpZuvFile.4242.doc", false};
+                             ContainerVersion{24576, 3735928559u},
+                             "TmpZuvFile.4242.doc",
+                             false,
+                             {},
+                             {}};
 constexpr char kRecordText[] =
     "SelkoDecryption recovery record 3\r\n"
     "container=D:\\Docs\\\xB1\xA8\xB8\xE6.doc.zuvec\r\n"

@@ -42,7 +42,7 @@ class RecoveryTest : public test::ModuleFolderTest {
   void EndedRun(const std::string& document, const std::string& folder = "module") {
     const auto version = ReadContainerVersion(NativeFileSystem(), container);
     ASSERT_TRUE(version.has_value());
-    record = RecoveryRecord{container, *version, "TmpZuvFile.1111.doc", false};
+    record = RecoveryRecord{container, *version, "TmpZuvFile.1111.doc", false, {}, {}};
     WriteFile(folder + "/TmpZuvFile.1111.recovery.ini", FormatRecoveryRecord(record));
     WriteFile(folder + "/TmpZuvFile.1111.doc", document);
   }
@@ -490,8 +490,8 @@ TEST_F(RecoveryTest, AContainerThatAlreadyHoldsTheRunsEditsIsLeftAsItIs) {
 TEST_F(RecoveryTest, AFaultInOneRunLeavesItAndTheStartGoesOn) {
   EndedRun("edited\n");
   WriteFile("module/TmpZuvFile.2222.recovery.ini",
-            FormatRecoveryRecord(
-                RecoveryRecord{container, record.containerVersion, "TmpZuvFile.2222.doc", false}));
+            FormatRecoveryRecord(RecoveryRecord{
+                container, record.containerVersion, "TmpZuvFile.2222.doc", false, {}, {}}));
   WriteFile("module/TmpZuvFile.2222.doc", "edited\n");
   // The first write-back breaks off with an error that nothing on its way catches.
   system.commandLine = "\"module.exe\" \"" + PathOf("docs/gone.doc.zuvec") + "\"";
