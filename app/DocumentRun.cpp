@@ -99,7 +99,7 @@ void DocumentRun::Unlock(const std::string& containerPath) {
       const std::string documentName = releasedDocument.substr(directory.size());
       if (runMarker_ && releasedVersion && !extension.empty()) {
         const auto run = RunOfReleasedName(documentName);
-        record_ = RecoveryRecord{containerPath, *releasedVersion, documentName, false};
+        record_ = RecoveryRecord{containerPath, *releasedVersion, documentName, false, {}, {}};
         if (run && WriteRecoveryRecord(files, directory + RunRecordName(*run), record_))
           recordPath_ = directory + RunRecordName(*run);
       }

@@ -1,6 +1,7 @@
 #include "app/Recovery.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,16 +11,382 @@
 #include "app/ReleaseFolder.h"
 #include "app/RunFiles.h"
 #include "app/WriteBack.h"
+#include "base/CodePage936Rules.h"
+#include "base/Error.h"
 #include "base/Texts.h"
 #include "cipher/PasswordCodec.h"
 #include "formats/Container.h"
 #include "formats/NameRules.h"
+#include "formats/StreamCopy.h"
 
 namespace selko {
 namespace {
 
+// Edits, and previous versions of containers, are kept under this name in the released
+// document's folder, where the start-up sweep does not remove them.
+constexpr char kRecoveredBaseName[] = "SelkoRecovered";
+constexpr int kRecoveredNumbers = 1000;
+constexpr size_t kCompareChunk = 1 << 16;
+
+// Names compare as the system compares them, without regard to case: a file that an editor
+// saved through a temporary file may come back spelled otherwise.
+bool SameName(const std::string& a, const std::string& b) {
+  return LowerCased(a) == LowerCased(b);
+}
+
 bool Contains(const std::vector<std::string>& names, const std::string& name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
+  return std::any_of(names.begin(), names.end(),
+                     [&](const std::string& listed) { return SameName(listed, name); });
+}
+
+// `name` as the listing spells it, so that a notice names the file as the user sees it.
+std::string AsListed(const std::vector<std::string>& names, const std::string& name) {
+  for (const std::string& listed : names)
+    if (SameName(listed, name)) return listed;
+  return name;
+}
+
+// True when both files could be read whole and hold the same bytes.
+bool SameBytes(FileSystem& files, const std::string& first, const std::string& second) {
+  try {
+    auto a = files.Open(first, OpenMode::Read, ShareMode::Read);
+    auto b = files.Open(second, OpenMode::Read, ShareMode::Read);
+    if (!a || !b || a->Size() < 0 || a->Size() != b->Size()) return false;
+    std::string chunkA(kCompareChunk, '\0');
+    std::string chunkB(kCompareChunk, '\0');
+    while (true) {
+      const size_t gotA = a->Read(chunkA.data(), chunkA.size());
+      const size_t gotB = b->Read(chunkB.data(), chunkB.size());
+      if (gotA != gotB || chunkA.compare(0, gotA, chunkB, 0, gotB) != 0) return false;
+      if (gotA == 0) return true;
+    }
+  } catch (const Error&) {
+    return false;
+  }
+}
+
+// Copies `from` to the new file `to`, which is made only when no file has that name, so that
+// no file is touched that this start did not make; the copy is on the disk when this returns
+// true. A copy that fails part-way is deleted.
+bool CopyToNewFile(FileSystem& files, const std::string& from, const std::string& to) {
+  bool made = false;
+  try {
+    auto source = files.Open(from, OpenMode::Read, ShareMode::Read);
+    if (!source) return false;
+    auto sink = files.Open(to, OpenMode::CreateNew, ShareMode::None);
+    if (!sink) return false;
+    made = true;
+    const int64_t size = source->Size();
+    if (size >= 0 && CopyExactly(*source, *sink, size)) {
+      sink->Flush();
+      return true;
+    }
+  } catch (const Error&) {
+  }
+  if (made) files.DeleteFile(to);
+  return false;
+}
+
+// What a start does with the files of one ended run.
+enum class Verdict {
+  // The run is judged: its files go.
+  Done,
+  // What the run left cannot be judged now (a file that cannot be read, a container that is
+  // away), or its edits stay where they are: nothing of it is deleted.
+  Leave,
+};
+
+// The recovery of one ended run whose record was read, while this start holds its marker.
+class RunRecovery {
+ public:
+  RunRecovery(Platform platform, Dialog& dialog, const TPasswordKey& passwordKey,
+              const std::string& directory, uint32_t run, RecoveryRecord record,
+              const std::vector<std::string>& runNames)
+      : platform_(platform),
+        files_(platform.files),
+        dialog_(dialog),
+        passwordKey_(passwordKey),
+        directory_(directory),
+        recordPath_(directory + RunRecordName(run)),
+        record_(std::move(record)),
+        container_(record_.containerPath),
+        document_(directory + AsListed(runNames, record_.documentName)),
+        newContainer_(document_ + std::string(kDocumentContainerSuffix)),
+        replacement_(ReplacementPath(container_)),
+        documentListed_(Contains(runNames, record_.documentName)),
+        newContainerListed_(
+            Contains(runNames, record_.documentName + std::string(kDocumentContainerSuffix))) {}
+
+  Verdict Recover();
+  // Shown once the run's files are gone.
+  const std::optional<std::string>& Notice() const { return notice_; }
+
+ private:
+  Verdict RecoverDocument();
+  Verdict RecoverWrittenContainer();
+  Verdict FinishKeeping();
+  // Protects the document again and puts it in the container's place, keeping the previous
+  // container beside the document.
+  Verdict WriteBack();
+  // Puts `whole`, this run's new container, in the container's place after keeping the
+  // previous container; the edits are kept elsewhere when the container changes meanwhile.
+  Verdict PutWrittenInPlace(const std::string& whole);
+  // Keeps the edits in `source` under a "SelkoRecovered" name with `extension`; the record
+  // names that place before anything moves, so that a start that ends on the way is followed by
+  // one that tells the user. nullopt, with `source` where it was, when they could not be kept.
+  std::optional<std::string> Keep(const std::string& source, const std::string& extension);
+  // The edits in the document, kept elsewhere, or in the document itself when nothing could
+  // keep them elsewhere.
+  Verdict KeepDocument();
+  // A copy of the container, of the version released, under a name taken by nothing else;
+  // nullopt when it could not be made.
+  std::optional<std::string> KeepPreviousContainer();
+  // Moves, or else copies, `source` to the new file `target`; false when neither could be done.
+  bool Move(const std::string& source, const std::string& target);
+  // Calls `make` with the first "SelkoRecovered<n>" name with `extension` in the folder that no
+  // file has, and with the next one as long as a file took the name meanwhile; the name that
+  // `make` made, or nullopt.
+  template <typename Make>
+  std::optional<std::string> MakeUnderFreeName(const std::string& extension, Make make);
+  // True when `path` is a whole new container that this run wrote.
+  bool WrittenByRun(const std::string& path);
+  void DeleteWriteBackFiles();
+
+  Platform platform_;
+  FileSystem& files_;
+  Dialog& dialog_;
+  const TPasswordKey& passwordKey_;
+  const std::string directory_;
+  const std::string recordPath_;
+  RecoveryRecord record_;
+  const std::string container_;
+  const std::string document_;
+  const std::string newContainer_;
+  const std::string replacement_;
+  const bool documentListed_;
+  const bool newContainerListed_;
+  std::optional<std::string> notice_;
+  // A write of the record failed: the edits were not moved, and a later start tries again.
+  bool recordUnwritten_ = false;
+};
+
+Verdict RunRecovery::Recover() {
+  if (record_.editsKeptInDocument) return Verdict::Leave;
+  if (!record_.noticePath.empty()) return FinishKeeping();
+  return documentListed_ ? RecoverDocument() : RecoverWrittenContainer();
+}
+
+Verdict RunRecovery::RecoverDocument() {
+  // The document is the newest state of the edits; this run's write-back files made from it
+  // are not.
+  const std::optional<ContainerVersion> version = ReadContainerVersion(files_, container_);
+  // A container that cannot be read now (held by another program, on a drive or share that is
+  // away) is judged at a later start.
+  if (!version) return Verdict::Leave;
+  if (record_.written && *version == *record_.written) {
+    // The run put its edits in place and ended before it deleted the document.
+    DeleteWriteBackFiles();
+    return Verdict::Done;
+  }
+  if (*version != record_.containerVersion) return KeepDocument();
+  if (ContainerHoldsFile(files_, container_, document_)) {
+    DeleteWriteBackFiles();
+    return Verdict::Done;
+  }
+  return WriteBack();
+}
+
+Verdict RunRecovery::RecoverWrittenContainer() {
+  // The run ended after writing a whole new container and before putting it in place: the
+  // document is deleted only once its container is in place, the new container first. Only a
+  // file of the version that the record names is this run's.
+  std::string whole;
+  if (newContainerListed_ && WrittenByRun(newContainer_)) {
+    whole = newContainer_;
+  } else if (WrittenByRun(replacement_)) {
+    whole = replacement_;
+  }
+  if (whole.empty()) {
+    // A new container that the run did not finish writing; a replacement of another run stays.
+    files_.DeleteFile(newContainer_);
+    return Verdict::Done;
+  }
+  const std::optional<ContainerVersion> version = ReadContainerVersion(files_, container_);
+  if (!version) return Verdict::Leave;
+  if (*version == *record_.written) {
+    DeleteWriteBackFiles();
+    return Verdict::Done;
+  }
+  if (*version != record_.containerVersion) {
+    const std::optional<std::string> kept = Keep(whole, std::string(kDocumentContainerSuffix));
+    if (!kept) return Verdict::Leave;
+    DeleteWriteBackFiles();
+    notice_ = texts::RecoveredKept(*kept);
+    return Verdict::Done;
+  }
+  return PutWrittenInPlace(whole);
+}
+
+Verdict RunRecovery::FinishKeeping() {
+  // A start was moving the edits to the place that the record names when it ended.
+  std::string source;
+  if (documentListed_) {
+    source = document_;
+  } else if (newContainerListed_ && WrittenByRun(newContainer_)) {
+    source = newContainer_;
+  } else if (WrittenByRun(replacement_)) {
+    source = replacement_;
+  }
+  if (!source.empty()) {
+    const std::optional<std::string> kept = Keep(source, Extension(record_.noticePath));
+    if (!kept) return Verdict::Leave;
+    record_.noticePath = *kept;
+  }
+  DeleteWriteBackFiles();
+  notice_ = texts::RecoveredKept(record_.noticePath);
+  return Verdict::Done;
+}
+
+Verdict RunRecovery::WriteBack() {
+  // The container names the document and holds its password, as the run would have used them.
+  std::optional<ContainerHeader> header;
+  {
+    ContainerReader reader(files_, container_);
+    if (!reader.Failed()) header = reader.Header();
+  }
+  if (!header) return Verdict::Leave;
+  if (auto opened = files_.Open(document_, OpenMode::Read, ShareMode::Read);
+      !opened || opened->Size() <= 0) {
+    // An application that left the document empty has nothing to protect.
+    if (!opened) return Verdict::Leave;
+    DeleteWriteBackFiles();
+    return Verdict::Done;
+  }
+  std::string password;
+  DecodePassword(passwordKey_, header->storedPassword, password);
+  std::string storedPassword;
+  EncodePassword(passwordKey_, Trimmed(password), storedPassword);
+  bool written = false;
+  {
+    const std::unique_ptr<Progress> work = dialog_.BeginWork();
+    written = WriteContainerFile(files_, document_, newContainer_, storedPassword, header->name,
+                                 work.get());
+  }
+  const std::optional<ContainerVersion> version =
+      written ? ReadContainerVersion(files_, newContainer_) : std::nullopt;
+  if (!version || !IsCompleteContainer(files_, newContainer_) ||
+      !RecordWriteBack(files_, recordPath_, record_, *version)) {
+    files_.DeleteFile(newContainer_);
+    return Verdict::Leave;
+  }
+  // The document stays the source of a later start's write-back.
+  const Verdict verdict = PutWrittenInPlace(newContainer_);
+  if (verdict == Verdict::Leave) files_.DeleteFile(newContainer_);
+  return verdict;
+}
+
+Verdict RunRecovery::PutWrittenInPlace(const std::string& whole) {
+  const std::optional<std::string> previous = KeepPreviousContainer();
+  if (!previous) return Verdict::Leave;
+  switch (PutInPlace(platform_, whole, container_, record_.containerVersion)) {
+    case Placed::InPlace:
+      DeleteWriteBackFiles();
+      notice_ = texts::RecoveredIntoKeepingPrevious(container_, *previous);
+      return Verdict::Done;
+    case Placed::ContainerChanged:
+    case Placed::Failed:
+      break;
+  }
+  // The previous version is the container's own: it stays there.
+  files_.DeleteFile(*previous);
+  const std::optional<std::string> kept = Keep(whole, std::string(kDocumentContainerSuffix));
+  if (!kept) return Verdict::Leave;
+  DeleteWriteBackFiles();
+  notice_ = texts::RecoveredKept(*kept);
+  return Verdict::Done;
+}
+
+Verdict RunRecovery::KeepDocument() {
+  if (const std::optional<std::string> kept = Keep(document_, Extension(document_))) {
+    DeleteWriteBackFiles();
+    notice_ = texts::RecoveredKept(*kept);
+    return Verdict::Done;
+  }
+  // A record that could not be written now is tried again at a later start.
+  if (recordUnwritten_ || !record_.noticePath.empty()) return Verdict::Leave;
+  // Nothing could keep the edits under another name: the document stays as the user's copy,
+  // and the record tells later starts to leave it alone.
+  record_.editsKeptInDocument = true;
+  if (WriteRecoveryRecord(files_, recordPath_, record_)) notice_ = texts::RecoveredKept(document_);
+  return Verdict::Leave;
+}
+
+std::optional<std::string> RunRecovery::Keep(const std::string& source,
+                                             const std::string& extension) {
+  const std::string recorded = record_.noticePath;
+  if (!recorded.empty()) {
+    // A start that was keeping the edits there ended: it may have made the copy already.
+    if (files_.FileExists(recorded) && SameBytes(files_, source, recorded)) {
+      files_.DeleteFile(source);
+      return recorded;
+    }
+    if (Move(source, recorded)) return recorded;
+  }
+  const std::optional<std::string> kept =
+      MakeUnderFreeName(extension, [&](const std::string& name) {
+        record_.noticePath = name;
+        if (WriteRecoveryRecord(files_, recordPath_, record_)) return Move(source, name);
+        recordUnwritten_ = true;
+        return false;
+      });
+  if (kept) return kept;
+  record_.noticePath.clear();
+  WriteRecoveryRecord(files_, recordPath_, record_);
+  return std::nullopt;
+}
+
+bool RunRecovery::Move(const std::string& source, const std::string& target) {
+  // Neither the rename nor the copy touches a file that has the name already.
+  if (files_.RenameFile(source, target)) return true;
+  // A file that cannot be moved (held by another process that still lets it be read, or in a
+  // folder that refuses renames) may still be copied.
+  if (!CopyToNewFile(files_, source, target)) return false;
+  files_.DeleteFile(source);
+  return true;
+}
+
+std::optional<std::string> RunRecovery::KeepPreviousContainer() {
+  return MakeUnderFreeName(std::string(kDocumentContainerSuffix), [&](const std::string& name) {
+    if (!CopyToNewFile(files_, container_, name)) return false;
+    // Only the version released is the previous one.
+    if (ReadContainerVersion(files_, name) == record_.containerVersion) return true;
+    files_.DeleteFile(name);
+    return false;
+  });
+}
+
+template <typename Make>
+std::optional<std::string> RunRecovery::MakeUnderFreeName(const std::string& extension, Make make) {
+  for (int number = 1; number < kRecoveredNumbers; ++number) {
+    const std::string name = directory_ + kRecoveredBaseName + std::to_string(number) + extension;
+    if (files_.FileExists(name)) continue;
+    if (make(name)) return name;
+    // A name that another file took meanwhile stays that file's; any other failure ends the
+    // attempt.
+    if (!files_.FileExists(name)) break;
+  }
+  return std::nullopt;
+}
+
+bool RunRecovery::WrittenByRun(const std::string& path) {
+  return record_.written && ReadContainerVersion(files_, path) == *record_.written &&
+         IsCompleteContainer(files_, path);
+}
+
+void RunRecovery::DeleteWriteBackFiles() {
+  files_.DeleteFile(newContainer_);
+  // The replacement beside the container is this run's only when it holds what the run wrote.
+  if (WrittenByRun(replacement_)) files_.DeleteFile(replacement_);
 }
 
 // The sweep of one folder that releases documents.
@@ -30,8 +397,11 @@ class Sweep {
   void SweepReleaseDirectory(const std::string& directory);
 
  private:
-  // Recovers the run `run` from its record; adds the names in `directory` that must stay.
-  void RecoverRun(const std::string& directory, uint32_t run, std::vector<std::string>& staying);
+  // Judges and recovers the ended run `run`, holding its marker from the judgement through the
+  // deletion of its files, so that a start at the same moment leaves them alone.
+  void SweepRun(const std::string& directory, uint32_t run);
+  Verdict JudgeRun(const std::string& directory, uint32_t run,
+                   const std::vector<std::string>& runNames, std::optional<std::string>& notice);
 
   Platform platform_;
   Dialog& dialog_;
@@ -40,130 +410,79 @@ class Sweep {
 
 void Sweep::SweepReleaseDirectory(const std::string& directory) {
   FileSystem& files = platform_.files;
-  System& system = platform_.system;
   const std::string pattern = std::string(kReleasedDocumentName) + ".*";
-  std::vector<std::string> staying;
+  std::vector<uint32_t> runs;
   for (const std::string& name : files.FindFiles(directory, pattern)) {
     const auto run = RunOfReleasedName(name);
-    if (!run || name != RunRecordName(*run)) continue;
-    // The marker keeps a start that comes at the same moment away from this run's files.
-    std::unique_ptr<RunMarker> recovering = system.ClaimRunMarker(RunMarkerName(*run));
-    if (recovering) RecoverRun(directory, *run, staying);
+    if (!run) {
+      // Released without a run of its own, so without a record.
+      files.DeleteFile(directory + name);
+    } else if (std::find(runs.begin(), runs.end(), *run) == runs.end()) {
+      runs.push_back(*run);
+    }
   }
-  // Whatever else is left of runs that have ended: documents without a record, records that
-  // do not parse. Entries that cannot be deleted stay, and so do those of live runs.
-  for (const std::string& name : files.FindFiles(directory, pattern)) {
-    const auto run = RunOfReleasedName(name);
-    if (run && system.RunMarkerHeld(RunMarkerName(*run))) continue;
-    if (Contains(staying, name)) continue;
-    files.DeleteFile(directory + name);
-  }
+  for (uint32_t run : runs) SweepRun(directory, run);
 }
 
-void Sweep::RecoverRun(const std::string& directory, uint32_t run,
-                       std::vector<std::string>& staying) {
+void Sweep::SweepRun(const std::string& directory, uint32_t run) {
   FileSystem& files = platform_.files;
-  System& system = platform_.system;
-  const std::string recordPath = directory + RunRecordName(run);
-  std::optional<RecoveryRecord> record = ReadRecoveryRecord(files, recordPath);
-  if (!record || !IsRunDocumentName(record->documentName, run)) return;
-  if (record->editsKeptInDocument) {
-    staying.push_back(RunRecordName(run));
-    staying.push_back(record->documentName);
+  const std::unique_ptr<RunMarker> judging = platform_.system.ClaimRunMarker(RunMarkerName(run));
+  // A live run, or a start that judges it now; or the marker cannot be had: a later start
+  // judges it.
+  if (!judging) return;
+  // Listed again under the marker: what another start did before is seen whole.
+  const std::vector<std::string> runNames = files.FindFiles(directory, RunDocumentName(run) + ".*");
+  std::optional<std::string> notice;
+  Verdict verdict = Verdict::Leave;
+  try {
+    verdict = JudgeRun(directory, run, runNames, notice);
+  } catch (const std::exception&) {
+    // A disk that fills up, a read that breaks off, a damaged container: this run's files stay
+    // for a later start, and this start goes on.
     return;
   }
-  const std::string& container = record->containerPath;
-  const std::string document = directory + record->documentName;
-  const std::string newContainer = document + std::string(kDocumentContainerSuffix);
-  const std::string replacement = ReplacementPath(container);
-
-  std::optional<std::string> notice;
-  // The edits stay where they are when nothing could keep them elsewhere; the record then says
-  // so, and this run's files stay.
-  auto keptIn = [&](const std::string& path) {
-    notice = texts::RecoveredKept(path);
-    if (path != document && path != newContainer) return;
-    if (path == document) {
-      record->editsKeptInDocument = true;
-      WriteRecoveryRecord(files, recordPath, *record);
-    }
-    staying.push_back(RunRecordName(run));
-    staying.push_back(path.substr(directory.size()));
-  };
-  if (files.FileExists(document)) {
-    // The document is the newest state of the edits; write-back files made from it are not. A
-    // replacement beside the container may be another live run's, while it holds the marker.
-    files.DeleteFile(newContainer);
-    if (system.ClaimRunMarker(WriteBackMarkerName(container))) files.DeleteFile(replacement);
-    if (!ContainerHoldsFile(files, container, document)) {
-      // The container names the document and holds its password, as the run would have used
-      // them.
-      std::optional<ContainerHeader> header;
-      {
-        ContainerReader reader(files, container);
-        if (!reader.Failed()) header = reader.Header();
-      }
-      if (!header || ReadContainerVersion(files, container) != record->containerVersion) {
-        keptIn(KeepEdits(files, document).value_or(document));
-      } else {
-        std::string password;
-        DecodePassword(passwordKey_, header->storedPassword, password);
-        const WriteBackResult back =
-            ProtectAgain(platform_, dialog_, passwordKey_,
-                         ReleasedDocument{container, document, password, header->name,
-                                          record->containerVersion});
-        if (back.outcome == WriteBackResult::Outcome::InContainer)
-          notice = texts::RecoveredInto(container);
-        if (back.outcome == WriteBackResult::Outcome::Kept ||
-            back.outcome == WriteBackResult::Outcome::ContainerChanged)
-          keptIn(back.keptPath);
-      }
-    }
-  } else {
-    // The run ended after writing a whole new container and before putting it in place (the
-    // document is deleted only once its container is in place, the new container first).
-    std::string whole;
-    if (IsCompleteContainer(files, newContainer)) {
-      whole = newContainer;
-    } else if (IsCompleteContainer(files, replacement)) {
-      whole = replacement;
-    }
-    if (!whole.empty()) {
-      switch (PutInPlace(platform_, whole, container, record->containerVersion)) {
-        case Placed::InPlace:
-          notice = texts::RecoveredInto(container);
-          break;
-        case Placed::ContainerChanged:
-        case Placed::Failed:
-          if (auto kept =
-                  KeepElsewhere(files, whole, std::string(kDocumentContainerSuffix), directory)) {
-            keptIn(*kept);
-          } else {
-            // Tried again at the next start.
-            keptIn(whole);
-            if (whole == replacement) staying.push_back(RunRecordName(run));
-          }
-          break;
-      }
-    }
-    if (!Contains(staying, RunRecordName(run))) {
-      files.DeleteFile(newContainer);
-      if (system.ClaimRunMarker(WriteBackMarkerName(container))) files.DeleteFile(replacement);
-    }
-  }
-  if (!Contains(staying, RunRecordName(run))) {
-    files.DeleteFile(document);
-    files.DeleteFile(recordPath);
+  if (verdict == Verdict::Done) {
+    // Only what the listing showed goes, the record last: until then a later start can still
+    // judge the run.
+    const std::string record = RunRecordName(run);
+    for (const std::string& name : runNames)
+      if (!SameName(name, record)) files.DeleteFile(directory + name);
+    if (Contains(runNames, record)) files.DeleteFile(directory + record);
   }
   if (notice) dialog_.ShowNotice(*notice);
+}
+
+Verdict Sweep::JudgeRun(const std::string& directory, uint32_t run,
+                        const std::vector<std::string>& runNames,
+                        std::optional<std::string>& notice) {
+  // Documents of a run without a record file were released before the record was written:
+  // there is nothing to recover them into.
+  if (!Contains(runNames, RunRecordName(run))) return Verdict::Done;
+  RecordReading reading = ReadRecordFile(platform_.files, directory + RunRecordName(run));
+  if (reading.outcome == RecordReading::Outcome::Unreadable) return Verdict::Leave;
+  // A whole file that is not a record of this module, or one that names a file that is no
+  // document of this run, recovers nothing.
+  if (reading.outcome == RecordReading::Outcome::NoRecord ||
+      !IsRunDocumentName(reading.record.documentName, run))
+    return Verdict::Done;
+  RunRecovery recovery(platform_, dialog_, passwordKey_, directory, run, std::move(reading.record),
+                       runNames);
+  const Verdict verdict = recovery.Recover();
+  notice = recovery.Notice();
+  return verdict;
 }
 
 }  // namespace
 
 void SweepReleasedDocuments(Platform platform, Dialog& dialog, const TPasswordKey& passwordKey) {
   Sweep sweep(platform, dialog, passwordKey);
-  for (const std::string& directory : ReleaseDirectories(platform))
-    sweep.SweepReleaseDirectory(directory);
+  for (const std::string& directory : ReleaseDirectories(platform)) {
+    try {
+      sweep.SweepReleaseDirectory(directory);
+    } catch (const std::exception&) {
+      // The folder cannot be listed now: a later start sweeps it.
+    }
+  }
 }
 
 }  // namespace selko

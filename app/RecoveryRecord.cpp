@@ -1,6 +1,7 @@
 #include "app/RecoveryRecord.h"
 
 #include <charconv>
+#include <span>
 #include <vector>
 
 #include "base/Error.h"
@@ -8,9 +9,16 @@
 namespace selko {
 namespace {
 
-constexpr std::string_view kFirstLine = "SelkoDecryption recovery record 2";
-constexpr const char* kKeys[] = {"container", "size", "check", "document", "kept"};
-// A record is a few hundred bytes; anything much longer is not one.
+constexpr std::string_view kFirstLine = "SelkoDecryption recovery record 3";
+enum Key { kContainer, kSize, kCheck, kDocument, kWritten, kKept, kNotice, kKeyCount };
+constexpr const char* kKeys[kKeyCount] = {"container", "size", "check", "document",
+                                          "written",   "kept", "notice"};
+// The previous format: the same keys without "written" and "notice".
+constexpr std::string_view kPreviousFirstLine = "SelkoDecryption recovery record 2";
+constexpr Key kPreviousKeys[] = {kContainer, kSize, kCheck, kDocument, kKept};
+constexpr Key kKeyOrder[] = {kContainer, kSize, kCheck, kDocument, kWritten, kKept, kNotice};
+// A record is a few hundred bytes, a little more with long paths; anything much longer is not
+// one.
 constexpr int64_t kLongestRecord = 1 << 16;
 
 std::optional<int64_t> Number(std::string_view text) {
@@ -32,36 +40,62 @@ std::vector<std::string_view> Lines(std::string_view text) {
   return lines;
 }
 
+// A container version from its size and check value in decimal digits.
+std::optional<ContainerVersion> Version(std::string_view sizeText, std::string_view checkText) {
+  const auto size = Number(sizeText);
+  const auto check = Number(checkText);
+  if (!size || !check || *size < 0 || *check < 0 || *check > UINT32_MAX) return std::nullopt;
+  return ContainerVersion{*size, static_cast<uint32_t>(*check)};
+}
+
 }  // namespace
 
 std::string FormatRecoveryRecord(const RecoveryRecord& record) {
-  const std::string values[] = {record.containerPath, std::to_string(record.containerVersion.size),
-                                std::to_string(record.containerVersion.checkValue),
-                                record.documentName, record.editsKeptInDocument ? "1" : "0"};
+  std::string values[kKeyCount];
+  values[kContainer] = record.containerPath;
+  values[kSize] = std::to_string(record.containerVersion.size);
+  values[kCheck] = std::to_string(record.containerVersion.checkValue);
+  values[kDocument] = record.documentName;
+  if (record.written)
+    values[kWritten] =
+        std::to_string(record.written->size) + " " + std::to_string(record.written->checkValue);
+  values[kKept] = record.editsKeptInDocument ? "1" : "0";
+  values[kNotice] = record.noticePath;
   std::string text = std::string(kFirstLine) + "\r\n";
-  for (size_t i = 0; i < std::size(kKeys); ++i) text += kKeys[i] + ("=" + values[i]) + "\r\n";
+  for (Key key : kKeyOrder) text += kKeys[key] + ("=" + values[key]) + "\r\n";
   return text;
 }
 
 std::optional<RecoveryRecord> ParseRecoveryRecord(std::string_view text) {
   const std::vector<std::string_view> lines = Lines(text);
-  if (lines.size() != std::size(kKeys) + 1 || lines[0] != kFirstLine) return std::nullopt;
-  std::string_view values[std::size(kKeys)];
-  for (size_t i = 0; i < std::size(kKeys); ++i) {
-    const std::string_view key = kKeys[i];
+  if (lines.empty()) return std::nullopt;
+  std::span<const Key> keys;
+  if (lines[0] == kFirstLine) keys = kKeyOrder;
+  if (lines[0] == kPreviousFirstLine) keys = kPreviousKeys;
+  if (keys.empty() || lines.size() != keys.size() + 1) return std::nullopt;
+  std::string_view values[kKeyCount];
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const std::string_view key = kKeys[keys[i]];
     const std::string_view line = lines[i + 1];
     if (line.size() <= key.size() || line.substr(0, key.size()) != key || line[key.size()] != '=')
       return std::nullopt;
-    values[i] = line.substr(key.size() + 1);
+    values[keys[i]] = line.substr(key.size() + 1);
   }
-  const auto size = Number(values[1]);
-  const auto check = Number(values[2]);
-  if (!size || !check || *size < 0 || *check < 0 || *check > UINT32_MAX ||
-      (values[4] != "0" && values[4] != "1"))
-    return std::nullopt;
-  return RecoveryRecord{std::string(values[0]),
-                        ContainerVersion{*size, static_cast<uint32_t>(*check)},
-                        std::string(values[3]), values[4] == "1"};
+  const std::optional<ContainerVersion> version = Version(values[kSize], values[kCheck]);
+  if (!version || (values[kKept] != "0" && values[kKept] != "1")) return std::nullopt;
+  RecoveryRecord record{std::string(values[kContainer]),
+                        *version,
+                        std::string(values[kDocument]),
+                        values[kKept] == "1",
+                        std::nullopt,
+                        std::string(values[kNotice])};
+  if (!values[kWritten].empty()) {
+    const size_t space = values[kWritten].find(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    record.written = Version(values[kWritten].substr(0, space), values[kWritten].substr(space + 1));
+    if (!record.written) return std::nullopt;
+  }
+  return record;
 }
 
 bool WriteRecoveryRecord(FileSystem& files, const std::string& path, const RecoveryRecord& record) {
@@ -83,18 +117,35 @@ bool WriteRecoveryRecord(FileSystem& files, const std::string& path, const Recov
   return false;
 }
 
-std::optional<RecoveryRecord> ReadRecoveryRecord(FileSystem& files, const std::string& path) {
+bool RecordWriteBack(FileSystem& files, const std::string& path, RecoveryRecord& record,
+                     const ContainerVersion& written) {
+  record.written = written;
+  return WriteRecoveryRecord(files, path, record);
+}
+
+RecordReading ReadRecordFile(FileSystem& files, const std::string& path) {
+  const RecordReading unreadable{RecordReading::Outcome::Unreadable, {}};
+  const RecordReading noRecord{RecordReading::Outcome::NoRecord, {}};
   try {
     auto stream = files.Open(path, OpenMode::Read, ShareMode::None);
-    if (!stream) return std::nullopt;
+    if (!stream) return unreadable;
     const int64_t size = stream->Size();
-    if (size <= 0 || size > kLongestRecord) return std::nullopt;
+    if (size < 0) return unreadable;
+    if (size == 0 || size > kLongestRecord) return noRecord;
     std::string text(static_cast<size_t>(size), '\0');
-    if (stream->Read(text.data(), text.size()) != text.size()) return std::nullopt;
-    return ParseRecoveryRecord(text);
+    if (stream->Read(text.data(), text.size()) != text.size()) return unreadable;
+    std::optional<RecoveryRecord> record = ParseRecoveryRecord(text);
+    if (!record) return noRecord;
+    return {RecordReading::Outcome::Read, std::move(*record)};
   } catch (const Error&) {
-    return std::nullopt;
+    return unreadable;
   }
+}
+
+std::optional<RecoveryRecord> ReadRecoveryRecord(FileSystem& files, const std::string& path) {
+  RecordReading reading = ReadRecordFile(files, path);
+  if (reading.outcome != RecordReading::Outcome::Read) return std::nullopt;
+  return std::move(reading.record);
 }
 
 }  // namespace selko

@@ -2,16 +2,23 @@
 // that ended abnormally back into their container. It is a short text file in the system's
 // ANSI code page, one "key=value" line after a fixed first line:
 //
-//   SelkoDecryption recovery record 2
+//   SelkoDecryption recovery record 3
 //   container=D:\Docs\report.doc.zuvec   the container that the document was released from
 //   size=24576                           the container's size at the release
 //   check=3735928559                     its check value at the release (ContainerVersion)
 //   document=TmpZuvFile.4242.doc         the released document's name, beside the record
+//   written=24600 1234567                the version of the new container that the run wrote,
+//                                        set before it goes in the container's place; empty
+//                                        while the run has written none
 //   kept=0                               1 when the edits stay in the released document itself
+//   notice=D:\Sel\SelkoRecovered1.doc    where the edits are being kept, set before they are
+//                                        moved there; empty otherwise
 //
 // Lines end in CR LF; a line feed alone is accepted. The keys stand in this order, each once.
 // A path holds no line break, since the system allows none in file names. The stored name and
-// password are not recorded: the container holds them.
+// password are not recorded: the container holds them. A record of the previous format
+// ("record 2": no "written" and no "notice" lines) is still read, so that the edits of a run of
+// the previous module survive an update.
 #pragma once
 
 #include <optional>
@@ -30,6 +37,12 @@ struct RecoveryRecord {
   // Nothing could keep the edits under another name: the released document stays as the
   // user's copy, and the sweep of later starts leaves it and this record alone.
   bool editsKeptInDocument = false;
+  // Only a file of exactly this version is this run's new container: a later start puts no
+  // other in the container's place.
+  std::optional<ContainerVersion> written;
+  // Where the edits are being moved; a start that finds the record with the edits there shows
+  // the notice before it deletes the record.
+  std::string noticePath;
   bool operator==(const RecoveryRecord&) const = default;
 };
 
@@ -39,6 +52,22 @@ std::optional<RecoveryRecord> ParseRecoveryRecord(std::string_view text);
 
 // Writes the record to `path` and flushes it to the disk; false when that fails.
 bool WriteRecoveryRecord(FileSystem& files, const std::string& path, const RecoveryRecord& record);
+// Records in `record` and in the file `path` that the run has written the new container
+// `written`, before it puts that container in place; false when the record could not be written,
+// and the new container must then not go in place.
+bool RecordWriteBack(FileSystem& files, const std::string& path, RecoveryRecord& record,
+                     const ContainerVersion& written);
+
+// What reading a record found.
+struct RecordReading {
+  enum class Outcome {
+    Read,        // `record` holds the record
+    Unreadable,  // the file could not be opened or read now: judged at a later start
+    NoRecord,    // the whole file was read, and it is not a record
+  } outcome;
+  RecoveryRecord record;
+};
+RecordReading ReadRecordFile(FileSystem& files, const std::string& path);
 // The record at `path`; nullopt when it cannot be read or does not parse.
 std::optional<RecoveryRecord> ReadRecoveryRecord(FileSystem& files, const std::string& path);
 

@@ -43,8 +43,9 @@ std::string WriteBackMarkerName(const std::string& containerPath) {
 }
 
 std::optional<uint32_t> RunOfReleasedName(const std::string& name) {
+  // The system keeps a name's case as the last writer gave it.
   const std::string prefix = RunNamePrefix();
-  if (name.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+  if (LowerCased(name.substr(0, prefix.size())) != LowerCased(prefix)) return std::nullopt;
   uint64_t id = 0;
   size_t i = prefix.size();
   const size_t digitsStart = i;

@@ -144,6 +144,16 @@ inline constexpr char kRecoveredInto[] =
     "\xBD\xE1\xCA\xF8\xA3\xAC\xC4\xFA\xB5\xC4\xD0\xDE\xB8\xC4\xD2\xD1\xD6\xD8\xD0\xC2\xBC\xD3"
     "\xC3\xDC\xB1\xA3\xB4\xE6\xB5\xBD\xA1\xB0%1\xA1\xB1\xA1\xA3";
 
+// Shown at start when the edits of a run that ended abnormally went back into their container,
+// whose previous version is kept beside the released document. %1: the container; %2: where the
+// previous version is.
+// 上次打开文档时模块意外结束，您的修改已重新加密保存到“%1”，之前的版本保存在“%2”。
+inline constexpr char kRecoveredIntoKeepingPrevious[] =
+    "\xC9\xCF\xB4\xCE\xB4\xF2\xBF\xAA\xCE\xC4\xB5\xB5\xCA\xB1\xC4\xA3\xBF\xE9\xD2\xE2\xCD\xE2"
+    "\xBD\xE1\xCA\xF8\xA3\xAC\xC4\xFA\xB5\xC4\xD0\xDE\xB8\xC4\xD2\xD1\xD6\xD8\xD0\xC2\xBC\xD3"
+    "\xC3\xDC\xB1\xA3\xB4\xE6\xB5\xBD\xA1\xB0%1\xA1\xB1\xA3\xAC\xD6\xAE\xC7\xB0\xB5\xC4\xB0\xE6"
+    "\xB1\xBE\xB1\xA3\xB4\xE6\xD4\xDA\xA1\xB0%2\xA1\xB1\xA1\xA3";
+
 // Shown at start when the edits of a run that ended abnormally are kept elsewhere.
 // %1: where the edits are.
 // 上次打开文档时模块意外结束，您的修改已保存在“%1”。
@@ -244,6 +254,10 @@ inline std::string ContainerChanged(std::string_view container, std::string_view
 }
 inline std::string RecoveredInto(std::string_view container) {
   return Fill(kRecoveredInto, {container});
+}
+inline std::string RecoveredIntoKeepingPrevious(std::string_view container,
+                                                std::string_view previous) {
+  return Fill(kRecoveredIntoKeepingPrevious, {container, previous});
 }
 inline std::string RecoveredKept(std::string_view path) {
   return Fill(kRecoveredKept, {path});

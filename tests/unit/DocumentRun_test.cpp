@@ -428,7 +428,7 @@ TEST_F(DocumentUnlockTest, TheRunRecordsWhatRecoveryNeedsWhileTheDocumentIsOpen)
   };
   Unlock("pw");
   ASSERT_TRUE(seen.has_value());
-  EXPECT_EQ(*seen, (RecoveryRecord{container, *version, "TmpZuvFile.4242.doc", false}));
+  EXPECT_EQ(*seen, (RecoveryRecord{container, *version, "TmpZuvFile.4242.doc", false, {}, {}}));
   EXPECT_EQ(Read().content, "edited\n");
   EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
 }

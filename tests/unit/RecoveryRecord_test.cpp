@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/NativePlatform.h"
 #include "support/FakeFileSystem.h"
 #include "support/TempDir.h"
@@ -10,8 +12,22 @@ namespace selko {
 namespace {
 
 const RecoveryRecord kRecord{"D:\\Docs\\\xB1\xA8\xB8\xE6.doc.zuvec",
-                             ContainerVersion{24576, 3735928559u}, "TmpZuvFile.4242.doc", false};
+                             ContainerVersion{24576, 3735928559u},
+                             "TmpZuvFile.4242.doc",
+                             false,
+                             {},
+                             {}};
 constexpr char kRecordText[] =
+    "SelkoDecryption recovery record 3\r\n"
+    "container=D:\\Docs\\\xB1\xA8\xB8\xE6.doc.zuvec\r\n"
+    "size=24576\r\n"
+    "check=3735928559\r\n"
+    "document=TmpZuvFile.4242.doc\r\n"
+    "written=\r\n"
+    "kept=0\r\n"
+    "notice=\r\n";
+// The same run in the previous format, which a start still reads.
+constexpr char kPreviousRecordText[] =
     "SelkoDecryption recovery record 2\r\n"
     "container=D:\\Docs\\\xB1\xA8\xB8\xE6.doc.zuvec\r\n"
     "size=24576\r\n"
@@ -23,9 +39,26 @@ TEST(RecoveryRecordTest, IsWrittenAsKeyValueLines) {
   EXPECT_EQ(FormatRecoveryRecord(kRecord), kRecordText);
   RecoveryRecord kept = kRecord;
   kept.editsKeptInDocument = true;
+  kept.written = ContainerVersion{24600, 1234567};
+  kept.noticePath = "D:\\Sel\\SelkoRecovered1.doc";
   const std::string text = FormatRecoveryRecord(kept);
-  EXPECT_EQ(text.substr(text.size() - 8), "kept=1\r\n");
+  EXPECT_NE(text.find("\r\nwritten=24600 1234567\r\nkept=1\r\n"
+                      "notice=D:\\Sel\\SelkoRecovered1.doc\r\n"),
+            std::string::npos);
   EXPECT_EQ(ParseRecoveryRecord(text), kept);
+}
+
+TEST(RecoveryRecordTest, ReadsThePreviousFormat) {
+  EXPECT_EQ(ParseRecoveryRecord(kPreviousRecordText), kRecord);
+}
+
+TEST(RecoveryRecordTest, HoldsAContainerPathBeyondTheOldPathLimit) {
+  RecoveryRecord deep = kRecord;
+  deep.containerPath = "\\\\?\\D:\\";
+  while (deep.containerPath.size() < 300) deep.containerPath += "\xB1\xA8\xB8\xE6 folder\\";
+  deep.containerPath += "report.doc.zuvec";
+  deep.noticePath = deep.containerPath + ".kept";
+  EXPECT_EQ(ParseRecoveryRecord(FormatRecoveryRecord(deep)), deep);
 }
 
 TEST(RecoveryRecordTest, ReadsBackWhatWasWritten) {
@@ -50,7 +83,8 @@ TEST(RecoveryRecordTest, RefusesWhatIsNotAWholeRecord) {
     std::string text;
   } cases[] = {
       {"empty", ""},
-      {"another first line", replaced("record 2", "record 1")},
+      {"another first line", replaced("record 3", "record 1")},
+      {"the previous first line over the new keys", replaced("record 3", "record 2")},
       {"cut short", text.substr(0, text.find("kept="))},
       {"a line more", text + "more=1\r\n"},
       {"keys out of order",
@@ -62,6 +96,8 @@ TEST(RecoveryRecordTest, RefusesWhatIsNotAWholeRecord) {
       {"a check value beyond 32 bits", replaced("check=3735928559", "check=4294967296")},
       {"kept neither 0 nor 1", replaced("kept=0", "kept=yes")},
       {"an empty document", replaced("document=TmpZuvFile.4242.doc", "document")},
+      {"a written version without check value", replaced("written=", "written=24600")},
+      {"a written version that is no number", replaced("written=", "written=24600 x")},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseRecoveryRecord(c.text), std::nullopt) << c.what;
 }
@@ -79,6 +115,42 @@ TEST_F(RecoveryRecordFileTest, IsFlushedAndPutInPlaceWhole) {
   EXPECT_TRUE(files.Called("replace", PathOf("r.ini.new")));
   EXPECT_FALSE(Exists("r.ini.new"));
   EXPECT_EQ(ReadRecoveryRecord(files, PathOf("r.ini")), kRecord);
+}
+
+TEST_F(RecoveryRecordFileTest, AWriteBackIsRecordedBeforeItsContainerGoesInPlace) {
+  RecoveryRecord record = kRecord;
+  ASSERT_TRUE(RecordWriteBack(files, PathOf("r.ini"), record, ContainerVersion{24600, 7}));
+  EXPECT_EQ(record.written, (ContainerVersion{24600, 7}));
+  EXPECT_EQ(ReadRecoveryRecord(files, PathOf("r.ini")), record);
+  files.failing = {"replace"};
+  EXPECT_FALSE(RecordWriteBack(files, PathOf("r.ini"), record, ContainerVersion{1, 1}));
+}
+
+TEST_F(RecoveryRecordFileTest, TellsARecordThatCannotBeReadNowFromNoRecord) {
+  ASSERT_TRUE(WriteRecoveryRecord(files, PathOf("r.ini"), kRecord));
+  WriteFile("plain.ini", "a plain document");
+  struct Case {
+    const char* what;
+    std::string path;
+    std::function<void()> obstruct;
+    RecordReading::Outcome outcome;
+  } cases[] = {
+      {"a record", PathOf("r.ini"), [] {}, RecordReading::Outcome::Read},
+      {"held by another process", PathOf("r.ini"),
+       [&] { files.heldByOthers.insert(PathOf("r.ini")); }, RecordReading::Outcome::Unreadable},
+      {"refused", PathOf("r.ini"), [&] { files.denied.insert(PathOf("r.ini")); },
+       RecordReading::Outcome::Unreadable},
+      {"a read that breaks off", PathOf("r.ini"), [&] { files.readLimit[PathOf("r.ini")] = 5; },
+       RecordReading::Outcome::Unreadable},
+      {"a file that is no record", PathOf("plain.ini"), [] {}, RecordReading::Outcome::NoRecord},
+  };
+  for (const Case& c : cases) {
+    files.heldByOthers.clear();
+    files.denied.clear();
+    files.readLimit.clear();
+    c.obstruct();
+    EXPECT_EQ(ReadRecordFile(files, c.path).outcome, c.outcome) << c.what;
+  }
 }
 
 TEST_F(RecoveryRecordFileTest, AFailedWriteLeavesTheOlderRecord) {

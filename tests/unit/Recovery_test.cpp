@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <stdexcept>
 
 #include "app/PasswordForm.h"
 #include "app/RecoveryRecord.h"
@@ -21,6 +23,8 @@ namespace {
 class RecoveryTest : public test::ModuleFolderTest {
  public:
   // The cases below set up the folder through these.
+  using FormTest::files;
+  using FormTest::system;
   using TempDirTest::PathOf;
   using TempDirTest::WriteFile;
 
@@ -38,14 +42,18 @@ class RecoveryTest : public test::ModuleFolderTest {
   void EndedRun(const std::string& document, const std::string& folder = "module") {
     const auto version = ReadContainerVersion(NativeFileSystem(), container);
     ASSERT_TRUE(version.has_value());
-    record = RecoveryRecord{container, *version, "TmpZuvFile.1111.doc", false};
+    record = RecoveryRecord{container, *version, "TmpZuvFile.1111.doc", false, {}, {}};
     WriteFile(folder + "/TmpZuvFile.1111.recovery.ini", FormatRecoveryRecord(record));
     WriteFile(folder + "/TmpZuvFile.1111.doc", document);
   }
   // Run 1111 wrote its edits back as far as the file `name` holding `bytes`, deleted the
-  // document (which the run does only later) and ended.
-  void EndedWritingBack(const std::string& name, const std::string& bytes) {
+  // document (which the run does only later) and ended. Its record names the version of the
+  // new container that it wrote, `written` when given, else that of `bytes`.
+  void EndedWritingBack(const std::string& name, const std::string& bytes,
+                        std::optional<std::string> written = std::nullopt) {
     EndedRun("edited\n");
+    record.written = VersionOf(written.value_or(bytes));
+    WriteFile("module/TmpZuvFile.1111.recovery.ini", FormatRecoveryRecord(record));
     WriteFile(name, bytes);
     std::filesystem::remove(PathOf("module/TmpZuvFile.1111.doc"));
   }
@@ -57,6 +65,16 @@ class RecoveryTest : public test::ModuleFolderTest {
     std::string bytes = ReadFile("docs/new.zuvec");
     std::filesystem::remove(path);
     return bytes;
+  }
+  ContainerVersion VersionOf(const std::string& bytes) {
+    WriteFile("docs/version.zuvec", bytes);
+    const auto version = ReadContainerVersion(NativeFileSystem(), PathOf("docs/version.zuvec"));
+    std::filesystem::remove(PathOf("docs/version.zuvec"));
+    return version.value_or(ContainerVersion{-1, 0});
+  }
+  // The files of run 1111 and the module, as a start that leaves the run finds them.
+  std::vector<std::string> RunLeftWhole() {
+    return {"SelkoDecryption.exe", "TmpZuvFile.1111.doc", "TmpZuvFile.1111.recovery.ini"};
   }
   void Start() { MakeForm().FormShow(); }
   test::ContainerContents Read(const std::string& path) {
@@ -73,7 +91,8 @@ struct DecisionCase {
   const char* name;
   std::function<void(RecoveryTest&)> leave;
   const char* containerHolds;
-  // The notice: none, the container, or the kept file in the module's folder.
+  // The notice: none, the container (whose previous version is kept as
+  // "SelkoRecovered1.zuvec" in the module's folder), or the kept file in the module's folder.
   enum class Notice { None, Container, Kept } notice;
   const char* kept;  // the kept file's name, and what it holds
   const char* keptHolds;
@@ -97,12 +116,6 @@ const DecisionCase kDecisions[] = {
        t.Protect("changed by another run\n");
      },
      "changed by another run\n", DecisionCase::Notice::Kept, "SelkoRecovered1.doc", "edited\n"},
-    {"EditsBesideAMissingContainerAreKept",
-     [](RecoveryTest& t) {
-       t.EndedRun("edited\n");
-       std::filesystem::remove(t.container);
-     },
-     nullptr, DecisionCase::Notice::Kept, "SelkoRecovered1.doc", "edited\n"},
     {"EmptiedDocumentLeavesTheContainer", [](RecoveryTest& t) { t.EndedRun(""); }, "original\n",
      DecisionCase::Notice::None, nullptr, nullptr},
     {"TheDocumentWinsOverWriteBackFiles",
@@ -124,8 +137,9 @@ const DecisionCase kDecisions[] = {
      "edited\n", DecisionCase::Notice::Container, nullptr, nullptr},
     {"ACutNewContainerIsDeleted",
      [](RecoveryTest& t) {
-       std::string cut = t.NewContainer("edited\n");
-       t.EndedWritingBack("module/TmpZuvFile.1111.doc.zuvec", cut.substr(0, cut.size() - 4));
+       std::string whole = t.NewContainer("edited\n");
+       t.EndedWritingBack("module/TmpZuvFile.1111.doc.zuvec", whole.substr(0, whole.size() - 4),
+                          whole);
      },
      "original\n", DecisionCase::Notice::None, nullptr, nullptr},
     {"ANewContainerBesideAChangedContainerIsKept",
@@ -148,7 +162,12 @@ TEST_P(RecoveryDecisionTest, LeavesTheEditsInTheContainerOrKeptAndSaysWhere) {
   }
   std::vector<std::string> notices;
   std::vector<std::string> moduleFiles{"SelkoDecryption.exe"};
-  if (c.notice == DecisionCase::Notice::Container) notices = {texts::RecoveredInto(container)};
+  if (c.notice == DecisionCase::Notice::Container) {
+    const std::string previous = PathOf("module/SelkoRecovered1.zuvec");
+    notices = {texts::RecoveredIntoKeepingPrevious(container, previous)};
+    moduleFiles.push_back("SelkoRecovered1.zuvec");
+    EXPECT_EQ(Read(previous).content, "original\n");
+  }
   if (c.notice == DecisionCase::Notice::Kept) {
     notices = {texts::RecoveredKept(PathOf(std::string("module/") + c.kept))};
     moduleFiles.push_back(c.kept);
@@ -180,8 +199,11 @@ TEST_F(RecoveryTest, ARunOfThePerUserFolderIsRecoveredAndItsEditsAreKeptThere) {
       EXPECT_EQ(EntriesOf("appdata/Selko"), std::vector<std::string>{"SelkoRecovered1.doc"});
       EXPECT_EQ(Read(container).content, "changed by another run\n");
     } else {
-      EXPECT_EQ(dialog.notices, std::vector<std::string>{texts::RecoveredInto(container)});
-      EXPECT_EQ(EntriesOf("appdata/Selko"), std::vector<std::string>{});
+      EXPECT_EQ(dialog.notices,
+                std::vector<std::string>{texts::RecoveredIntoKeepingPrevious(
+                    container, PerUserReleaseDirectory(system) + "SelkoRecovered1.zuvec")});
+      EXPECT_EQ(EntriesOf("appdata/Selko"), std::vector<std::string>{"SelkoRecovered1.zuvec"});
+      std::filesystem::remove(PathOf("appdata/Selko/SelkoRecovered1.zuvec"));
       EXPECT_EQ(Read(container).content, "edited\n");
     }
     EXPECT_EQ(EntriesOf("module"), std::vector<std::string>{"SelkoDecryption.exe"});
@@ -255,7 +277,8 @@ TEST_F(RecoveryTest, EditsThatCannotBeMovedAreCopied) {
 TEST_F(RecoveryTest, EditsThatNothingCanKeepStayAndTheRecordSaysSo) {
   EndedRun("edited\n");
   Protect("changed by another run\n");
-  files.failing = {"rename", "copy"};
+  files.failing = {"rename"};
+  files.denied.insert(PathOf("module/SelkoRecovered1.doc"));
   Start();
   const std::string document = PathOf("module/TmpZuvFile.1111.doc");
   EXPECT_EQ(dialog.notices, std::vector<std::string>{texts::RecoveredKept(document)});
@@ -268,6 +291,7 @@ TEST_F(RecoveryTest, EditsThatNothingCanKeepStayAndTheRecordSaysSo) {
   // The next start says nothing more and deletes nothing.
   dialog = test::FakeDialog();
   files.failing.clear();
+  files.denied.clear();
   Start();
   EXPECT_EQ(dialog.notices, std::vector<std::string>{});
   EXPECT_EQ(ReadFile("module/TmpZuvFile.1111.doc"), "edited\n");
@@ -275,7 +299,7 @@ TEST_F(RecoveryTest, EditsThatNothingCanKeepStayAndTheRecordSaysSo) {
 
 TEST_F(RecoveryTest, AFailedWriteBackKeepsTheEditsAndTheContainerWhole) {
   EndedRun("edited\n");
-  files.failing = {"replace"};
+  files.heldWithoutDeleteSharing.insert(container);
   Start();
   const std::string kept = PathOf("module/SelkoRecovered1.zuvec");
   EXPECT_EQ(dialog.notices, std::vector<std::string>{texts::RecoveredKept(kept)});
@@ -283,6 +307,247 @@ TEST_F(RecoveryTest, AFailedWriteBackKeepsTheEditsAndTheContainerWhole) {
   EXPECT_EQ(Read(kept).content, "edited\n");
   EXPECT_EQ(EntriesOf("module"),
             (std::vector<std::string>{"SelkoDecryption.exe", "SelkoRecovered1.zuvec"}));
+}
+
+// What keeps a start from judging a run now; a later start judges it.
+struct UnjudgeableCase {
+  const char* name;
+  std::function<void(RecoveryTest&)> obstruct;
+};
+
+void PrintTo(const UnjudgeableCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class RecoveryUnjudgeableTest : public RecoveryTest,
+                                public ::testing::WithParamInterface<UnjudgeableCase> {};
+
+const UnjudgeableCase kUnjudgeable[] = {
+    {"RecordHeldByAnotherProcess",
+     [](RecoveryTest& t) {
+       t.files.heldByOthers.insert(t.PathOf("module/TmpZuvFile.1111.recovery.ini"));
+     }},
+    {"RecordRefused",
+     [](RecoveryTest& t) {
+       t.files.denied.insert(t.PathOf("module/TmpZuvFile.1111.recovery.ini"));
+     }},
+    {"RecordReadBreaksOff",
+     [](RecoveryTest& t) {
+       t.files.readLimit[t.PathOf("module/TmpZuvFile.1111.recovery.ini")] = 10;
+     }},
+    {"MarkerHeldByAnotherStart",
+     [](RecoveryTest& t) { t.system.heldMarkers.insert(RunMarkerName(1111)); }},
+    {"FolderCannotBeListed", [](RecoveryTest& t) { t.files.failing = {"find"}; }},
+    {"ContainerHeldByAnotherProcess",
+     [](RecoveryTest& t) { t.files.heldByOthers.insert(t.container); }},
+    {"ContainerRefused", [](RecoveryTest& t) { t.files.denied.insert(t.container); }},
+    {"ContainerReadBreaksOff", [](RecoveryTest& t) { t.files.readLimit[t.container] = 0; }},
+    {"ContainerAway",
+     [](RecoveryTest& t) {
+       t.files.aliases[t.container] = t.PathOf("docs/report.doc.zuvec.away");
+     }},
+    {"ContainerFolderAway",
+     [](RecoveryTest& t) {
+       t.files.aliases[t.container] = t.PathOf("drive-away/report.doc.zuvec");
+     }},
+    {"DocumentHeldByAnotherProcess",
+     [](RecoveryTest& t) { t.files.heldByOthers.insert(t.PathOf("module/TmpZuvFile.1111.doc")); }},
+};
+
+TEST_P(RecoveryUnjudgeableTest, ARunThatCannotBeJudgedNowIsLeftWholeForALaterStart) {
+  EndedRun("edited\n");
+  GetParam().obstruct(*this);
+  Start();
+  EXPECT_EQ(EntriesOf("module"), RunLeftWhole());
+  EXPECT_EQ(ReadFile("module/TmpZuvFile.1111.doc"), "edited\n");
+  EXPECT_EQ(dialog.notices, std::vector<std::string>{});
+
+  // Once the obstacle is gone, a later start puts the edits back.
+  files.heldByOthers.clear();
+  files.denied.clear();
+  files.readLimit.clear();
+  files.failing.clear();
+  files.aliases.clear();
+  system.heldMarkers.clear();
+  Start();
+  EXPECT_EQ(Read(container).content, "edited\n");
+  EXPECT_EQ(dialog.notices.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Recovery, RecoveryUnjudgeableTest, ::testing::ValuesIn(kUnjudgeable),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RecoveryTest, ARunThatAnotherStartJudgesIsLeftToIt) {
+  // The other start holds the run's marker while it judges the run; it decides that the edits
+  // stay in the document, and lets the marker go while this start is still at its sweep.
+  EndedRun("edited\n");
+  system.heldMarkers.insert(RunMarkerName(1111));
+  system.onRefusedClaim = [&](const std::string& name) {
+    if (name != RunMarkerName(1111)) return;
+    record.editsKeptInDocument = true;
+    WriteFile("module/TmpZuvFile.1111.recovery.ini", FormatRecoveryRecord(record));
+    system.heldMarkers.erase(name);
+  };
+  Start();
+  EXPECT_EQ(EntriesOf("module"), RunLeftWhole());
+  EXPECT_EQ(ReadFile("module/TmpZuvFile.1111.doc"), "edited\n");
+}
+
+TEST_F(RecoveryTest, OnlyDocumentsWithoutARecordFileAreDeletedUnjudged) {
+  EndedRun("edited\n");
+  WriteFile("module/TmpZuvFile.2222.doc", "released without a record");
+  files.heldByOthers.insert(PathOf("module/TmpZuvFile.1111.recovery.ini"));
+  Start();
+  EXPECT_EQ(EntriesOf("module"), RunLeftWhole());
+}
+
+TEST_F(RecoveryTest, ADocumentSpelledInAnotherCaseIsStillTheRunsDocument) {
+  // An editor that saves through a temporary file may leave the name in another case.
+  EndedRun("edited\n");
+  std::filesystem::rename(PathOf("module/TmpZuvFile.1111.doc"),
+                          PathOf("module/tmpzuvfile.1111.doc"));
+  files.aliases[PathOf("module/TmpZuvFile.1111.doc")] = PathOf("module/tmpzuvfile.1111.doc");
+  Start();
+  EXPECT_EQ(Read(container).content, "edited\n");
+}
+
+TEST_F(RecoveryTest, ARecordOfThePreviousFormatIsRecovered) {
+  EndedRun("edited\n");
+  std::string text = FormatRecoveryRecord(record);
+  text.replace(text.find("record 3"), 8, "record 2");
+  text.erase(text.find("written="), std::string("written=\r\n").size());
+  text.erase(text.find("notice="));
+  WriteFile("module/TmpZuvFile.1111.recovery.ini", text);
+  Start();
+  EXPECT_EQ(Read(container).content, "edited\n");
+}
+
+TEST_F(RecoveryTest, RecoveryKeepsThePreviousContainerUnderAFreeNameAndNamesIt) {
+  EndedRun("edited\n");
+  WriteFile("module/SelkoRecovered1.zuvec", "an earlier kept container");
+  Start();
+  const std::string previous = PathOf("module/SelkoRecovered2.zuvec");
+  EXPECT_EQ(Read(container).content, "edited\n");
+  EXPECT_EQ(Read(previous).content, "original\n");
+  EXPECT_EQ(ReadFile("module/SelkoRecovered1.zuvec"), "an earlier kept container");
+  EXPECT_EQ(dialog.notices,
+            std::vector<std::string>{texts::RecoveredIntoKeepingPrevious(container, previous)});
+}
+
+TEST_F(RecoveryTest, WithoutRoomForThePreviousContainerTheRunIsLeftForALaterStart) {
+  EndedRun("edited\n");
+  // The disk fills up while the previous version is copied.
+  files.writeLimit[PathOf("module/SelkoRecovered1.zuvec")] = 10;
+  Start();
+  EXPECT_EQ(Read(container).content, "original\n");
+  EXPECT_EQ(EntriesOf("module"), RunLeftWhole());
+  EXPECT_EQ(dialog.notices, std::vector<std::string>{});
+}
+
+// Write-back files that are not what the run wrote never go in the container's place.
+TEST_F(RecoveryTest, OnlyTheContainerThatTheRunWroteGoesInPlace) {
+  struct Case {
+    const char* what;
+    const char* name;
+    bool recorded;  // whether the record names the version that the run wrote
+  } cases[] = {
+      {"a replacement of another run", "docs/report.doc.zuvec.zuvtmp", true},
+      {"a stale replacement of a run that recorded none", "docs/report.doc.zuvec.zuvtmp", false},
+      {"a new container that the run never recorded", "module/TmpZuvFile.1111.doc.zuvec", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialog = test::FakeDialog();
+    Protect("original\n");
+    const std::string foreign = NewContainer("another run's edits\n");
+    EndedWritingBack(c.name, foreign, NewContainer("edited\n"));
+    if (!c.recorded) {
+      record.written.reset();
+      WriteFile("module/TmpZuvFile.1111.recovery.ini", FormatRecoveryRecord(record));
+    }
+    Start();
+    EXPECT_EQ(Read(container).content, "original\n");
+    EXPECT_EQ(dialog.notices, std::vector<std::string>{});
+    // A replacement beside the container is not this run's to delete.
+    EXPECT_EQ(Exists("docs/report.doc.zuvec.zuvtmp"), std::string(c.name).starts_with("docs/"));
+    std::filesystem::remove(PathOf("docs/report.doc.zuvec.zuvtmp"));
+  }
+}
+
+TEST_F(RecoveryTest, AContainerThatAlreadyHoldsTheRunsEditsIsLeftAsItIs) {
+  // The run put its new container in place and ended before it deleted the document.
+  EndedRun("edited\n");
+  const std::string written = NewContainer("edited\n");
+  record.written = VersionOf(written);
+  WriteFile("module/TmpZuvFile.1111.recovery.ini", FormatRecoveryRecord(record));
+  WriteFile("docs/report.doc.zuvec", written);
+  Start();
+  EXPECT_EQ(ReadFile("docs/report.doc.zuvec"), written);
+  EXPECT_EQ(EntriesOf("module"), std::vector<std::string>{"SelkoDecryption.exe"});
+  EXPECT_EQ(dialog.notices, std::vector<std::string>{});
+}
+
+TEST_F(RecoveryTest, AFaultInOneRunLeavesItAndTheStartGoesOn) {
+  EndedRun("edited\n");
+  WriteFile("module/TmpZuvFile.2222.recovery.ini",
+            FormatRecoveryRecord(RecoveryRecord{
+                container, record.containerVersion, "TmpZuvFile.2222.doc", false, {}, {}}));
+  WriteFile("module/TmpZuvFile.2222.doc", "edited\n");
+  // The first write-back breaks off with an error that nothing on its way catches.
+  system.commandLine = "\"module.exe\" \"" + PathOf("docs/gone.doc.zuvec") + "\"";
+  bool faulted = false;
+  dialog.onProgress = [&] {
+    if (faulted) return;
+    faulted = true;
+    throw std::runtime_error("the disk broke off");
+  };
+  Start();
+  EXPECT_TRUE(faulted);
+  EXPECT_EQ(Read(container).content, "edited\n");
+  EXPECT_EQ(dialog.notices.size(), 1u);
+  // One run is left for a later start, its document as it was; the other is recovered.
+  std::vector<std::string> records;
+  for (const std::string& name : EntriesOf("module"))
+    if (name.ends_with(".recovery.ini")) records.push_back(name);
+  ASSERT_EQ(records.size(), 1u);
+  const std::string left = records[0].substr(0, records[0].size() - 13) + ".doc";
+  EXPECT_EQ(ReadFile("module/" + left), "edited\n");
+  // And the start goes on with its command line: a container that is not there ends it.
+  EXPECT_TRUE(dialog.Saw("terminate"));
+}
+
+TEST_F(RecoveryTest, EditsOnTheirWayToAKeptNameAreToldAtTheNextStart) {
+  // A start moved the edits to the name that the record gives and ended before the notice.
+  EndedRun("edited\n");
+  Protect("changed by another run\n");
+  const std::string kept = PathOf("module/SelkoRecovered3.doc");
+  record.noticePath = kept;
+  WriteFile("module/TmpZuvFile.1111.recovery.ini", FormatRecoveryRecord(record));
+  std::filesystem::rename(PathOf("module/TmpZuvFile.1111.doc"), kept);
+  Start();
+  EXPECT_EQ(dialog.notices, std::vector<std::string>{texts::RecoveredKept(kept)});
+  EXPECT_EQ(EntriesOf("module"),
+            (std::vector<std::string>{"SelkoDecryption.exe", "SelkoRecovered3.doc"}));
+  EXPECT_EQ(ReadFile("module/SelkoRecovered3.doc"), "edited\n");
+}
+
+TEST_F(RecoveryTest, TheRecordNamesTheKeptPlaceBeforeTheEditsMove) {
+  EndedRun("edited\n");
+  Protect("changed by another run\n");
+  const std::string kept = PathOf("module/SelkoRecovered1.doc");
+  files.failing = {"rename"};
+  Start();
+  // The copy was made only after the record named it.
+  size_t recordWritten = files.calls.size(), copied = files.calls.size();
+  for (size_t i = 0; i < files.calls.size(); ++i) {
+    if (files.calls[i].starts_with("replace " +
+                                   PathOf("module/TmpZuvFile.1111.recovery.ini.new")) &&
+        recordWritten == files.calls.size())
+      recordWritten = i;
+    if (files.calls[i].starts_with("copy " + PathOf("module/TmpZuvFile.1111.doc"))) copied = i;
+  }
+  EXPECT_LT(recordWritten, copied);
+  EXPECT_EQ(dialog.notices, std::vector<std::string>{texts::RecoveredKept(kept)});
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ TEST(RunFilesTest, NamesCarryTheProcessId) {
   } cases[] = {{"TmpZuvFile.4242.doc", 4242u},    {"TmpZuvFile.7", 7u},
                {"TmpZuvFile.doc", std::nullopt},  {"TmpZuvFile.12a.doc", std::nullopt},
                {"TmpZuvFile..doc", std::nullopt}, {"TmpZuvFile.99999999999.doc", std::nullopt},
-               {"Other.4242.doc", std::nullopt}};
+               {"Other.4242.doc", std::nullopt},  {"tmpzuvfile.4242.doc", 4242u}};
   for (const auto& c : cases) EXPECT_EQ(RunOfReleasedName(c.name), c.run) << c.name;
 }
 

@@ -39,6 +39,10 @@ TEST(TextsTest, HoldTheCodePage936BytesOfTheirOriginals) {
        "“C:\\Selko\\SelkoRecovered1.doc”。"},
       {texts::RecoveredInto("D:\\Docs\\a.doc.zuvec"),
        "上次打开文档时模块意外结束，您的修改已重新加密保存到“D:\\Docs\\a.doc.zuvec”。"},
+      {texts::RecoveredIntoKeepingPrevious("D:\\Docs\\a.doc.zuvec",
+                                           "C:\\Selko\\SelkoRecovered1.zuvec"),
+       "上次打开文档时模块意外结束，您的修改已重新加密保存到“D:\\Docs\\a.doc.zuvec”，"
+       "之前的版本保存在“C:\\Selko\\SelkoRecovered1.zuvec”。"},
       {texts::RecoveredKept("C:\\Selko\\SelkoRecovered1.doc"),
        "上次打开文档时模块意外结束，您的修改已保存在“C:\\Selko\\SelkoRecovered1.doc”。"},
       {texts::RunsCodeQuestion("invoice.js"),

@@ -93,13 +93,13 @@ bool FakeFileSystem::FileExists(const std::string& path) {
 
 bool FakeFileSystem::DeleteFile(const std::string& path) {
   calls.push_back("delete " + path);
-  if (Held(path) || failing.count("delete")) return false;
+  if (Undeletable(path) || failing.count("delete")) return false;
   return real_.DeleteFile(Real(path));
 }
 
 bool FakeFileSystem::RenameFile(const std::string& from, const std::string& to) {
   calls.push_back("rename " + from + " " + to);
-  if (Held(from) || Held(to) || failing.count("rename")) return false;
+  if (Undeletable(from) || Undeletable(to) || failing.count("rename")) return false;
   return real_.RenameFile(Real(from), Real(to));
 }
 
@@ -111,13 +111,14 @@ bool FakeFileSystem::CopyFile(const std::string& from, const std::string& to, bo
 
 bool FakeFileSystem::ReplaceFile(const std::string& from, const std::string& to) {
   calls.push_back("replace " + from + " " + to);
-  if (Held(from) || Held(to) || failing.count("replace")) return false;
+  if (Undeletable(from) || Undeletable(to) || failing.count("replace")) return false;
   return real_.ReplaceFile(Real(from), Real(to));
 }
 
 std::vector<std::string> FakeFileSystem::FindFiles(const std::string& directory,
                                                    const std::string& pattern) {
   calls.push_back("find " + directory + pattern);
+  if (failing.count("find")) return {};
   return real_.FindFiles(directory, pattern);
 }
 

@@ -38,14 +38,18 @@ class FakeFileSystem final : public FileSystem {
   // Paths that another process holds open without sharing: opening, deleting, renaming,
   // copying and replacing them fail, as a sharing violation makes them fail.
   std::set<std::string> heldByOthers;
+  // Paths that another process holds open sharing them for reading and writing but not for
+  // deletion: they open, but deleting, renaming and replacing them fail.
+  std::set<std::string> heldWithoutDeleteSharing;
   // Paths that the system refuses to open for their rights (access denied).
   std::set<std::string> denied;
   // Paths whose streams refuse writes once this many bytes have been written through them.
   std::map<std::string, int64_t> writeLimit;
   // Paths whose streams raise a read error once this many bytes have been read through them.
   std::map<std::string, int64_t> readLimit;
-  // Operations ("delete", "rename", "copy", "replace", "hold", "zone", "flush") that fail
-  // whatever their paths; a failing flush raises a write error.
+  // Operations ("delete", "rename", "copy", "replace", "hold", "zone", "flush", "find") that
+  // fail whatever their paths; a failing flush raises a write error, a failing find lists
+  // nothing, as for a folder that cannot be listed.
   std::set<std::string> failing;
   // Paths that the module would see on Windows (C:\a\x.doc) and the real files that stand
   // for them. Calls are recorded under the alias.
@@ -85,6 +89,9 @@ class FakeFileSystem final : public FileSystem {
 
  private:
   bool Held(const std::string& path) const { return heldByOthers.count(path) != 0; }
+  bool Undeletable(const std::string& path) const {
+    return Held(path) || heldWithoutDeleteSharing.count(path) != 0;
+  }
   // What a stream of `path` does when flushed: records the call, and fails when told to.
   std::function<void()> FlushOf(const std::string& path);
   std::string Real(const std::string& path) const;

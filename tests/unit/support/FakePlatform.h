@@ -66,8 +66,13 @@ class FakeSystem final : public System {
     std::string name;
   };
   uint32_t ProcessId() override { return processId; }
+  // Runs after every refused claim, with the marker's name, as the holder would go on meanwhile.
+  std::function<void(const std::string&)> onRefusedClaim;
   std::unique_ptr<RunMarker> ClaimRunMarker(const std::string& name) override {
-    if (heldMarkers.count(name)) return nullptr;
+    if (heldMarkers.count(name)) {
+      if (onRefusedClaim) onRefusedClaim(name);
+      return nullptr;
+    }
     return std::make_unique<FakeMarker>(heldMarkers, name);
   }
   bool RunMarkerHeld(const std::string& name) override { return heldMarkers.count(name) != 0; }
