@@ -75,7 +75,7 @@ void Sweep::RecoverRun(const std::string& directory, uint32_t run,
   const std::string& container = record->containerPath;
   const std::string document = directory + record->documentName;
   const std::string newContainer = document + std::string(kDocumentContainerSuffix);
-  const std::string replacement = ReplacementPath(container);
+  const std::string replacement = ReplacementPath(container, run);
 
   std::optional<std::string> notice;
   // The edits stay where they are when nothing could keep them elsewhere; the record then says
@@ -94,7 +94,7 @@ void Sweep::RecoverRun(const std::string& directory, uint32_t run,
     // The document is the newest state of the edits; write-back files made from it are not. A
     // replacement beside the container may be another live run's, while it holds the marker.
     files.DeleteFile(newContainer);
-    if (system.ClaimRunMarker(WriteBackMarkerName(container))) files.DeleteFile(replacement);
+    if (system.ClaimRunMarker(WriteBackMarkerName(files, container))) files.DeleteFile(replacement);
     if (!ContainerHoldsFile(files, container, document)) {
       // The container names the document and holds its password, as the run would have used
       // them.
@@ -111,7 +111,7 @@ void Sweep::RecoverRun(const std::string& directory, uint32_t run,
         const WriteBackResult back =
             ProtectAgain(platform_, dialog_, passwordKey_,
                          ReleasedDocument{container, document, password, header->name,
-                                          record->containerVersion});
+                                          record->containerVersion, run});
         if (back.outcome == WriteBackResult::Outcome::InContainer)
           notice = texts::RecoveredInto(container);
         if (back.outcome == WriteBackResult::Outcome::Kept ||
@@ -129,7 +129,7 @@ void Sweep::RecoverRun(const std::string& directory, uint32_t run,
       whole = replacement;
     }
     if (!whole.empty()) {
-      switch (PutInPlace(platform_, whole, container, record->containerVersion)) {
+      switch (PutInPlace(platform_, whole, container, record->containerVersion, run)) {
         case Placed::InPlace:
           notice = texts::RecoveredInto(container);
           break;
@@ -148,7 +148,8 @@ void Sweep::RecoverRun(const std::string& directory, uint32_t run,
     }
     if (!Contains(staying, RunRecordName(run))) {
       files.DeleteFile(newContainer);
-      if (system.ClaimRunMarker(WriteBackMarkerName(container))) files.DeleteFile(replacement);
+      if (system.ClaimRunMarker(WriteBackMarkerName(files, container)))
+        files.DeleteFile(replacement);
     }
   }
   if (!Contains(staying, RunRecordName(run))) {

@@ -22,6 +22,9 @@ Release ReleaseContent(FileSystem& files, ContainerReader& reader, const Release
   if (!output) return {true, texts::TargetStreamFailedText(outputPath), {}, nullptr};
   reader.CopyContent(contentSize, *output, progress);
   if (isProgram) return {false, {}, {}, std::move(output)};
+  // The document is on the disk before anyone opens it: a power loss while it is open leaves
+  // the released content, not torn bytes, for the next start to judge.
+  output->Flush();
   return {false, {}, outputPath, nullptr};
 }
 

@@ -40,7 +40,8 @@ struct Release {
 // extension that could name another file (see IsSafeFileNameSuffix) is refused like an output
 // that cannot be created, with its failure text. Errors of the content are raised as
 // ContainerReader raises them, the content size below 1 only once the output was created; the
-// output then keeps what was written. `progress`, when given, is told how far the content has
+// output then keeps what was written. A released document is flushed to the disk (a failure is
+// raised as Stream::Flush raises it). `progress`, when given, is told how far the content has
 // got.
 Release ReleaseContent(FileSystem& files, ContainerReader& reader, const ReleasePlace& place,
                        Progress* progress = nullptr);

@@ -77,7 +77,7 @@ TEST_F(DocumentUnlockTest, TheEditedDocumentGoesBackIntoItsContainer) {
   EXPECT_EQ(back.content, "original\nedited\n");
   EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
   EXPECT_FALSE(Exists("docs/report.doc.zuvece"));
-  EXPECT_FALSE(Exists("docs/report.doc.zuvec.zuvtmp"));
+  EXPECT_FALSE(Exists("docs/report.doc.zuvec.4242.zuvtmp"));
   EXPECT_EQ(dialog.events.back(), "terminate");
 }
 
@@ -128,13 +128,22 @@ TEST_F(DocumentUnlockTest, OneReadingOfTheContainerServesThePasswordAndTheReleas
     if (path == released && !heldWhileReleasing)
       heldWhileReleasing = files.HeldOpen(container, ShareMode::None);
   };
+  // What the write-back opens once the application has the document is not part of the reading.
+  size_t opensBeforeTheApplication = 0;
+  system.onStart = [&](const std::string&) {
+    opensBeforeTheApplication = files.opens.size();
+    WriteFile("module/TmpZuvFile.4242.doc", ReadFile("module/TmpZuvFile.4242.doc") + "edited\n");
+    return true;
+  };
   Unlock("pw");
   // Reading the container's version shares it with everyone; the one reading holds it alone.
-  EXPECT_EQ(std::count_if(files.opens.begin(), files.opens.end(),
-                          [&](const auto& open) {
-                            return open.path == container && open.share == ShareMode::None;
-                          }),
-            1);
+  EXPECT_EQ(
+      std::count_if(files.opens.begin(),
+                    files.opens.begin() + static_cast<std::ptrdiff_t>(opensBeforeTheApplication),
+                    [&](const auto& open) {
+                      return open.path == container && open.share == ShareMode::None;
+                    }),
+      1);
   EXPECT_EQ(heldWhileReleasing, std::optional<bool>(true));
   EXPECT_EQ(Read().content, "original\nedited\n");
 }
@@ -250,13 +259,18 @@ TEST_F(DocumentUnlockTest, WhenProtectingAgainFailsTheEditsAreKeptAndNamed) {
 
 TEST_F(DocumentUnlockTest, WhenTheCopyBackFailsTheNewContainerIsKeptAndNamed) {
   Protect("report.doc", "pw");
-  files.failing.insert("replace");
+  // The record is in place before the application starts; the replace of the container fails.
+  system.onStart = [this](const std::string&) {
+    WriteFile("module/TmpZuvFile.4242.doc", ReadFile("module/TmpZuvFile.4242.doc") + "edited\n");
+    files.failing.insert("replace");
+    return true;
+  };
   Unlock("pw");
   const std::string kept = PathOf("module/SelkoRecovered1.zuvec");
   ASSERT_EQ(dialog.errors.size(), 1u);
   EXPECT_EQ(dialog.errors[0], texts::EditsKept(kept));
   EXPECT_TRUE(Exists("module/SelkoRecovered1.zuvec"));
-  EXPECT_FALSE(Exists("docs/report.doc.zuvec.zuvtmp"));
+  EXPECT_FALSE(Exists("docs/report.doc.zuvec.4242.zuvtmp"));
   EXPECT_EQ(Read().content, "original\n");
   // The kept container opens like any other.
   std::filesystem::rename(PathOf("module/SelkoRecovered1.zuvec"), container);
@@ -438,7 +452,7 @@ TEST_F(DocumentUnlockTest, TheRunRecordsWhatRecoveryNeedsWhileTheDocumentIsOpen)
 TEST_F(DocumentUnlockTest, TheWriteBackIsFlushedAndReadBackBeforeTheContainerIsReplaced) {
   Protect("report.doc", "pw");
   Unlock("pw");
-  const std::string replacement = container + ".zuvtmp";
+  const std::string replacement = container + ".4242.zuvtmp";
   auto at = [&](const std::string& call) {
     return std::find(files.calls.begin(), files.calls.end(), call) - files.calls.begin();
   };
@@ -466,7 +480,7 @@ TEST_F(DocumentUnlockTest, AContainerChangedSinceTheReleaseIsNotOverwritten) {
   EXPECT_EQ(Read().content, "the other run's edits\n");
   EXPECT_EQ(ModuleFiles(),
             (std::vector<std::string>{"SelkoDecryption.exe", "SelkoRecovered1.doc"}));
-  EXPECT_FALSE(Exists("docs/report.doc.zuvec.zuvtmp"));
+  EXPECT_FALSE(Exists("docs/report.doc.zuvec.4242.zuvtmp"));
 }
 
 // A single-instance editor hands the document to its running instance and ends at once,
@@ -476,7 +490,7 @@ TEST_F(DocumentUnlockTest, AnApplicationThatEndsAtOnceLeavesTheDocumentToTheUser
   system.processRunsMilliseconds = 300;
   system.onStart = [](const std::string&) { return true; };
   dialog.onNotice = [this] {
-    EXPECT_FALSE(files.Called("replace", container + ".zuvtmp"));
+    EXPECT_FALSE(files.Called("replace", container + ".4242.zuvtmp"));
     WriteFile("module/TmpZuvFile.4242.doc", "saved after the editor ended\n");
   };
   Unlock("pw");
@@ -525,7 +539,7 @@ TEST_F(DocumentUnlockTest, TheWaitEndsOnARefusalOtherThanASharingViolation) {
 // Every way the write-back can fail leaves the old container or the new one whole, and the
 // edits where the message says.
 TEST_F(DocumentUnlockTest, EveryFailedWriteBackKeepsTheEditsWhereTheMessageSays) {
-  const std::string replacement = container + ".zuvtmp";
+  const std::string replacement = container + ".4242.zuvtmp";
   struct Case {
     const char* what;
     std::function<void()> obstacle;
@@ -560,7 +574,12 @@ TEST_F(DocumentUnlockTest, EveryFailedWriteBackKeepsTheEditsWhereTheMessageSays)
     files.readLimit.clear();
     files.onOpen = nullptr;
     dialog = test::FakeDialog();
-    c.obstacle();
+    // The obstacles meet the write-back, once the record is in place.
+    system.onStart = [&](const std::string&) {
+      WriteFile("module/TmpZuvFile.4242.doc", ReadFile("module/TmpZuvFile.4242.doc") + "edited\n");
+      c.obstacle();
+      return true;
+    };
     Unlock("pw");
     const std::string kept = PathOf("module/" + c.keptName);
     EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::EditsKept(kept)});
@@ -568,7 +587,7 @@ TEST_F(DocumentUnlockTest, EveryFailedWriteBackKeepsTheEditsWhereTheMessageSays)
     std::filesystem::rename(kept, container);  // the kept one opens like any other
     EXPECT_EQ(Read().content, "original\nedited\n");
     EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
-    EXPECT_FALSE(Exists("docs/report.doc.zuvec.zuvtmp"));
+    EXPECT_FALSE(Exists("docs/report.doc.zuvec.4242.zuvtmp"));
   }
 }
 
@@ -577,6 +596,7 @@ TEST_F(DocumentUnlockTest, EveryFailedWriteBackKeepsTheEditsWhereTheMessageSays)
 TEST_F(DocumentUnlockTest, EditsThatNothingCanMoveStayAndAreNeverSwept) {
   Protect("report.doc", "pw");
   files.failing = {"copy", "rename"};
+  files.denied = {PathOf("module/SelkoRecovered1.zuvec"), PathOf("module/SelkoRecovered1.doc")};
   Unlock("pw");
   EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::EditsKept(released)});
   EXPECT_EQ(ReadFile("module/TmpZuvFile.4242.doc"), "original\nedited\n");
@@ -587,6 +607,7 @@ TEST_F(DocumentUnlockTest, EditsThatNothingCanMoveStayAndAreNeverSwept) {
 
   // A later start, by a process that happens to have the same id.
   files.failing.clear();
+  files.denied.clear();
   dialog = test::FakeDialog();
   system.onStart = [this](const std::string&) {
     WriteFile("module/TmpZuvFile.4243.doc", "another run\n");
@@ -612,12 +633,12 @@ TEST_F(DocumentUnlockTest, TwoRunsOfOneContainerWriteBackOneAfterTheOther) {
   Protect("report.doc", "pw");
   system.onStart = [this](const std::string&) {
     WriteFile("module/TmpZuvFile.4242.doc", "this run's edits\n");
-    system.heldMarkers.insert(WriteBackMarkerName(container));
+    system.heldMarkers.insert(WriteBackMarkerName(NativeFileSystem(), container));
     return true;
   };
   // The other run finishes during this run's first pause.
   system.onPause = [this] {
-    if (!system.heldMarkers.erase(WriteBackMarkerName(container))) return;
+    if (!system.heldMarkers.erase(WriteBackMarkerName(NativeFileSystem(), container))) return;
     Protect("report.doc", "pw", "the other run's edits\n");
   };
   Unlock("pw");
@@ -630,7 +651,7 @@ TEST_F(DocumentUnlockTest, TwoRunsOfOneContainerWriteBackOneAfterTheOther) {
 
 TEST_F(DocumentUnlockTest, AWriteBackThatNeverGetsItsTurnKeepsTheEdits) {
   Protect("report.doc", "pw");
-  system.heldMarkers.insert(WriteBackMarkerName(container));
+  system.heldMarkers.insert(WriteBackMarkerName(NativeFileSystem(), container));
   Unlock("pw");
   EXPECT_EQ(system.pauses.size(), 99u);
   const std::string kept = PathOf("module/SelkoRecovered1.zuvec");
@@ -646,13 +667,14 @@ TEST_F(DocumentUnlockTest, TheContainersMarkOfTheWebIsOnTheDocumentBeforeItOpens
   std::string markWhileOpen;
   system.onStart = [&](const std::string&) {
     markWhileOpen = files.zoneMarks[released];
+    WriteFile("module/TmpZuvFile.4242.doc", "edited\n");
     return true;
   };
   Unlock("pw");
   EXPECT_EQ(markWhileOpen, kInternetZone);
   // The container written back keeps the mark.
-  EXPECT_EQ(files.zoneMarks[container + ".zuvtmp"], kInternetZone);
-  EXPECT_EQ(Read().content, "original\n");
+  EXPECT_EQ(files.zoneMarks[container + ".4242.zuvtmp"], kInternetZone);
+  EXPECT_EQ(Read().content, "edited\n");
 }
 
 TEST_F(DocumentUnlockTest, WithoutAMarkOrWhenTheCopyFailsTheDocumentOpensAsBefore) {

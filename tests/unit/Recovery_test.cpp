@@ -109,7 +109,7 @@ const DecisionCase kDecisions[] = {
      [](RecoveryTest& t) {
        t.EndedRun("newest\n");
        t.WriteFile("module/TmpZuvFile.1111.doc.zuvec", t.NewContainer("older\n"));
-       t.WriteFile("docs/report.doc.zuvec.zuvtmp", t.NewContainer("older\n"));
+       t.WriteFile("docs/report.doc.zuvec.1111.zuvtmp", t.NewContainer("older\n"));
      },
      "newest\n", DecisionCase::Notice::Container, nullptr, nullptr},
     {"AWholeNewContainerIsPutInPlace",
@@ -119,7 +119,7 @@ const DecisionCase kDecisions[] = {
      "edited\n", DecisionCase::Notice::Container, nullptr, nullptr},
     {"AWholeReplacementIsPutInPlace",
      [](RecoveryTest& t) {
-       t.EndedWritingBack("docs/report.doc.zuvec.zuvtmp", t.NewContainer("edited\n"));
+       t.EndedWritingBack("docs/report.doc.zuvec.1111.zuvtmp", t.NewContainer("edited\n"));
      },
      "edited\n", DecisionCase::Notice::Container, nullptr, nullptr},
     {"ACutNewContainerIsDeleted",
@@ -158,7 +158,7 @@ TEST_P(RecoveryDecisionTest, LeavesTheEditsInTheContainerOrKeptAndSaysWhere) {
   EXPECT_EQ(dialog.errors, std::vector<std::string>{});
   std::sort(moduleFiles.begin(), moduleFiles.end());
   EXPECT_EQ(EntriesOf("module"), moduleFiles);
-  EXPECT_FALSE(Exists("docs/report.doc.zuvec.zuvtmp"));
+  EXPECT_FALSE(Exists("docs/report.doc.zuvec.1111.zuvtmp"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Recovery, RecoveryDecisionTest, ::testing::ValuesIn(kDecisions),
@@ -256,6 +256,7 @@ TEST_F(RecoveryTest, EditsThatNothingCanKeepStayAndTheRecordSaysSo) {
   EndedRun("edited\n");
   Protect("changed by another run\n");
   files.failing = {"rename", "copy"};
+  files.denied = {PathOf("module/SelkoRecovered1.doc")};
   Start();
   const std::string document = PathOf("module/TmpZuvFile.1111.doc");
   EXPECT_EQ(dialog.notices, std::vector<std::string>{texts::RecoveredKept(document)});
