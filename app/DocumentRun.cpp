@@ -95,22 +95,38 @@ void DocumentRun::Unlock(const std::string& containerPath) {
     return;
   }
   // Only a document counts: a container that releases a program has no document to open.
+  // The document is written under a name of its own and moved to the name that the record
+  // gives only once it is whole and on the disk, so that a release cut short by a fault, a kill
+  // or a power loss never passes for the document that the user may have edited.
+  const std::string releasedPath = releaseDirectory_ + documentName;
+  const std::string releasingPath = releasedPath + std::string(kReleasingSuffix);
   Release release;
   try {
     const std::unique_ptr<Progress> work = dialog_.BeginWork();
-    release = ReleaseContent(files, *reader,
-                             ReleasePlace{programTarget, releaseDirectory_, releasedDocumentName_},
-                             work.get());
+    release = ReleaseContent(
+        files, *reader,
+        ReleasePlace{programTarget, releaseDirectory_, releasedDocumentName_,
+                     releasesDocument ? std::string(kReleasingSuffix) : std::string()},
+        work.get());
+    // The move is on the disk, by a flush of the document, before anyone opens it.
+    if (releasesDocument && !release.failed &&
+        (!files.ReplaceFile(releasingPath, releasedPath) || !FlushFile(files, releasedPath)))
+      release = Release{true, texts::TargetStreamFailedText(releasedPath), {}, nullptr};
+    if (releasesDocument && !release.failed) release.document = releasedPath;
   } catch (const std::exception&) {
     // A release that fails part-way leaves no plain text behind.
     reader.reset();
-    DiscardRelease(releaseDirectory_ + documentName);
+    files.DeleteFile(releasingPath);
+    DiscardRelease(releasedPath);
     throw;
   }
   reader.reset();
   release.program.reset();
   if (release.failed || release.document.empty()) {
-    if (releasesDocument) DiscardRelease(releaseDirectory_ + documentName);
+    if (releasesDocument) {
+      files.DeleteFile(releasingPath);
+      DiscardRelease(releasedPath);
+    }
     dialog_.ShowError(texts::kDocumentExtractionFailure);
     dialog_.FocusPassword();
     files.DeleteFile(programTarget);

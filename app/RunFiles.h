@@ -10,10 +10,16 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/Platform.h"
 
 namespace selko {
+
+// A run writes its document as "TmpZuvFile.<run><extension>.releasing" and gives it its name
+// only once it is whole and on the disk: such a file holds no edits, since nothing ever opened
+// it, and a later start may delete it.
+inline constexpr std::string_view kReleasingSuffix = ".releasing";
 
 std::string RunDocumentName(uint32_t run);
 std::string RunMarkerName(uint32_t run);
