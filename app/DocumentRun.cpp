@@ -116,8 +116,10 @@ void DocumentRun::Unlock(const std::string& containerPath) {
   } catch (const std::exception&) {
     // A release that fails part-way leaves no plain text behind.
     reader.reset();
-    files.DeleteFile(releasingPath);
-    DiscardRelease(releasedPath);
+    if (releasesDocument) {
+      files.DeleteFile(releasingPath);
+      DiscardRelease(releasedPath);
+    }
     throw;
   }
   reader.reset();

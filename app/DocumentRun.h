@@ -26,7 +26,8 @@ class DocumentRun {
 
   // The OK button in document mode: checks the typed password against the container's, then
   // releases, opens and protects the document again, and ends the application. A wrong
-  // password, or a container that cannot be read, keeps the dialog for another try.
+  // password, a container that cannot be read, or a run that cannot write its recovery record
+  // keeps the dialog for another try.
   void Unlock(const std::string& containerPath);
   // The session ends (the user logs off, the system shuts down). A document whose application
   // the run waits for is protected again when no other process holds it; otherwise it stays
