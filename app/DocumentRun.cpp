@@ -25,6 +25,10 @@ constexpr uint64_t kSingleInstanceMilliseconds = 5000;
 // How many run numbers after the process id are tried when files of an earlier run with the
 // same number remain.
 constexpr uint32_t kRunNumberAttempts = 100;
+// A record that cannot be written at once (a scanner that holds the new file for a moment) is
+// tried again for about half a second before the document is given up.
+constexpr int kRecordAttempts = 5;
+constexpr int kRecordPauseMilliseconds = 100;
 
 }  // namespace
 
@@ -56,20 +60,75 @@ void DocumentRun::Unlock(const std::string& containerPath) {
     return;
   }
   const std::string storedName = reader->Header().name;
+  // The released name carries the run's own number in front of the stored name's extension.
+  const std::string trimmedName = Trimmed(storedName);
+  const std::string extension = Extension(trimmedName);
+  // A program goes to the program target and fails the run as it always has; a document whose
+  // extension could name another file is refused by the release before anything is written.
+  const bool releasesDocument = !IsProgramExtension(extension) && IsSafeFileNameSuffix(extension);
+
+  if (releasesDocument) {
+    // A harmless container name can hide a script: its stored name decides how it is opened,
+    // and the user decides before anything of it is written. A document without an extension
+    // has no application to open it: nothing is released.
+    const bool declined =
+        extension.empty() || (RunsCode(platform_.system, extension) &&
+                              !dialog_.AskWarning(texts::RunsCodeQuestion(trimmedName)));
+    if (declined) {
+      reader.reset();
+      files.DeleteFile(programTarget);
+      dialog_.Terminate();
+      return;
+    }
+  }
 
   if (releaseDirectory_.empty()) releaseDirectory_ = ChooseReleaseDirectory(platform_);
   ClaimRun();
+  const std::string documentName = releasedDocumentName_ + extension;
+  // No document is opened without the record from which a later start recovers the edits
+  // should this run end before it has put them back; it is there before the document is.
+  if (releasesDocument && !WriteRunRecord(containerPath, releasedVersion, documentName)) {
+    reader.reset();
+    dialog_.ShowError(texts::kNoRecoveryRecord);
+    dialog_.FocusPassword();
+    files.DeleteFile(programTarget);
+    return;
+  }
   // Only a document counts: a container that releases a program has no document to open.
+  // The document is written under a name of its own and moved to the name that the record
+  // gives only once it is whole and on the disk, so that a release cut short by a fault, a kill
+  // or a power loss never passes for the document that the user may have edited.
+  const std::string releasedPath = releaseDirectory_ + documentName;
+  const std::string releasingPath = releasedPath + std::string(kReleasingSuffix);
   Release release;
-  {
+  try {
     const std::unique_ptr<Progress> work = dialog_.BeginWork();
-    release = ReleaseContent(files, *reader,
-                             ReleasePlace{programTarget, releaseDirectory_, releasedDocumentName_},
-                             work.get());
+    release = ReleaseContent(
+        files, *reader,
+        ReleasePlace{programTarget, releaseDirectory_, releasedDocumentName_,
+                     releasesDocument ? std::string(kReleasingSuffix) : std::string()},
+        work.get());
+    // The move is on the disk, by a flush of the document, before anyone opens it.
+    if (releasesDocument && !release.failed &&
+        (!files.ReplaceFile(releasingPath, releasedPath) || !FlushFile(files, releasedPath)))
+      release = Release{true, texts::TargetStreamFailedText(releasedPath), {}, nullptr};
+    if (releasesDocument && !release.failed) release.document = releasedPath;
+  } catch (const std::exception&) {
+    // A release that fails part-way leaves no plain text behind.
+    reader.reset();
+    if (releasesDocument) {
+      files.DeleteFile(releasingPath);
+      DiscardRelease(releasedPath);
+    }
+    throw;
   }
   reader.reset();
   release.program.reset();
   if (release.failed || release.document.empty()) {
+    if (releasesDocument) {
+      files.DeleteFile(releasingPath);
+      DiscardRelease(releasedPath);
+    }
     dialog_.ShowError(texts::kDocumentExtractionFailure);
     dialog_.FocusPassword();
     files.DeleteFile(programTarget);
@@ -86,28 +145,9 @@ void DocumentRun::Unlock(const std::string& containerPath) {
   // module ends, keeping whatever edits the application may have made. The end of the session
   // may come while the application has the document; it then protects the document itself.
   try {
-    // The released name carries the run's own number in front of the stored name's extension.
-    const std::string trimmedName = Trimmed(storedName);
-    const std::string extension = Extension(trimmedName);
-    // A harmless container name can hide a script: its stored name decides how it is opened.
-    const bool declined = RunsCode(platform_.system, extension) &&
-                          !dialog_.AskWarning(texts::RunsCodeQuestion(trimmedName));
-    if (!declined) {
-      // What a later start needs to recover the edits should this run end before it has put
-      // them back. Without a record the run goes on: it only loses that safety net.
-      const std::string directory = DirectoryOf(releasedDocument);
-      const std::string documentName = releasedDocument.substr(directory.size());
-      if (runMarker_ && releasedVersion && !extension.empty()) {
-        const auto run = RunOfReleasedName(documentName);
-        record_ = RecoveryRecord{containerPath, *releasedVersion, documentName, false, {}, {}};
-        if (run && WriteRecoveryRecord(files, directory + RunRecordName(*run), record_))
-          recordPath_ = directory + RunRecordName(*run);
-      }
-      // A container whose version could not be read counts as changed: the edits are kept.
-      waiting_ = ReleasedDocument{containerPath, releasedDocument, password, storedName,
-                                  releasedVersion.value_or(ContainerVersion{-1, 0})};
-      if (!OpenReleasedDocument(releasedDocument, extension)) waiting_.reset();
-    }
+    waiting_ = ReleasedDocument{containerPath, releasedDocument,         password,
+                                storedName,    record_.containerVersion, *run_};
+    if (!OpenReleasedDocument(releasedDocument, extension)) waiting_.reset();
   } catch (const std::exception& fault) {
     waiting_.reset();
     dialog_.ShowFault(fault.what());
@@ -115,6 +155,29 @@ void DocumentRun::Unlock(const std::string& containerPath) {
   ProtectWaitingDocument();
   dialog_.ProcessMessages();
   EndRun(containerPath, releasedDocument);
+}
+
+bool DocumentRun::WriteRunRecord(const std::string& containerPath,
+                                 const std::optional<ContainerVersion>& releasedVersion,
+                                 const std::string& documentName) {
+  // Without its own number and marker the run has no record of its own, and without the
+  // container's version a later start could not tell the container unchanged.
+  if (!run_ || !releasedVersion) return false;
+  record_ = RecoveryRecord{containerPath, *releasedVersion, documentName, false, {}, {}};
+  const std::string path = releaseDirectory_ + RunRecordName(*run_);
+  if (!RetryWhileBusy(platform_.system, kRecordAttempts, kRecordPauseMilliseconds,
+                      [&] { return WriteRecoveryRecord(platform_.files, path, record_); })) {
+    platform_.files.DeleteFile(path);
+    return false;
+  }
+  recordPath_ = path;
+  return true;
+}
+
+void DocumentRun::DiscardRelease(const std::string& releasedDocument) {
+  platform_.files.DeleteFile(releasedDocument);
+  if (!recordPath_.empty()) platform_.files.DeleteFile(recordPath_);
+  recordPath_.clear();
 }
 
 void DocumentRun::EndSession() {
@@ -180,7 +243,9 @@ void DocumentRun::ClaimRun() {
     if (!platform_.files.FindFiles(releaseDirectory_, RunDocumentName(run) + ".*").empty())
       continue;
     runMarker_ = platform_.system.ClaimRunMarker(RunMarkerName(run));
-    if (runMarker_) releasedDocumentName_ = RunDocumentName(run);
+    if (!runMarker_) continue;
+    run_ = run;
+    releasedDocumentName_ = RunDocumentName(run);
   }
 }
 

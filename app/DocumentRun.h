@@ -5,6 +5,7 @@
 // without saying where they are.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,7 +26,8 @@ class DocumentRun {
 
   // The OK button in document mode: checks the typed password against the container's, then
   // releases, opens and protects the document again, and ends the application. A wrong
-  // password, or a container that cannot be read, keeps the dialog for another try.
+  // password, a container that cannot be read, or a run that cannot write its recovery record
+  // keeps the dialog for another try.
   void Unlock(const std::string& containerPath);
   // The session ends (the user logs off, the system shuts down). A document whose application
   // the run waits for is protected again when no other process holds it; otherwise it stays
@@ -37,6 +39,13 @@ class DocumentRun {
   // Chooses this run's number and claims its marker; the released document is then named
   // after the run.
   void ClaimRun();
+  // Writes this run's recovery record for the document `documentName` that it is about to
+  // release, trying again a few times; false when the run has no record.
+  bool WriteRunRecord(const std::string& containerPath,
+                      const std::optional<ContainerVersion>& releasedVersion,
+                      const std::string& documentName);
+  // Deletes what a release that did not end wrote: the document, and the run's record.
+  void DiscardRelease(const std::string& releasedDocument);
   // Opens the released document with the application of `extension` and waits until it is
   // done with; false when it was not opened (no extension, or the application did not start).
   bool OpenReleasedDocument(const std::string& releasedDocument, const std::string& extension);
@@ -60,6 +69,7 @@ class DocumentRun {
   // The name (without extension) under which the run releases its document, and the marker
   // that keeps another start's sweep away from it while this run lives.
   std::string releasedDocumentName_{kReleasedDocumentName};
+  std::optional<uint32_t> run_;
   std::unique_ptr<RunMarker> runMarker_;
   // The recovery record of this run, and where it lies; empty when the run keeps none.
   RecoveryRecord record_;

@@ -112,7 +112,8 @@ class RunRecovery {
         container_(record_.containerPath),
         document_(directory + AsListed(runNames, record_.documentName)),
         newContainer_(document_ + std::string(kDocumentContainerSuffix)),
-        replacement_(ReplacementPath(container_)),
+        replacement_(ReplacementPath(container_, run)),
+        run_(run),
         documentListed_(Contains(runNames, record_.documentName)),
         newContainerListed_(
             Contains(runNames, record_.documentName + std::string(kDocumentContainerSuffix))) {}
@@ -163,6 +164,7 @@ class RunRecovery {
   const std::string document_;
   const std::string newContainer_;
   const std::string replacement_;
+  const uint32_t run_;
   const bool documentListed_;
   const bool newContainerListed_;
   std::optional<std::string> notice_;
@@ -288,7 +290,7 @@ Verdict RunRecovery::WriteBack() {
 Verdict RunRecovery::PutWrittenInPlace(const std::string& whole) {
   const std::optional<std::string> previous = KeepPreviousContainer();
   if (!previous) return Verdict::Leave;
-  switch (PutInPlace(platform_, whole, container_, record_.containerVersion)) {
+  switch (PutInPlace(platform_, whole, container_, record_.containerVersion, run_)) {
     case Placed::InPlace:
       DeleteWriteBackFiles();
       notice_ = texts::RecoveredIntoKeepingPrevious(container_, *previous);

@@ -9,7 +9,8 @@ Release ReleaseContent(FileSystem& files, ContainerReader& reader, const Release
   const std::string extension = Extension(Trimmed(reader.Header().name));
   const bool isProgram = IsProgramExtension(extension);
   const std::string outputPath =
-      isProgram ? place.programPath : place.directory + place.documentName + extension;
+      isProgram ? place.programPath
+                : place.directory + place.documentName + extension + place.documentSuffix;
   const int64_t contentSize = reader.ReadContentSize();
 
   // An extension that the system would read as a path, or alter, could make the output another
@@ -22,6 +23,11 @@ Release ReleaseContent(FileSystem& files, ContainerReader& reader, const Release
   if (!output) return {true, texts::TargetStreamFailedText(outputPath), {}, nullptr};
   reader.CopyContent(contentSize, *output, progress);
   if (isProgram) return {false, {}, {}, std::move(output)};
+  // The document is on the disk before anyone opens it.
+  output->Flush();
+  // The document is on the disk before anyone opens it: a power loss while it is open leaves
+  // the released content, not torn bytes, for the next start to judge.
+  output->Flush();
   return {false, {}, outputPath, nullptr};
 }
 

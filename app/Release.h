@@ -22,6 +22,9 @@ struct ReleasePlace {
   // its file with another run passes a name of its own that still begins with
   // kReleasedDocumentName and a dot.
   std::string documentName{kReleasedDocumentName};
+  // Follows the extension in the document's file name: a run that moves the document to its
+  // name only once it is whole writes it under a name of its own first.
+  std::string documentSuffix;
 };
 
 struct Release {
@@ -40,8 +43,9 @@ struct Release {
 // extension that could name another file (see IsSafeFileNameSuffix) is refused like an output
 // that cannot be created, with its failure text. Errors of the content are raised as
 // ContainerReader raises them, the content size below 1 only once the output was created; the
-// output then keeps what was written. `progress`, when given, is told how far the content has
-// got.
+// output then keeps what was written. A document is flushed to the disk before it is returned. A
+// released document is flushed to the disk (a failure is raised as Stream::Flush raises it).
+// `progress`, when given, is told how far the content has got.
 Release ReleaseContent(FileSystem& files, ContainerReader& reader, const ReleasePlace& place,
                        Progress* progress = nullptr);
 

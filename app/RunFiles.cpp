@@ -28,16 +28,18 @@ std::string RunRecordName(uint32_t run) {
   return RunDocumentName(run) + std::string(kRecordSuffix);
 }
 
-std::string ReplacementPath(const std::string& containerPath) {
-  return containerPath + ".zuvtmp";
+std::string ReplacementPath(const std::string& containerPath, uint32_t run) {
+  return containerPath + "." + std::to_string(run) + ".zuvtmp";
 }
 
-std::string WriteBackMarkerName(const std::string& containerPath) {
+std::string WriteBackMarkerName(FileSystem& files, const std::string& containerPath) {
+  if (const std::optional<std::string> identity = files.Identity(containerPath))
+    return "SelkoDecryption.WriteBack.File." + *identity;
   // A marker's name may not hold a backslash: the path goes in as its FNV-1a hash.
   uint64_t hash = 14695981039346656037u;
   for (unsigned char byte : LowerCased(containerPath)) hash = (hash ^ byte) * 1099511628211u;
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string name = "SelkoDecryption.WriteBack.";
+  std::string name = "SelkoDecryption.WriteBack.Path.";
   for (int shift = 60; shift >= 0; shift -= 4) name += kDigits[(hash >> shift) & 0xF];
   return name;
 }

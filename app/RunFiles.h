@@ -10,20 +10,31 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "platform/Platform.h"
 
 namespace selko {
+
+// A run writes its document as "TmpZuvFile.<run><extension>.releasing" and gives it its name
+// only once it is whole and on the disk: such a file holds no edits, since nothing ever opened
+// it, and a later start may delete it.
+inline constexpr std::string_view kReleasingSuffix = ".releasing";
 
 std::string RunDocumentName(uint32_t run);
 std::string RunMarkerName(uint32_t run);
 std::string RunRecordName(uint32_t run);
-// Where a run's write-back puts the new container beside `containerPath` before it puts it in
-// the container's place in one step, so that the container is never seen half written:
-// "<container>.zuvtmp".
-std::string ReplacementPath(const std::string& containerPath);
+// Where the write-back of run `run` puts the new container beside `containerPath` before it puts
+// it in the container's place in one step, so that the container is never seen half written:
+// "<container>.<run>.zuvtmp". Each run has its own, so that no run takes another's for its own;
+// every such file ends in ".zuvtmp", as the single one of earlier versions did.
+std::string ReplacementPath(const std::string& containerPath, uint32_t run);
 // The marker that a run holds while it checks and replaces the container `containerPath`, so
-// that two runs of one container put their edits back one after the other. Named after the
-// lower-cased path, since the system compares paths without regard to case.
-std::string WriteBackMarkerName(const std::string& containerPath);
+// that two runs of one container put their edits back one after the other, also from the user's
+// other sessions and through other paths to the same file. Named after the container's identity
+// when it can be read, otherwise after the lower-cased path, since the system compares paths
+// without regard to case.
+std::string WriteBackMarkerName(FileSystem& files, const std::string& containerPath);
 // The run number in a file name of a run ("TmpZuvFile.4242.doc", "TmpZuvFile.4242.recovery.ini",
 // "TmpZuvFile.4242.doc.zuvec"); nullopt for other names.
 std::optional<uint32_t> RunOfReleasedName(const std::string& name);

@@ -8,6 +8,7 @@
 #include "cipher/PasswordCodec.h"
 #include "formats/Container.h"
 #include "formats/NameRules.h"
+#include "formats/StreamCopy.h"
 
 namespace selko {
 namespace {
@@ -20,7 +21,42 @@ constexpr char kRecoveredBaseName[] = "SelkoRecovered";
 constexpr int kWriteBackAttempts = 100;
 constexpr int kWriteBackPauseMilliseconds = 100;
 
+enum class Copied { Done, NameTaken, Failed };
+
+// Copies `from` into a new file `to`, flushed; a file that this call did not create is never
+// written or deleted.
+Copied CopyToNewFile(FileSystem& files, const std::string& from, const std::string& to) {
+  FileError why = FileError::None;
+  std::unique_ptr<Stream> target = files.Open(to, OpenMode::CreateNew, ShareMode::None, why);
+  if (!target) return files.FileExists(to) ? Copied::NameTaken : Copied::Failed;
+  bool copied = false;
+  try {
+    if (std::unique_ptr<Stream> source = files.Open(from, OpenMode::Read, ShareMode::Read)) {
+      const int64_t size = source->Size();
+      copied = size >= 0 && CopyExactly(*source, *target, size);
+      if (copied) target->Flush();
+    }
+  } catch (const Error&) {
+    copied = false;
+  }
+  target.reset();
+  if (copied) return Copied::Done;
+  files.DeleteFile(to);
+  return Copied::Failed;
+}
+
 }  // namespace
+
+bool FlushFile(FileSystem& files, const std::string& path) {
+  try {
+    std::unique_ptr<Stream> file = files.Open(path, OpenMode::WriteExisting, ShareMode::Read);
+    if (!file) return false;
+    file->Flush();
+    return true;
+  } catch (const Error&) {
+    return false;
+  }
+}
 
 WriteBackResult ProtectAgain(Platform platform, Dialog& dialog, const TPasswordKey& passwordKey,
                              const ReleasedDocument& document) {
@@ -30,6 +66,10 @@ WriteBackResult ProtectAgain(Platform platform, Dialog& dialog, const TPasswordK
   // its previous content.
   if (auto opened = files.Open(releasedDocument, OpenMode::Read, ShareMode::ReadWrite);
       opened && opened->Size() == 0)
+    return {WriteBackResult::Outcome::NothingToWrite, {}};
+  // A document that holds what the container holds changes nothing: the container keeps its
+  // bytes and its last-write time.
+  if (ContainerHoldsFile(files, document.containerPath, releasedDocument))
     return {WriteBackResult::Outcome::NothingToWrite, {}};
 
   // The document branch of ProtectFile, except that the plain document stays until the
@@ -48,7 +88,8 @@ WriteBackResult ProtectAgain(Platform platform, Dialog& dialog, const TPasswordK
     return {WriteBackResult::Outcome::Kept,
             KeepEdits(files, releasedDocument).value_or(releasedDocument)};
   }
-  switch (PutInPlace(platform, newContainer, document.containerPath, document.containerVersion)) {
+  switch (PutInPlace(platform, newContainer, document.containerPath, document.containerVersion,
+                     document.run)) {
     case Placed::InPlace:
       files.DeleteFile(newContainer);
       files.DeleteFile(releasedDocument);
@@ -76,14 +117,15 @@ WriteBackResult ProtectAgain(Platform platform, Dialog& dialog, const TPasswordK
 }
 
 Placed PutInPlace(Platform platform, const std::string& newContainer,
-                  const std::string& containerPath, const ContainerVersion& releasedVersion) {
+                  const std::string& containerPath, const ContainerVersion& releasedVersion,
+                  uint32_t run) {
   FileSystem& files = platform.files;
-  const std::string replacement = ReplacementPath(containerPath);
+  const std::string replacement = ReplacementPath(containerPath, run);
   // Two runs of one container (two double-clicks, two users of a shared folder) put their edits
   // back one after the other, each checking that the container is still the one it released.
   std::unique_ptr<RunMarker> writingBack;
   if (!RetryWhileBusy(platform.system, kWriteBackAttempts, kWriteBackPauseMilliseconds, [&] {
-        writingBack = platform.system.ClaimRunMarker(WriteBackMarkerName(containerPath));
+        writingBack = platform.system.ClaimRunMarker(WriteBackMarkerName(files, containerPath));
         return writingBack != nullptr;
       }))
     return Placed::Failed;
@@ -94,14 +136,8 @@ Placed PutInPlace(Platform platform, const std::string& newContainer,
   if (replacement != newContainer && !files.CopyFile(newContainer, replacement, false))
     return failed(Placed::Failed);
   // What replaces the container is on the disk, and whole, before the old one goes.
-  try {
-    auto written = files.Open(replacement, OpenMode::WriteExisting, ShareMode::None);
-    if (!written) return failed(Placed::Failed);
-    written->Flush();
-  } catch (const Error&) {
+  if (!FlushFile(files, replacement) || !IsCompleteContainer(files, replacement))
     return failed(Placed::Failed);
-  }
-  if (!IsCompleteContainer(files, replacement)) return failed(Placed::Failed);
   // The new container keeps the old one's mark of the web.
   files.CopyZoneIdentifier(containerPath, replacement);
   // Only a container that can be read and holds another version has changed; one that another
@@ -110,6 +146,10 @@ Placed PutInPlace(Platform platform, const std::string& newContainer,
   if (!version) return failed(Placed::Failed);
   if (*version != releasedVersion) return failed(Placed::ContainerChanged);
   if (!files.ReplaceFile(replacement, containerPath)) return failed(Placed::Failed);
+  // A move within a volume is written through only when the file system's journal is: the
+  // container is flushed, which puts the move on the disk as well, before the caller deletes
+  // the copies that a power loss could otherwise leave as the only ones.
+  FlushFile(files, containerPath);
   return Placed::InPlace;
 }
 
@@ -118,16 +158,22 @@ std::optional<std::string> KeepElsewhere(FileSystem& files, const std::string& p
                                          const std::string& directory) {
   for (int number = 1; number < 1000; ++number) {
     std::string candidate = directory + kRecoveredBaseName + std::to_string(number) + extension;
-    if (files.FileExists(candidate)) continue;
-    if (files.RenameFile(path, candidate)) return candidate;
-    // A file that cannot be moved (held by another process that still lets it be read, or in
-    // a folder that refuses renames) may still be copied.
-    if (files.CopyFile(path, candidate, true)) {
-      files.DeleteFile(path);
+    // A move fails on a taken name, which is then left as it is.
+    if (files.RenameFile(path, candidate)) {
+      FlushFile(files, candidate);
       return candidate;
     }
-    files.DeleteFile(candidate);
-    break;
+    // A file that cannot be moved (held by another process that still lets it be read, or in
+    // a folder that refuses renames) may still be copied, into a file that this call creates.
+    switch (CopyToNewFile(files, path, candidate)) {
+      case Copied::Done:
+        files.DeleteFile(path);
+        return candidate;
+      case Copied::NameTaken:
+        continue;
+      case Copied::Failed:
+        return std::nullopt;
+    }
   }
   return std::nullopt;
 }

@@ -3,6 +3,7 @@
 // another name when they cannot go back. Used by the document run and by the start-up recovery.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -24,13 +25,16 @@ struct ReleasedDocument {
   std::string storedName;
   // The container's version when the document was released.
   ContainerVersion containerVersion;
+  // The run that released it, whose replacement file the write-back uses.
+  uint32_t run = 0;
 };
 
 // Where the edits of a write-back went.
 struct WriteBackResult {
   enum class Outcome {
     InContainer,       // the container now holds them
-    NothingToWrite,    // the document was left empty: the container keeps its content
+    NothingToWrite,    // the document was left empty, or holds what the container holds: the
+                       // container stays as it is
     Kept,              // they could not go back and are kept under `keptPath`
     ContainerChanged,  // the container changed since the release; kept under `keptPath`
   } outcome;
@@ -46,17 +50,24 @@ enum class Placed { InPlace, ContainerChanged, Failed };
 WriteBackResult ProtectAgain(Platform platform, Dialog& dialog, const TPasswordKey& passwordKey,
                              const ReleasedDocument& document);
 
-// Puts the whole container `newContainer` in place of `containerPath`, flushed and read back
-// first, when the container still has `releasedVersion`.
+// Puts the whole container `newContainer` in place of `containerPath`, through run `run`'s
+// replacement file (ReplacementPath), flushed and read back first, when the container still has
+// `releasedVersion`. The container in place is on the disk when it returns InPlace.
 Placed PutInPlace(Platform platform, const std::string& newContainer,
-                  const std::string& containerPath, const ContainerVersion& releasedVersion);
+                  const std::string& containerPath, const ContainerVersion& releasedVersion,
+                  uint32_t run);
 
 // Moves, or else copies, a file that holds the user's edits to "SelkoRecovered<n>" and
 // `extension` in `directory`, the folder of the released document, which the start-up sweep
-// leaves alone; that name, or nullopt when none could be had.
+// leaves alone; that name, or nullopt when none could be had. A taken name is never touched: the
+// next number is tried. The kept file is on the disk before `path` is deleted.
 std::optional<std::string> KeepElsewhere(FileSystem& files, const std::string& path,
                                          const std::string& extension,
                                          const std::string& directory);
+
+// Puts what the file at `path` holds, and its name in its folder, on the disk; false when it
+// could not be opened or flushed.
+bool FlushFile(FileSystem& files, const std::string& path);
 
 // Where the edits in the released document are kept: elsewhere when possible, otherwise the
 // document itself; nullopt when it is gone.

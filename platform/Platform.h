@@ -96,6 +96,10 @@ class FileSystem {
                                              const std::string& pattern) = 0;
   // The size and last-write time of a file; nullopt when there is no file under the name.
   virtual std::optional<FileStamp> Stamp(const std::string& path) = 0;
+  // What names the file itself, whatever path leads to it (another spelling, a drive letter or
+  // a share of the same folder): the same text for every path of one file on one system, and
+  // another one for every other file. nullopt when it cannot be read.
+  virtual std::optional<std::string> Identity(const std::string& path) = 0;
   // Opens a file as a stream; nullptr when the system refuses, and `why` then says why.
   virtual std::unique_ptr<Stream> Open(const std::string& path, OpenMode mode, ShareMode share,
                                        FileError& why) = 0;

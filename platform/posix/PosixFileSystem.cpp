@@ -180,6 +180,14 @@ class PosixFileSystem final : public FileSystem {
     return names;
   }
 
+  // The device and the inode number.
+  std::optional<std::string> Identity(const std::string& path) override {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return std::to_string(static_cast<unsigned long long>(st.st_dev)) + "." +
+           std::to_string(static_cast<unsigned long long>(st.st_ino));
+  }
+
   std::optional<FileStamp> Stamp(const std::string& path) override {
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;

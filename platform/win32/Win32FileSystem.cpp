@@ -1,6 +1,7 @@
 // The file system seam on Windows, through the ANSI calls: every path is code page 936 text
 // exactly as the module received it.
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -144,8 +145,10 @@ class Win32FileSystem final : public FileSystem {
     return !path.empty() && ::DeleteFileA(path.c_str());
   }
 
+  // Written through, so that a move that the file system carries out as a copy is on the disk
+  // when the call returns; without MOVEFILE_REPLACE_EXISTING a taken name fails the move.
   bool RenameFile(const std::string& from, const std::string& to) override {
-    return ::MoveFileA(from.c_str(), to.c_str());
+    return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);
   }
 
   bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) override {
@@ -181,6 +184,23 @@ class Win32FileSystem final : public FileSystem {
     written.LowPart = data.ftLastWriteTime.dwLowDateTime;
     written.HighPart = data.ftLastWriteTime.dwHighDateTime;
     return FileStamp{static_cast<int64_t>(size.QuadPart), static_cast<int64_t>(written.QuadPart)};
+  }
+
+  // The volume's serial number and the file's index on it. The file is opened without access and
+  // sharing everything, so that no holder of the file, however it shares it, stands in the way.
+  std::optional<std::string> Identity(const std::string& path) override {
+    if (path.empty()) return std::nullopt;
+    const ScopedKernelHandle file(
+        ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!file || !::GetFileInformationByHandle(file.Get(), &information)) return std::nullopt;
+    char text[32];
+    std::snprintf(text, sizeof text, "%08lX%08lX%08lX",
+                  static_cast<unsigned long>(information.dwVolumeSerialNumber),
+                  static_cast<unsigned long>(information.nFileIndexHigh),
+                  static_cast<unsigned long>(information.nFileIndexLow));
+    return std::string(text);
   }
 
   using FileSystem::Open;

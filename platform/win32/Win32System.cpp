@@ -122,10 +122,11 @@ class Win32VersionInfo final : public VersionInfo {
   std::vector<char> block_;
 };
 
-// Run markers are named mutexes in the session's namespace; the system closes the handle, and
-// so ends the marker, when the process ends.
+// Run markers are named mutexes in the system-wide namespace, so that runs in the user's other
+// sessions (another logon, a remote desktop) see them; the system closes the handle, and so
+// ends the marker, when the process ends.
 std::wstring MarkerName(const std::string& name) {
-  return L"Local\\" + std::wstring(name.begin(), name.end());
+  return L"Global\\" + std::wstring(name.begin(), name.end());
 }
 
 class Win32RunMarker final : public RunMarker {
@@ -147,9 +148,11 @@ class Win32System final : public System {
     return std::make_unique<Win32RunMarker>(std::move(mutex));
   }
 
+  // A marker of another user's process exists but grants this user no access: it is held all
+  // the same.
   bool RunMarkerHeld(const std::string& name) override {
     const ScopedKernelHandle mutex(OpenMutexW(SYNCHRONIZE, FALSE, MarkerName(name).c_str()));
-    return static_cast<bool>(mutex);
+    return mutex || GetLastError() == ERROR_ACCESS_DENIED;
   }
 
   std::string ExecutablePath() override {

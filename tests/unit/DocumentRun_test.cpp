@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <utility>
@@ -77,7 +79,7 @@ TEST_F(DocumentUnlockTest, TheEditedDocumentGoesBackIntoItsContainer) {
   EXPECT_EQ(back.content, "original\nedited\n");
   EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
   EXPECT_FALSE(Exists("docs/report.doc.zuvece"));
-  EXPECT_FALSE(Exists("docs/report.doc.zuvec.zuvtmp"));
+  EXPECT_FALSE(Exists("docs/report.doc.zuvec.4242.zuvtmp"));
   EXPECT_EQ(dialog.events.back(), "terminate");
 }
 
@@ -128,13 +130,22 @@ TEST_F(DocumentUnlockTest, OneReadingOfTheContainerServesThePasswordAndTheReleas
     if (path == released && !heldWhileReleasing)
       heldWhileReleasing = files.HeldOpen(container, ShareMode::None);
   };
+  // What the write-back opens once the application has the document is not part of the reading.
+  size_t opensBeforeTheApplication = 0;
+  system.onStart = [&](const std::string&) {
+    opensBeforeTheApplication = files.opens.size();
+    WriteFile("module/TmpZuvFile.4242.doc", ReadFile("module/TmpZuvFile.4242.doc") + "edited\n");
+    return true;
+  };
   Unlock("pw");
   // Reading the container's version shares it with everyone; the one reading holds it alone.
-  EXPECT_EQ(std::count_if(files.opens.begin(), files.opens.end(),
-                          [&](const auto& open) {
-                            return open.path == container && open.share == ShareMode::None;
-                          }),
-            1);
+  EXPECT_EQ(
+      std::count_if(files.opens.begin(),
+                    files.opens.begin() + static_cast<std::ptrdiff_t>(opensBeforeTheApplication),
+                    [&](const auto& open) {
+                      return open.path == container && open.share == ShareMode::None;
+                    }),
+      1);
   EXPECT_EQ(heldWhileReleasing, std::optional<bool>(true));
   EXPECT_EQ(Read().content, "original\nedited\n");
 }
@@ -250,13 +261,18 @@ TEST_F(DocumentUnlockTest, WhenProtectingAgainFailsTheEditsAreKeptAndNamed) {
 
 TEST_F(DocumentUnlockTest, WhenTheCopyBackFailsTheNewContainerIsKeptAndNamed) {
   Protect("report.doc", "pw");
-  files.failing.insert("replace");
+  // The record is in place before the application starts; the replace of the container fails.
+  system.onStart = [this](const std::string&) {
+    WriteFile("module/TmpZuvFile.4242.doc", ReadFile("module/TmpZuvFile.4242.doc") + "edited\n");
+    files.failing.insert("replace");
+    return true;
+  };
   Unlock("pw");
   const std::string kept = PathOf("module/SelkoRecovered1.zuvec");
   ASSERT_EQ(dialog.errors.size(), 1u);
   EXPECT_EQ(dialog.errors[0], texts::EditsKept(kept));
   EXPECT_TRUE(Exists("module/SelkoRecovered1.zuvec"));
-  EXPECT_FALSE(Exists("docs/report.doc.zuvec.zuvtmp"));
+  EXPECT_FALSE(Exists("docs/report.doc.zuvec.4242.zuvtmp"));
   EXPECT_EQ(Read().content, "original\n");
   // The kept container opens like any other.
   std::filesystem::rename(PathOf("module/SelkoRecovered1.zuvec"), container);
@@ -438,7 +454,7 @@ TEST_F(DocumentUnlockTest, TheRunRecordsWhatRecoveryNeedsWhileTheDocumentIsOpen)
 TEST_F(DocumentUnlockTest, TheWriteBackIsFlushedAndReadBackBeforeTheContainerIsReplaced) {
   Protect("report.doc", "pw");
   Unlock("pw");
-  const std::string replacement = container + ".zuvtmp";
+  const std::string replacement = container + ".4242.zuvtmp";
   auto at = [&](const std::string& call) {
     return std::find(files.calls.begin(), files.calls.end(), call) - files.calls.begin();
   };
@@ -466,7 +482,7 @@ TEST_F(DocumentUnlockTest, AContainerChangedSinceTheReleaseIsNotOverwritten) {
   EXPECT_EQ(Read().content, "the other run's edits\n");
   EXPECT_EQ(ModuleFiles(),
             (std::vector<std::string>{"SelkoDecryption.exe", "SelkoRecovered1.doc"}));
-  EXPECT_FALSE(Exists("docs/report.doc.zuvec.zuvtmp"));
+  EXPECT_FALSE(Exists("docs/report.doc.zuvec.4242.zuvtmp"));
 }
 
 // A single-instance editor hands the document to its running instance and ends at once,
@@ -476,7 +492,7 @@ TEST_F(DocumentUnlockTest, AnApplicationThatEndsAtOnceLeavesTheDocumentToTheUser
   system.processRunsMilliseconds = 300;
   system.onStart = [](const std::string&) { return true; };
   dialog.onNotice = [this] {
-    EXPECT_FALSE(files.Called("replace", container + ".zuvtmp"));
+    EXPECT_FALSE(files.Called("replace", container + ".4242.zuvtmp"));
     WriteFile("module/TmpZuvFile.4242.doc", "saved after the editor ended\n");
   };
   Unlock("pw");
@@ -525,7 +541,7 @@ TEST_F(DocumentUnlockTest, TheWaitEndsOnARefusalOtherThanASharingViolation) {
 // Every way the write-back can fail leaves the old container or the new one whole, and the
 // edits where the message says.
 TEST_F(DocumentUnlockTest, EveryFailedWriteBackKeepsTheEditsWhereTheMessageSays) {
-  const std::string replacement = container + ".zuvtmp";
+  const std::string replacement = container + ".4242.zuvtmp";
   struct Case {
     const char* what;
     std::function<void()> obstacle;
@@ -560,7 +576,12 @@ TEST_F(DocumentUnlockTest, EveryFailedWriteBackKeepsTheEditsWhereTheMessageSays)
     files.readLimit.clear();
     files.onOpen = nullptr;
     dialog = test::FakeDialog();
-    c.obstacle();
+    // The obstacles meet the write-back, once the record is in place.
+    system.onStart = [&](const std::string&) {
+      WriteFile("module/TmpZuvFile.4242.doc", ReadFile("module/TmpZuvFile.4242.doc") + "edited\n");
+      c.obstacle();
+      return true;
+    };
     Unlock("pw");
     const std::string kept = PathOf("module/" + c.keptName);
     EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::EditsKept(kept)});
@@ -568,7 +589,7 @@ TEST_F(DocumentUnlockTest, EveryFailedWriteBackKeepsTheEditsWhereTheMessageSays)
     std::filesystem::rename(kept, container);  // the kept one opens like any other
     EXPECT_EQ(Read().content, "original\nedited\n");
     EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
-    EXPECT_FALSE(Exists("docs/report.doc.zuvec.zuvtmp"));
+    EXPECT_FALSE(Exists("docs/report.doc.zuvec.4242.zuvtmp"));
   }
 }
 
@@ -577,6 +598,7 @@ TEST_F(DocumentUnlockTest, EveryFailedWriteBackKeepsTheEditsWhereTheMessageSays)
 TEST_F(DocumentUnlockTest, EditsThatNothingCanMoveStayAndAreNeverSwept) {
   Protect("report.doc", "pw");
   files.failing = {"copy", "rename"};
+  files.denied = {PathOf("module/SelkoRecovered1.zuvec"), PathOf("module/SelkoRecovered1.doc")};
   Unlock("pw");
   EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::EditsKept(released)});
   EXPECT_EQ(ReadFile("module/TmpZuvFile.4242.doc"), "original\nedited\n");
@@ -587,6 +609,7 @@ TEST_F(DocumentUnlockTest, EditsThatNothingCanMoveStayAndAreNeverSwept) {
 
   // A later start, by a process that happens to have the same id.
   files.failing.clear();
+  files.denied.clear();
   dialog = test::FakeDialog();
   system.onStart = [this](const std::string&) {
     WriteFile("module/TmpZuvFile.4243.doc", "another run\n");
@@ -612,12 +635,12 @@ TEST_F(DocumentUnlockTest, TwoRunsOfOneContainerWriteBackOneAfterTheOther) {
   Protect("report.doc", "pw");
   system.onStart = [this](const std::string&) {
     WriteFile("module/TmpZuvFile.4242.doc", "this run's edits\n");
-    system.heldMarkers.insert(WriteBackMarkerName(container));
+    system.heldMarkers.insert(WriteBackMarkerName(NativeFileSystem(), container));
     return true;
   };
   // The other run finishes during this run's first pause.
   system.onPause = [this] {
-    if (!system.heldMarkers.erase(WriteBackMarkerName(container))) return;
+    if (!system.heldMarkers.erase(WriteBackMarkerName(NativeFileSystem(), container))) return;
     Protect("report.doc", "pw", "the other run's edits\n");
   };
   Unlock("pw");
@@ -630,7 +653,7 @@ TEST_F(DocumentUnlockTest, TwoRunsOfOneContainerWriteBackOneAfterTheOther) {
 
 TEST_F(DocumentUnlockTest, AWriteBackThatNeverGetsItsTurnKeepsTheEdits) {
   Protect("report.doc", "pw");
-  system.heldMarkers.insert(WriteBackMarkerName(container));
+  system.heldMarkers.insert(WriteBackMarkerName(NativeFileSystem(), container));
   Unlock("pw");
   EXPECT_EQ(system.pauses.size(), 99u);
   const std::string kept = PathOf("module/SelkoRecovered1.zuvec");
@@ -646,13 +669,14 @@ TEST_F(DocumentUnlockTest, TheContainersMarkOfTheWebIsOnTheDocumentBeforeItOpens
   std::string markWhileOpen;
   system.onStart = [&](const std::string&) {
     markWhileOpen = files.zoneMarks[released];
+    WriteFile("module/TmpZuvFile.4242.doc", "edited\n");
     return true;
   };
   Unlock("pw");
   EXPECT_EQ(markWhileOpen, kInternetZone);
   // The container written back keeps the mark.
-  EXPECT_EQ(files.zoneMarks[container + ".zuvtmp"], kInternetZone);
-  EXPECT_EQ(Read().content, "original\n");
+  EXPECT_EQ(files.zoneMarks[container + ".4242.zuvtmp"], kInternetZone);
+  EXPECT_EQ(Read().content, "edited\n");
 }
 
 TEST_F(DocumentUnlockTest, WithoutAMarkOrWhenTheCopyFailsTheDocumentOpensAsBefore) {
@@ -798,6 +822,275 @@ TEST_F(DocumentUnlockTest, UnderVirtualizationTheDocumentIsReleasedIntoThePerUse
   EXPECT_EQ(Read().content, "original\nedited\n");
   EXPECT_TRUE(std::filesystem::is_empty(PathOf("appdata/Selko")));
   EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
+}
+
+}  // namespace
+}  // namespace selko
+
+namespace selko {
+namespace {
+
+// Where `call` stands among the calls of `files`; past the end when it was never made.
+long CallIndex(const test::FakeFileSystem& files, const std::string& call) {
+  return std::find(files.calls.begin(), files.calls.end(), call) - files.calls.begin();
+}
+
+// A run that has no record, because the record cannot be written or the container's version
+// cannot be read, opens nothing: the user is told, nothing released is left, and the container
+// stays as it was.
+TEST_F(DocumentUnlockTest, NoDocumentIsOpenedWithoutARecoveryRecord) {
+  const std::string recordWritten = PathOf("module/TmpZuvFile.4242.recovery.ini.new");
+  struct Case {
+    const char* what;
+    std::function<void()> obstacle;
+    size_t pauses;
+  } cases[] = {
+      {"the record cannot be written", [&] { files.denied = {recordWritten}; }, 4},
+      {"the container's version cannot be read",
+       [&] {
+         // Only the first open of the container, the one that reads its version, is refused.
+         files.onOpen = [&, opened = 0](const std::string& path) mutable {
+           if (path != container) return;
+           if (++opened == 1) {
+             files.denied.insert(container);
+           } else {
+             files.denied.erase(container);
+           }
+         };
+       },
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Protect("report.doc", "pw");
+    const std::string before = ReadFile("docs/report.doc.zuvec");
+    files.denied.clear();
+    files.onOpen = nullptr;
+    dialog = test::FakeDialog();
+    system.pauses.clear();
+    c.obstacle();
+    Unlock("pw");
+    EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::kNoRecoveryRecord});
+    EXPECT_EQ(dialog.events, (std::vector<std::string>{"error", "focus"}));
+    EXPECT_EQ(system.pauses.size(), c.pauses) << "the record is tried again a few times";
+    EXPECT_TRUE(system.started.empty());
+    EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
+    EXPECT_EQ(ReadFile("docs/report.doc.zuvec"), before);
+  }
+}
+
+TEST_F(DocumentUnlockTest, ARecordThatFailsAtFirstIsWrittenOnTheNextTry) {
+  Protect("report.doc", "pw");
+  const std::string recordWritten = PathOf("module/TmpZuvFile.4242.recovery.ini.new");
+  files.denied = {recordWritten};
+  system.onPause = [&] { files.denied.clear(); };
+  Unlock("pw");
+  EXPECT_EQ(system.pauses, std::vector<int>{100});
+  EXPECT_EQ(dialog.errors, std::vector<std::string>{});
+  EXPECT_EQ(Read().content, "original\nedited\n");
+}
+
+// The record names the document before the document exists, and the document gets its name
+// only once it is whole and on the disk.
+TEST_F(DocumentUnlockTest, TheRecordIsWrittenBeforeTheDocumentIsReleased) {
+  Protect("report.doc", "pw");
+  const std::string record = "replace " + PathOf("module/TmpZuvFile.4242.recovery.ini.new") + " " +
+                             PathOf("module/TmpZuvFile.4242.recovery.ini");
+  const std::string releasing = released + ".releasing";
+  std::vector<std::string> callsWhenOpened;
+  system.onStart = [&](const std::string&) {
+    callsWhenOpened = files.calls;
+    return true;
+  };
+  Unlock("pw");
+  auto at = [&](const std::string& call) {
+    return std::find(callsWhenOpened.begin(), callsWhenOpened.end(), call) -
+           callsWhenOpened.begin();
+  };
+  const auto end = static_cast<long>(callsWhenOpened.size());
+  ASSERT_LT(at(record), end);
+  EXPECT_LT(at(record), at("open " + releasing));
+  EXPECT_LT(at("open " + releasing), at("flush " + releasing));
+  EXPECT_LT(at("flush " + releasing), at("replace " + releasing + " " + released));
+  // The move to the document's name is on the disk before the application opens it.
+  EXPECT_LT(at("replace " + releasing + " " + released), at("flush " + released));
+  EXPECT_LT(at("flush " + released), end);
+}
+
+// Nothing of a script is written before the user says yes: no document, no record.
+TEST_F(DocumentUnlockTest, TheQuestionBeforeATypeThatRunsCodeComesBeforeAnythingIsWritten) {
+  Protect(" invoice.js ", "pw", "run();\n");
+  dialog.answerYes = false;
+  Unlock("pw");
+  ASSERT_EQ(dialog.warnings.size(), 1u);
+  EXPECT_FALSE(dialog.Saw("work"));
+  EXPECT_TRUE(std::none_of(files.opens.begin(), files.opens.end(),
+                           [](const auto& open) { return open.mode != OpenMode::Read; }));
+  EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
+
+  dialog = test::FakeDialog();
+  dialog.answerYes = true;
+  files.calls.clear();
+  Unlock("pw");
+  const auto asked = std::find(dialog.events.begin(), dialog.events.end(), "warning");
+  EXPECT_LT(asked, std::find(dialog.events.begin(), dialog.events.end(), "work"));
+}
+
+// A release that breaks off (a cut container, a full disk) deletes what it wrote, the record
+// too, and reports as before; the container stays as it was.
+TEST_F(DocumentUnlockTest, AReleaseThatFailsPartWayLeavesNoPlainText) {
+  struct Case {
+    const char* what;
+    std::function<void()> obstacle;
+    const char* raised;
+  } cases[] = {
+      {"the container is cut short",
+       [&] {
+         std::string bytes = ReadFile("docs/report.doc.zuvec");
+         WriteFile("docs/report.doc.zuvec", bytes.substr(0, bytes.size() - 12));
+       },
+       texts::kStreamReadError},
+      {"the disk is full", [&] { files.writeLimit[released + ".releasing"] = 4; },
+       texts::kStreamWriteError},
+      {"the released document cannot be flushed",
+       [&] {
+         files.onOpen = [&](const std::string& path) {
+           files.failing.erase("flush");
+           if (path == released + ".releasing") files.failing.insert("flush");
+         };
+       },
+       texts::kStreamWriteError},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Protect("report.doc", "pw", std::string(5000, 'x') + "\n");
+    files.writeLimit.clear();
+    files.failing.clear();
+    files.onOpen = nullptr;
+    dialog = test::FakeDialog();
+    c.obstacle();
+    const std::string before = ReadFile("docs/report.doc.zuvec");
+    std::string raised;
+    try {
+      Unlock("pw");
+    } catch (const std::exception& fault) {
+      raised = fault.what();
+    }
+    if (raised.empty() && !dialog.errors.empty()) raised = dialog.errors[0];
+    EXPECT_EQ(raised, c.raised);
+    EXPECT_TRUE(system.started.empty());
+    EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
+    EXPECT_EQ(ReadFile("docs/report.doc.zuvec"), before);
+  }
+}
+
+// A run whose document holds what it held when released rewrites nothing: the container keeps
+// its bytes and its last-write time.
+TEST_F(DocumentUnlockTest, AnUnchangedDocumentLeavesTheContainerUntouched) {
+  Protect("report.doc", "pw");
+  const std::string before = ReadFile("docs/report.doc.zuvec");
+  std::filesystem::last_write_time(
+      container, std::filesystem::file_time_type::clock::now() - std::chrono::hours(24));
+  const auto writtenBefore = std::filesystem::last_write_time(container);
+  system.onStart = [](const std::string&) { return true; };
+  Unlock("pw");
+  EXPECT_EQ(dialog.errors, std::vector<std::string>{});
+  EXPECT_EQ(ReadFile("docs/report.doc.zuvec"), before);
+  EXPECT_EQ(std::filesystem::last_write_time(container), writtenBefore);
+  EXPECT_FALSE(files.Called("open", released + ".zuvec"));
+  EXPECT_FALSE(files.Called("replace", container + ".4242.zuvtmp"));
+  EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
+}
+
+// Edits kept beside a container that changed meanwhile never take the name of a file kept
+// earlier: moved or copied, they go to the next number, and the earlier file stays as it was.
+TEST_F(DocumentUnlockTest, KeptEditsGoToTheNextNumberAndAnEarlierKeptFileIsUntouched) {
+  for (const bool moves : {true, false}) {
+    SCOPED_TRACE(moves ? "moved" : "copied");
+    std::filesystem::remove_all(PathOf("module/SelkoRecovered2.doc"));
+    WriteFile("module/SelkoRecovered1.doc", "edits kept by an earlier run\n");
+    Protect("report.doc", "pw");
+    dialog = test::FakeDialog();
+    files.failing.clear();
+    system.onStart = [&](const std::string&) {
+      WriteFile("module/TmpZuvFile.4242.doc", "this run's edits\n");
+      Protect("report.doc", "pw", "the other run's edits\n");
+      if (!moves) files.failing = {"rename"};
+      return true;
+    };
+    Unlock("pw");
+    const std::string kept = PathOf("module/SelkoRecovered2.doc");
+    EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::ContainerChanged(container, kept)});
+    EXPECT_EQ(ReadFile("module/SelkoRecovered2.doc"), "this run's edits\n");
+    EXPECT_EQ(ReadFile("module/SelkoRecovered1.doc"), "edits kept by an earlier run\n");
+    EXPECT_FALSE(files.Called("delete", PathOf("module/SelkoRecovered1.doc")));
+    // What holds the edits is on the disk before the document goes.
+    EXPECT_LT(CallIndex(files, "flush " + kept), CallIndex(files, "delete " + released));
+  }
+}
+
+// The container in place is on the disk before the document, the record and the new container
+// are deleted.
+TEST_F(DocumentUnlockTest, TheReplacedContainerIsOnTheDiskBeforeAnythingIsDeleted) {
+  Protect("report.doc", "pw");
+  Unlock("pw");
+  const std::string replacement = container + ".4242.zuvtmp";
+  const auto replaced = CallIndex(files, "replace " + replacement + " " + container);
+  const auto flushed =
+      std::find(files.calls.begin() + replaced, files.calls.end(), "flush " + container) -
+      files.calls.begin();
+  ASSERT_LT(flushed, static_cast<long>(files.calls.size()));
+  for (const std::string& deleted :
+       {released, released + ".zuvec", PathOf("module/TmpZuvFile.4242.recovery.ini")})
+    EXPECT_LT(flushed, CallIndex(files, "delete " + deleted)) << deleted;
+  EXPECT_EQ(Read().content, "original\nedited\n");
+}
+
+// A run writes back through a replacement file of its own: another run's, or one left by an
+// earlier version of the module, is neither taken nor deleted.
+TEST_F(DocumentUnlockTest, EachRunWritesBackThroughAReplacementFileOfItsOwn) {
+  Protect("report.doc", "pw");
+  WriteFile("docs/report.doc.zuvec.1111.zuvtmp", "another run's replacement");
+  WriteFile("docs/report.doc.zuvec.zuvtmp", "an earlier version's replacement");
+  Unlock("pw");
+  EXPECT_EQ(Read().content, "original\nedited\n");
+  EXPECT_EQ(ReadFile("docs/report.doc.zuvec.1111.zuvtmp"), "another run's replacement");
+  EXPECT_EQ(ReadFile("docs/report.doc.zuvec.zuvtmp"), "an earlier version's replacement");
+  EXPECT_FALSE(Exists("docs/report.doc.zuvec.4242.zuvtmp"));
+}
+
+// Two runs that reach one container through different paths still write back one after the
+// other: the marker is named after the file, not the path.
+TEST_F(DocumentUnlockTest, AWriteBackThroughAnotherPathToTheContainerWaitsItsTurn) {
+  Protect("report.doc", "pw");
+  std::filesystem::create_directory(PathOf("share"));
+  std::filesystem::create_hard_link(container, PathOf("share/report.doc.zuvec"));
+  system.heldMarkers.insert(
+      WriteBackMarkerName(NativeFileSystem(), PathOf("share/report.doc.zuvec")));
+  Unlock("pw");
+  EXPECT_EQ(system.pauses.size(), 99u);
+  EXPECT_EQ(dialog.errors,
+            std::vector<std::string>{texts::EditsKept(PathOf("module/SelkoRecovered1.zuvec"))});
+  EXPECT_EQ(Read().content, "original\n");
+}
+
+// An application that ends at once and hands the document to another process, which keeps it
+// open, has a process to wait for: the user is not asked to press OK afterwards.
+TEST_F(DocumentUnlockTest, AnApplicationThatHandsTheDocumentToAHolderGetsNoNotice) {
+  Protect("report.doc", "pw");
+  system.processRunsMilliseconds = 300;
+  system.onStart = [&](const std::string&) {
+    files.heldByOthers.insert(released);
+    return true;
+  };
+  system.onPause = [&] {
+    files.heldByOthers.erase(released);
+    WriteFile("module/TmpZuvFile.4242.doc", "saved by the holder\n");
+  };
+  Unlock("pw");
+  EXPECT_EQ(system.pauses.size(), 1u);
+  EXPECT_EQ(dialog.notices, std::vector<std::string>{});
+  EXPECT_EQ(Read().content, "saved by the holder\n");
 }
 
 }  // namespace

@@ -169,6 +169,22 @@ TEST_F(FileSystemTest, StampTellsSizeAndWhetherTheFileWasWritten) {
   EXPECT_EQ(files_.Stamp(PathOf("folder")), std::nullopt);
 }
 
+// The identity names the file, whatever path leads to it; a move keeps it.
+TEST_F(FileSystemTest, IdentityNamesTheFileItselfWhateverPathLeadsToIt) {
+  WriteFile("f", "same bytes");
+  WriteFile("g", "same bytes");
+  MakeDirectory("folder");
+  std::filesystem::create_hard_link(PathOf("f"), PathOf("link"));
+  const auto identity = files_.Identity(PathOf("f"));
+  ASSERT_TRUE(identity.has_value());
+  EXPECT_EQ(files_.Identity(PathOf("link")), identity);
+  EXPECT_NE(files_.Identity(PathOf("g")), identity);
+  ASSERT_TRUE(files_.RenameFile(PathOf("f"), PathOf("moved")));
+  EXPECT_EQ(files_.Identity(PathOf("moved")), identity);
+  EXPECT_EQ(files_.Identity(PathOf("missing")), std::nullopt);
+  EXPECT_EQ(files_.Identity(PathOf("folder")), std::nullopt);
+}
+
 TEST_F(FileSystemTest, FlushKeepsWhatWasWritten) {
   {
     auto stream = files_.Open(PathOf("f"), OpenMode::Create, ShareMode::None);

@@ -122,7 +122,7 @@ const DecisionCase kDecisions[] = {
      [](RecoveryTest& t) {
        t.EndedRun("newest\n");
        t.WriteFile("module/TmpZuvFile.1111.doc.zuvec", t.NewContainer("older\n"));
-       t.WriteFile("docs/report.doc.zuvec.zuvtmp", t.NewContainer("older\n"));
+       t.WriteFile("docs/report.doc.zuvec.1111.zuvtmp", t.NewContainer("older\n"));
      },
      "newest\n", DecisionCase::Notice::Container, nullptr, nullptr},
     {"AWholeNewContainerIsPutInPlace",
@@ -132,7 +132,7 @@ const DecisionCase kDecisions[] = {
      "edited\n", DecisionCase::Notice::Container, nullptr, nullptr},
     {"AWholeReplacementIsPutInPlace",
      [](RecoveryTest& t) {
-       t.EndedWritingBack("docs/report.doc.zuvec.zuvtmp", t.NewContainer("edited\n"));
+       t.EndedWritingBack("docs/report.doc.zuvec.1111.zuvtmp", t.NewContainer("edited\n"));
      },
      "edited\n", DecisionCase::Notice::Container, nullptr, nullptr},
     {"ACutNewContainerIsDeleted",
@@ -177,7 +177,7 @@ TEST_P(RecoveryDecisionTest, LeavesTheEditsInTheContainerOrKeptAndSaysWhere) {
   EXPECT_EQ(dialog.errors, std::vector<std::string>{});
   std::sort(moduleFiles.begin(), moduleFiles.end());
   EXPECT_EQ(EntriesOf("module"), moduleFiles);
-  EXPECT_FALSE(Exists("docs/report.doc.zuvec.zuvtmp"));
+  EXPECT_FALSE(Exists("docs/report.doc.zuvec.1111.zuvtmp"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Recovery, RecoveryDecisionTest, ::testing::ValuesIn(kDecisions),

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
+
+#include "platform/NativePlatform.h"
+#include "support/TempDir.h"
 
 namespace selko {
 namespace {
@@ -49,13 +53,41 @@ TEST(RunFilesTest, ARunsDocumentIsItsNameAndAnExtension) {
   for (const auto& c : cases) EXPECT_EQ(IsRunDocumentName(c.name, 4242), c.document) << c.name;
 }
 
-TEST(RunFilesTest, TheWriteBackMarkerIsNamedAfterTheContainerInAnyCase) {
-  const std::string name = WriteBackMarkerName("D:\\Docs\\Report.doc.zuvec");
-  EXPECT_EQ(name.rfind("SelkoDecryption.WriteBack.", 0), 0u);
-  EXPECT_EQ(name.size(), std::string("SelkoDecryption.WriteBack.").size() + 16);
+// A container whose identity cannot be read (here: no file under the name) gives its marker the
+// lower-cased path.
+TEST(RunFilesTest, WithoutAnIdentityTheWriteBackMarkerIsNamedAfterThePathInAnyCase) {
+  FileSystem& files = NativeFileSystem();
+  const std::string name = WriteBackMarkerName(files, "D:\\Docs\\Report.doc.zuvec");
+  EXPECT_EQ(name.rfind("SelkoDecryption.WriteBack.Path.", 0), 0u);
+  EXPECT_EQ(name.size(), std::string("SelkoDecryption.WriteBack.Path.").size() + 16);
   EXPECT_EQ(name.find('\\'), std::string::npos);
-  EXPECT_EQ(WriteBackMarkerName("d:\\docs\\REPORT.DOC.ZUVEC"), name);
-  EXPECT_NE(WriteBackMarkerName("D:\\Docs\\Report2.doc.zuvec"), name);
+  EXPECT_EQ(WriteBackMarkerName(files, "d:\\docs\\REPORT.DOC.ZUVEC"), name);
+  EXPECT_NE(WriteBackMarkerName(files, "D:\\Docs\\Report2.doc.zuvec"), name);
+}
+
+class RunFilesOnDiskTest : public test::TempDirTest {};
+
+// Two paths to one file (another spelling, a link) share the marker; another file has its own.
+TEST_F(RunFilesOnDiskTest, TheWriteBackMarkerIsNamedAfterTheContainersIdentity) {
+  FileSystem& files = NativeFileSystem();
+  WriteFile("report.doc.zuvec", "container");
+  WriteFile("other.doc.zuvec", "container");
+  std::filesystem::create_hard_link(PathOf("report.doc.zuvec"), PathOf("link.doc.zuvec"));
+  const std::string name = WriteBackMarkerName(files, PathOf("report.doc.zuvec"));
+  EXPECT_EQ(name.rfind("SelkoDecryption.WriteBack.File.", 0), 0u);
+  EXPECT_EQ(name.find('\\'), std::string::npos);
+  EXPECT_EQ(WriteBackMarkerName(files, PathOf("./report.doc.zuvec")), name);
+  EXPECT_EQ(WriteBackMarkerName(files, PathOf("link.doc.zuvec")), name);
+  EXPECT_NE(WriteBackMarkerName(files, PathOf("other.doc.zuvec")), name);
+}
+
+// Each run puts its new container beside the container under a name of its own, which still ends
+// in ".zuvtmp".
+TEST(RunFilesTest, EachRunHasItsOwnReplacementFile) {
+  EXPECT_EQ(ReplacementPath("D:\\Docs\\report.doc.zuvec", 4242),
+            "D:\\Docs\\report.doc.zuvec.4242.zuvtmp");
+  EXPECT_NE(ReplacementPath("D:\\Docs\\report.doc.zuvec", 4243),
+            ReplacementPath("D:\\Docs\\report.doc.zuvec", 4242));
 }
 
 }  // namespace

@@ -36,6 +36,21 @@ TEST_F(SweepFileSystemTest, NamesAndWildcardsIgnoreCase) {
   EXPECT_EQ(files.FindFiles("C:\\d\\", "kept.*").size(), 2u);
 }
 
+// A file's identity is its index on the volume: any spelling of its name gives it, a move keeps
+// it, a copy and a replaced file's successor have their own.
+TEST_F(SweepFileSystemTest, IdentityFollowsTheFileNotTheName) {
+  const auto identity = files.Identity("C:\\d\\Kept.txt");
+  ASSERT_TRUE(identity.has_value());
+  EXPECT_EQ(files.Identity("c:\\D\\KEPT.txt"), identity);
+  ASSERT_TRUE(files.CopyFile("C:\\d\\Kept.txt", "C:\\d\\copy.txt", true));
+  EXPECT_NE(files.Identity("C:\\d\\copy.txt"), identity);
+  ASSERT_TRUE(files.RenameFile("C:\\d\\Kept.txt", "C:\\d\\moved.txt"));
+  EXPECT_EQ(files.Identity("C:\\d\\moved.txt"), identity);
+  EXPECT_EQ(files.Identity("C:\\d\\Kept.txt"), std::nullopt);
+  ASSERT_TRUE(files.ReplaceFile("C:\\d\\copy.txt", "C:\\d\\moved.txt"));
+  EXPECT_NE(files.Identity("C:\\d\\moved.txt"), identity);
+}
+
 TEST_F(SweepFileSystemTest, RenameAndCreateNewFailWhenTheNameIsTaken) {
   disk.Put("C:\\d\\other.txt", "other");
   EXPECT_FALSE(files.RenameFile("C:\\d\\other.txt", "C:\\d\\KEPT.txt"));

@@ -127,6 +127,12 @@ std::optional<FileStamp> FakeFileSystem::Stamp(const std::string& path) {
   return real_.Stamp(Real(path));
 }
 
+std::optional<std::string> FakeFileSystem::Identity(const std::string& path) {
+  calls.push_back("identity " + path);
+  if (failing.count("identity")) return std::nullopt;
+  return real_.Identity(Real(path));
+}
+
 std::unique_ptr<Stream> FakeFileSystem::Open(const std::string& path, OpenMode mode,
                                              ShareMode share, FileError& why) {
   calls.push_back("open " + path);

@@ -30,8 +30,8 @@ class FakeFileSystem final : public FileSystem {
   explicit FakeFileSystem(FileSystem& real);
 
   // Every call, as "<operation> <path>[ <path>]": "exists", "delete", "rename", "copy",
-  // "replace", "find", "stamp", "open", "hold", "zone", "mkdir", "access", and "flush" for a
-  // stream's flush.
+  // "replace", "find", "stamp", "identity", "open", "hold", "zone", "mkdir", "access", and "flush"
+  // for a stream's flush.
   std::vector<std::string> calls;
   std::vector<OpenCall> opens;
 
@@ -47,9 +47,9 @@ class FakeFileSystem final : public FileSystem {
   std::map<std::string, int64_t> writeLimit;
   // Paths whose streams raise a read error once this many bytes have been read through them.
   std::map<std::string, int64_t> readLimit;
-  // Operations ("delete", "rename", "copy", "replace", "hold", "zone", "flush", "find") that
-  // fail whatever their paths; a failing flush raises a write error, a failing find lists
-  // nothing, as for a folder that cannot be listed.
+  // Operations ("delete", "rename", "copy", "replace", "identity", "hold", "zone", "flush",
+  // "find") that fail whatever their paths; a failing flush raises a write error, a failing find
+  // lists nothing, as for a folder that cannot be listed.
   std::set<std::string> failing;
   // Paths that the module would see on Windows (C:\a\x.doc) and the real files that stand
   // for them. Calls are recorded under the alias.
@@ -78,6 +78,7 @@ class FakeFileSystem final : public FileSystem {
   std::vector<std::string> FindFiles(const std::string& directory,
                                      const std::string& pattern) override;
   std::optional<FileStamp> Stamp(const std::string& path) override;
+  std::optional<std::string> Identity(const std::string& path) override;
   using FileSystem::Open;
   std::unique_ptr<Stream> Open(const std::string& path, OpenMode mode, ShareMode share,
                                FileError& why) override;

@@ -33,6 +33,7 @@ const std::vector<FailureRow>& FailureTable() {
       {OpKind::Replace, "replace", {F::AccessDenied, F::SharingViolation, F::Missing}},
       {OpKind::Find, "find", {F::Missing}},
       {OpKind::Stamp, "stamp", {F::Missing}},
+      {OpKind::Identity, "identity", {F::AccessDenied, F::Missing}},
       {OpKind::Hold, "hold", {F::SharingViolation}},
       {OpKind::Zone, "zone", {F::AccessDenied}},
       {OpKind::Mkdir, "mkdir", {F::AccessDenied}},
@@ -220,7 +221,8 @@ std::string Disk::Fingerprint() const {
   auto add = [&](const std::map<std::string, Entry>& entries, bool withTimes) {
     for (const auto& [key, entry] : entries) {
       text += entry.name + '\0' + entry.node->bytes + '\0' + entry.node->durable + '\0';
-      if (withTimes) text += std::to_string(entry.node->lastWrite);
+      if (withTimes)
+        text += std::to_string(entry.node->lastWrite) + ' ' + std::to_string(entry.node->index);
       text += '\n';
     }
     text += "--\n";
@@ -263,6 +265,7 @@ bool Disk::IsOpen(const Node& node) const {
 std::shared_ptr<Disk::Node> Disk::Create(const std::string& path) {
   auto node = std::make_shared<Node>();
   node->lastWrite = Tick();
+  node->index = clock_;
   live_[Key(path)] = Entry{path, node};
   return node;
 }
@@ -401,6 +404,13 @@ std::optional<FileStamp> SweepFileSystem::Stamp(const std::string& path) {
   Disk::Entry* entry = disk_.Find(path);
   if (!step.Goes() || !entry) return std::nullopt;
   return FileStamp{static_cast<int64_t>(entry->node->bytes.size()), entry->node->lastWrite};
+}
+
+std::optional<std::string> SweepFileSystem::Identity(const std::string& path) {
+  Step step(process_, OpKind::Identity);
+  Disk::Entry* entry = disk_.Find(path);
+  if (!step.Goes() || !entry) return std::nullopt;
+  return "C0FFEE." + std::to_string(entry->node->index);
 }
 
 std::unique_ptr<Stream> SweepFileSystem::Open(const std::string& path, OpenMode mode,

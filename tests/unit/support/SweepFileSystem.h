@@ -9,8 +9,9 @@
 // open streams of all processes, and no one sharing a file for deletion, so that a file open
 // anywhere cannot be deleted, renamed or replaced; a rename that fails when the target exists; a
 // replace that is MoveFileEx with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH; a new file
-// that fails when the name is taken; a copy that keeps the source's last-write time; and
-// last-write times from a logical clock that every change moves on.
+// that fails when the name is taken; a file identity that is the file's index, which moves keep; a
+// copy that keeps the source's last-write time; and last-write times from a logical clock that
+// every change moves on.
 //
 // The disk keeps for every file the bytes that the system has and the bytes that have reached the
 // platters (at the file's last flush), and for the folders the names as they are and as they were
@@ -45,6 +46,7 @@ enum class OpKind {
   Replace,
   Find,
   Stamp,
+  Identity,
   Hold,
   Zone,
   Mkdir,
@@ -155,6 +157,8 @@ class Disk {
     // What has reached the disk: the bytes at the last flush.
     std::string durable;
     int64_t lastWrite = 0;
+    // The file index that the volume gave the file when it was created; a move keeps it.
+    int64_t index = 0;
   };
   struct Entry {
     std::string name;  // the full path as it was created
@@ -234,6 +238,7 @@ class SweepFileSystem final : public FileSystem {
   std::vector<std::string> FindFiles(const std::string& directory,
                                      const std::string& pattern) override;
   std::optional<FileStamp> Stamp(const std::string& path) override;
+  std::optional<std::string> Identity(const std::string& path) override;
   using FileSystem::Open;
   std::unique_ptr<Stream> Open(const std::string& path, OpenMode mode, ShareMode share,
                                FileError& why) override;
