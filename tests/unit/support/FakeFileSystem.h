@@ -38,6 +38,9 @@ class FakeFileSystem final : public FileSystem {
   // Paths that another process holds open without sharing: opening, deleting, renaming,
   // copying and replacing them fail, as a sharing violation makes them fail.
   std::set<std::string> heldByOthers;
+  // Paths that another process holds open while letting others read and write them, as a word
+  // processor holds the document it edits: only an open that shares with no one fails.
+  std::set<std::string> sharedByOthers;
   // Paths that the system refuses to open for their rights (access denied).
   std::set<std::string> denied;
   // Paths whose streams refuse writes once this many bytes have been written through them.
