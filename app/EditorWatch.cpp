@@ -11,6 +11,12 @@ bool SameLetters(char a, char b) {
   return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
 }
 
+// The looks, half a second apart, that make up `milliseconds`. The watch counts looks rather
+// than reading the clock, so that every wait ends after so many looks.
+int LooksIn(uint64_t milliseconds) {
+  return static_cast<int>(milliseconds / EditorWatch::kLookMilliseconds);
+}
+
 }  // namespace
 
 bool DocumentHeld(FileSystem& files, const std::string& path) {
@@ -51,8 +57,7 @@ EditorWatch::EditorWatch(Platform platform, std::string document, std::function<
       original_(platform_.files.Stamp(document_)),
       seen_(original_),
       protected_(original_),
-      tried_(original_),
-      lastChange_(platform_.system.Milliseconds()) {}
+      tried_(original_) {}
 
 bool EditorWatch::Changed() {
   return platform_.files.Stamp(document_) != original_;
@@ -83,44 +88,39 @@ bool EditorWatch::SignNow() {
 }
 
 bool EditorWatch::Look() {
-  const uint64_t now = platform_.system.Milliseconds();
   const std::optional<FileStamp> stamp = platform_.files.Stamp(document_);
   const bool changed = stamp != seen_;
-  if (changed) {
-    seen_ = stamp;
-    lastChange_ = now;
-  }
+  looksSinceChange_ = changed ? 0 : looksSinceChange_ + 1;
+  seen_ = stamp;
   // Each version of the document is protected once: one that cannot be (the container changed
   // meanwhile, the document unreadable) is left to the final write-back, which says why.
-  if (seen_ && seen_ != tried_ && now - lastChange_ >= kSaveSettledMilliseconds) ProtectNow();
+  if (seen_ && seen_ != tried_ && looksSinceChange_ >= LooksIn(kSaveSettledMilliseconds))
+    ProtectNow();
   return SignNow() || changed;
 }
 
 bool EditorWatch::SignWithin(uint64_t milliseconds) {
-  const uint64_t start = platform_.system.Milliseconds();
-  for (;;) {
+  for (int look = 0;; ++look) {
     if (Look()) return true;
-    if (platform_.system.Milliseconds() - start >= milliseconds) return false;
+    if (look >= LooksIn(milliseconds)) return false;
     platform_.system.Pause(kLookMilliseconds);
     if (Stopped()) return false;
   }
 }
 
 void EditorWatch::WaitUntilQuiet() {
-  uint64_t quietSince = platform_.system.Milliseconds();
-  for (;;) {
+  for (int quietLooks = 0;; ++quietLooks) {
     if (Stopped()) return;
-    if (Look()) quietSince = platform_.system.Milliseconds();
-    if (platform_.system.Milliseconds() - quietSince >= kQuietMilliseconds) return;
+    if (Look()) quietLooks = 0;
+    if (quietLooks >= LooksIn(kQuietMilliseconds)) return;
     platform_.system.Pause(kLookMilliseconds);
   }
 }
 
 bool EditorWatch::ReappearsWithin(uint64_t milliseconds) {
-  const uint64_t start = platform_.system.Milliseconds();
-  for (;;) {
+  for (int look = 0;; ++look) {
     if (platform_.files.FileExists(document_)) return true;
-    if (platform_.system.Milliseconds() - start >= milliseconds) return false;
+    if (look >= LooksIn(milliseconds)) return false;
     platform_.system.Pause(kLookMilliseconds);
     if (Stopped()) return false;
   }

@@ -89,7 +89,8 @@ class EditorWatch {
   std::optional<FileStamp> seen_;
   std::optional<FileStamp> protected_;
   std::optional<FileStamp> tried_;
-  uint64_t lastChange_ = 0;
+  // How many looks have passed since the document last changed.
+  int looksSinceChange_ = 0;
 };
 
 }  // namespace selko
