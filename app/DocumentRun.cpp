@@ -1,6 +1,7 @@
 #include "app/DocumentRun.h"
 
 #include "app/CodeTypes.h"
+#include "app/EditorWatch.h"
 #include "app/Launcher.h"
 #include "app/OpenCommand.h"
 #include "app/Release.h"
@@ -14,13 +15,12 @@
 namespace selko {
 namespace {
 
-// How often to look whether another process still holds the released document open. The wait
-// has no bound: it ends when the other process lets the document go, or with the session.
-constexpr int kHeldPollMilliseconds = 500;
 // A started application that ends sooner than this without having changed the document has
 // most likely handed it to an instance of itself that was already running, as single-instance
-// editors do; those keep no file open, so only the user can say when the document is done
-// with. Opening a document, changing it, saving and closing the application takes longer.
+// editors do. Opening a document, changing it, saving and closing the application takes
+// longer. The running instance is given as long again to show a sign of having the document;
+// many keep no file open, and without a sign only the user can say when the document is done
+// with.
 constexpr uint64_t kSingleInstanceMilliseconds = 5000;
 // How many run numbers after the process id are tried when files of an earlier run with the
 // same number remain.
@@ -252,18 +252,19 @@ void DocumentRun::ClaimRun() {
 bool DocumentRun::OpenReleasedDocument(const std::string& releasedDocument,
                                        const std::string& extension) {
   if (extension.empty()) return false;
-  FileSystem& files = platform_.files;
   System& system = platform_.system;
-  bool nothingToWaitFor = false;
+  EditorWatch watch(
+      platform_, releasedDocument, [this] { return sessionEnded_; },
+      [this] { return ProtectSave(); });
+  bool endedAtOnce = false;
   const std::string openCommand = FindOpenCommand(platform_.registry, extension);
   if (openCommand.empty()) {
     // The shell's own way to open the document: it is protected again only once the process
     // that the shell started has ended. A shell that starts no process of its own (the
     // document went to a running application through DDE, or the user is still choosing an
-    // application) gives nothing to wait for: the user says when the document is done with.
-    nothingToWaitFor = !dialog_.OpenWithShellAndWait(releasedDocument);
+    // application) gives nothing to wait for.
+    endedAtOnce = !dialog_.OpenWithShellAndWait(releasedDocument);
   } else {
-    const std::optional<FileStamp> before = files.Stamp(releasedDocument);
     const uint64_t started = system.Milliseconds();
     ProcessStart start;
     RunCommandLine(system,
@@ -276,26 +277,69 @@ bool DocumentRun::OpenReleasedDocument(const std::string& releasedDocument,
       dialog_.ShowError(texts::StartFailure(start.program, start.reason));
       return false;
     }
-    nothingToWaitFor = system.Milliseconds() - started < kSingleInstanceMilliseconds &&
-                       files.Stamp(releasedDocument) == before;
+    endedAtOnce = system.Milliseconds() - started < kSingleInstanceMilliseconds && !watch.Changed();
   }
-  // An application that hands the document to an instance already running, and ends at once
-  // while the document is still open there: wait until no other process holds it. Any other
-  // refusal (the document gone, its rights changed) does not pass with time; the write-back
-  // then says what became of the edits.
-  const bool heldByAnother = PollWhile(system, kHeldPollMilliseconds, [&] {
-    return !sessionEnded_ && DocumentHeld(releasedDocument);
-  });
-  if (nothingToWaitFor && !heldByAnother && !sessionEnded_)
-    dialog_.ShowNotice(texts::kShellOpenedNotice);
+  if (sessionEnded_) return true;
+  // An application that ended at once has handed the document to an instance of itself that
+  // was already running, which saves it when the user says so. When that instance shows no
+  // sign of having it, only the user can say when the document is done with. An application
+  // that ran has closed the document as it ended, unless it handed it on to another process.
+  bool editorElsewhere = endedAtOnce;
+  if (endedAtOnce) {
+    if (!watch.SignWithin(kSingleInstanceMilliseconds) && !sessionEnded_)
+      dialog_.ShowNotice(texts::kShellOpenedNotice);
+  } else {
+    editorElsewhere = watch.SignNow();
+  }
+  FinishWhenEditorDone(watch, editorElsewhere);
+  return true;
+}
+
+void DocumentRun::FinishWhenEditorDone(EditorWatch& watch, bool editorElsewhere) {
+  FileSystem& files = platform_.files;
+  for (;;) {
+    if (editorElsewhere) watch.WaitUntilQuiet();
+    if (sessionEnded_ || !waiting_) return;
+    // When the container holds the document as it is (the document unchanged, or protected at
+    // its last save), it is not written again; otherwise the write-back that follows protects
+    // it and says what became of the edits.
+    auto inContainer = [&] { return watch.AsProtected() && ContainerHoldsWaitingDocument(); };
+    if (!inContainer() && !(editorElsewhere && watch.ProtectNow() && inContainer())) return;
+    if (!files.DeleteFile(waiting_->path)) return;
+    // An editor other than the application waited for may still have had the document, and
+    // save it once more as it closes it: that save is protected like the others.
+    if (!editorElsewhere || !watch.ReappearsWithin(EditorWatch::kLateSaveMilliseconds)) {
+      waiting_.reset();
+      return;
+    }
+  }
+}
+
+bool DocumentRun::ContainerHoldsWaitingDocument() {
+  FileSystem& files = platform_.files;
+  return ReadContainerVersion(files, waiting_->containerPath) == waiting_->containerVersion &&
+         ContainerHoldsFile(files, waiting_->containerPath, waiting_->path);
+}
+
+bool DocumentRun::ProtectSave() {
+  if (!waiting_) return false;
+  // The end of the session may protect the document, and end the wait, during the checkpoint.
+  const ReleasedDocument document = *waiting_;
+  const std::optional<ContainerVersion> version =
+      CheckpointDocument(platform_, passwordKey_, document);
+  if (!version || !waiting_) return false;
+  // The final write-back, and a later start's recovery, compare the container with the
+  // version that this save put in place.
+  waiting_->containerVersion = *version;
+  if (!recordPath_.empty()) {
+    record_.containerVersion = *version;
+    WriteRecoveryRecord(platform_.files, recordPath_, record_);
+  }
   return true;
 }
 
 bool DocumentRun::DocumentHeld(const std::string& releasedDocument) {
-  FileError why = FileError::None;
-  return platform_.files.FileExists(releasedDocument) &&
-         !platform_.files.Open(releasedDocument, OpenMode::Read, ShareMode::None, why) &&
-         why == FileError::SharingViolation;
+  return selko::DocumentHeld(platform_.files, releasedDocument);
 }
 
 void DocumentRun::LeaveEditsInPlace() {

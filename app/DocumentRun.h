@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/Dialog.h"
+#include "app/EditorWatch.h"
 #include "app/RecoveryRecord.h"
 #include "app/WriteBack.h"
 #include "cipher/PasswordKey.h"
@@ -49,6 +50,17 @@ class DocumentRun {
   // Opens the released document with the application of `extension` and waits until it is
   // done with; false when it was not opened (no extension, or the application did not start).
   bool OpenReleasedDocument(const std::string& releasedDocument, const std::string& extension);
+  // Waits until the editor is done with the document when one other than the application
+  // waited for may have it; the document is then deleted when its container holds it already,
+  // and looked for again a while for a late save. Otherwise the write-back that follows deals
+  // with it.
+  void FinishWhenEditorDone(EditorWatch& watch, bool editorElsewhere);
+  // True when the container has the version that the run last put there (or released) and
+  // holds exactly the waiting document.
+  bool ContainerHoldsWaitingDocument();
+  // Protects the waiting document again as it is now, keeping it: a save noticed while an
+  // editor may still have it. True when the container now holds it.
+  bool ProtectSave();
   // True while another process has the released document open.
   bool DocumentHeld(const std::string& releasedDocument);
   // Protects the document that the run waits for again, once, and says where the edits went;

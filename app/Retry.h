@@ -18,16 +18,4 @@ bool RetryWhileBusy(System& system, int attempts, int pauseMilliseconds, Attempt
   return false;
 }
 
-// Lets `pauseMilliseconds` pass for as long as `busy` holds, with no bound: for waits that end
-// with what the user does, or with the session. True when it held at least once.
-template <typename Busy>
-bool PollWhile(System& system, int pauseMilliseconds, Busy busy) {
-  bool held = false;
-  while (busy()) {
-    held = true;
-    system.Pause(pauseMilliseconds);
-  }
-  return held;
-}
-
 }  // namespace selko

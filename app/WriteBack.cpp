@@ -185,4 +185,31 @@ std::optional<std::string> KeepEdits(FileSystem& files, const std::string& relea
       .value_or(releasedDocument);
 }
 
+std::optional<ContainerVersion> CheckpointDocument(Platform platform,
+                                                   const TPasswordKey& passwordKey,
+                                                   const ReleasedDocument& document) {
+  FileSystem& files = platform.files;
+  const std::optional<FileStamp> before = files.Stamp(document.path);
+  if (!before || before->size == 0) return std::nullopt;
+  const std::string newContainer = document.path + std::string(kDocumentContainerSuffix);
+  std::string storedPassword;
+  EncodePassword(passwordKey, Trimmed(document.password), storedPassword);
+  std::optional<ContainerVersion> version;
+  try {
+    // The editor keeps the document open and may save again at any moment: it is read sharing
+    // it, and a document that changed during the reading gives no checkpoint.
+    if (WriteContainerFile(files, document.path, newContainer, storedPassword, document.storedName,
+                           nullptr, ShareMode::ReadWrite) &&
+        files.Stamp(document.path) == before)
+      version = ReadContainerVersion(files, newContainer);
+  } catch (const Error&) {
+    version.reset();
+  }
+  if (version && PutInPlace(platform, newContainer, document.containerPath,
+                            document.containerVersion, document.run) != Placed::InPlace)
+    version.reset();
+  files.DeleteFile(newContainer);
+  return version;
+}
+
 }  // namespace selko

@@ -73,4 +73,15 @@ bool FlushFile(FileSystem& files, const std::string& path);
 // document itself; nullopt when it is gone.
 std::optional<std::string> KeepEdits(FileSystem& files, const std::string& releasedDocument);
 
+// Puts what `document` holds now into its container as ProtectAgain does, provided that the
+// container still has `document.containerVersion`, but keeps the document and says nothing: a
+// save noticed while an editor may still have the document. The document is read while others
+// keep it open, and the reading counts only when the document did not change meanwhile. The
+// version of the container now in place; nullopt when nothing was put in place (the document
+// empty, changing or unreadable, the container changed or not replaceable), which the final
+// write-back then deals with.
+std::optional<ContainerVersion> CheckpointDocument(Platform platform,
+                                                   const TPasswordKey& passwordKey,
+                                                   const ReleasedDocument& document);
+
 }  // namespace selko

@@ -239,6 +239,7 @@ class BenchSystem final : public selko::System {
     return native_.IsDangerousType(extension);
   }
   std::string LocalAppDataDirectory() override { return native_.LocalAppDataDirectory(); }
+  std::vector<std::string> VisibleWindowTitles() override { return native_.VisibleWindowTitles(); }
 
  private:
   std::string executable_;

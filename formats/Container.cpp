@@ -106,7 +106,8 @@ void ContainerReader::CopyContent(int64_t size, Stream& output, Progress* progre
 
 bool WriteContainerFile(FileSystem& files, const std::string& sourcePath,
                         const std::string& containerPath, const std::string& storedPassword,
-                        const std::string& storedFileName, Progress* progress) {
+                        const std::string& storedFileName, Progress* progress,
+                        ShareMode sourceShare) {
   const std::string& name = storedFileName.empty() ? sourcePath : storedFileName;
   constexpr auto kMaxField = static_cast<size_t>(std::numeric_limits<int32_t>::max());
   if (name.size() > kMaxField || storedPassword.size() > kMaxField) return false;
@@ -114,7 +115,7 @@ bool WriteContainerFile(FileSystem& files, const std::string& sourcePath,
   if (sourcePath.empty() || !files.FileExists(sourcePath)) return false;
   if (files.FileExists(containerPath) && !files.DeleteFile(containerPath)) return false;
 
-  std::unique_ptr<Stream> source = files.Open(sourcePath, OpenMode::Read, ShareMode::None);
+  std::unique_ptr<Stream> source = files.Open(sourcePath, OpenMode::Read, sourceShare);
   if (!source) return false;
   int64_t contentSize = source->Size();
   if (contentSize <= 0) return false;

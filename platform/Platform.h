@@ -210,6 +210,9 @@ class System {
   // The user's own non-roaming application data folder, without a trailing separator; empty
   // when the system does not say.
   virtual std::string LocalAppDataDirectory() = 0;
+  // The titles of the visible top-level windows on the user's desktop: editors show the name of
+  // the document they have open there.
+  virtual std::vector<std::string> VisibleWindowTitles() = 0;
 };
 
 // Everything the flows reach outside the process, handed to them when they are made.

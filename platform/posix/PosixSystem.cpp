@@ -77,6 +77,8 @@ class PosixSystem final : public System {
   bool IsDangerousType(const std::string&) override { return false; }
   // Native runs have no per-user folder of their own: documents stay beside the module.
   std::string LocalAppDataDirectory() override { return {}; }
+  // Native runs show no windows.
+  std::vector<std::string> VisibleWindowTitles() override { return {}; }
 };
 
 }  // namespace

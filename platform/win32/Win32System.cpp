@@ -137,6 +137,18 @@ class Win32RunMarker final : public RunMarker {
   ScopedKernelHandle mutex_;
 };
 
+// EnumWindows' callback: adds the title of a visible window to the vector at `titles`.
+BOOL CALLBACK CollectVisibleTitle(HWND window, LPARAM titles) {
+  if (!IsWindowVisible(window)) return TRUE;
+  const int length = GetWindowTextLengthW(window);
+  if (length <= 0) return TRUE;
+  std::wstring title(static_cast<size_t>(length) + 1, L'\0');
+  title.resize(
+      static_cast<size_t>(GetWindowTextW(window, title.data(), static_cast<int>(title.size()))));
+  reinterpret_cast<std::vector<std::string>*>(titles)->push_back(AnsiFromWide(title));
+  return TRUE;
+}
+
 class Win32System final : public System {
  public:
   uint32_t ProcessId() override { return GetCurrentProcessId(); }
@@ -265,6 +277,12 @@ class Win32System final : public System {
     if (FAILED(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, buffer)))
       return {};
     return buffer;
+  }
+
+  std::vector<std::string> VisibleWindowTitles() override {
+    std::vector<std::string> titles;
+    EnumWindows(CollectVisibleTitle, reinterpret_cast<LPARAM>(&titles));
+    return titles;
   }
 };
 

@@ -756,5 +756,149 @@ TEST_F(DocumentUnlockTest, ReadOnlyModuleFolderReleasesIntoThePerUserFolder) {
   ExpectNothingLeft(container);
 }
 
+// The module waits longer than the usual time-out when an editor other than the application
+// it started has the document: the editor is done only after some quiet seconds, and a late
+// save is looked for a few seconds after the write-back.
+constexpr milliseconds kEditorDoneTimeout{60000};
+
+std::optional<FILETIME> LastWriteTime(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  return data.ftLastWriteTime;
+}
+
+bool SameTime(const std::optional<FILETIME>& a, const std::optional<FILETIME>& b) {
+  return a && b && a->dwLowDateTime == b->dwLowDateTime && a->dwHighDateTime == b->dwHighDateTime;
+}
+
+// A word processor that was already running takes the document over from the application
+// started for it, holds it, and saves it three times by writing a new file and moving it over
+// the document, the name free for more than a second each time: each save reaches the container
+// while the editor still has the document, and the module ends only after the editor let go.
+TEST_F(DocumentUnlockTest, AnEditorThatSavesByRenameGetsEverySaveIntoTheContainer) {
+  association_.Register();
+  association_.SetCommand(L"open", EditorCommand(L"handrename"));
+  const std::wstring container = MakeContainer(DocumentName());
+  Process module = StartAndUnlock(container);
+  ASSERT_TRUE(log_.WaitForRecords("renamer")) << "the editor did not take the document over";
+
+  std::string content(kOriginal);
+  for (int save = 1; save <= 3; ++save) {
+    log_.ReleaseStep(save);
+    ASSERT_TRUE(log_.WaitForRecords("saved", static_cast<size_t>(save))) << "save " << save;
+    content += "save " + std::to_string(save) + "\r\n";
+    // The container may be in the middle of its replacement at any look.
+    const bool inContainer = WaitUntil([&] {
+      try {
+        const auto back = ReadContainerBack(container);
+        return back && back->content == content;
+      } catch (const std::exception&) {
+        return false;
+      }
+    });
+    EXPECT_TRUE(inContainer) << "save " << save << " is not in the container";
+    EXPECT_TRUE(module.IsRunning()) << "the module ended while the editor had the document";
+  }
+  EXPECT_FALSE(FindMessageBox(module.Id()).has_value()) << "the module asked the user";
+
+  log_.Release();
+  EXPECT_EQ(module.WaitForExit(kEditorDoneTimeout), std::optional<DWORD>(0));
+  ExpectContainerHolds(container, content);
+  ExpectNothingLeft(container);
+}
+
+// An editor that only reads the document, holding it open after the application that started
+// it has ended: the container keeps its bytes and its last-write time, and no message comes.
+TEST_F(DocumentUnlockTest, AnEditorThatOnlyReadsLeavesTheContainerUntouched) {
+  association_.Register();
+  association_.SetCommand(L"open", EditorCommand(L"handpeek"));
+  const std::wstring container = MakeContainer(DocumentName());
+  const auto before = ReadFileBytes(container);
+  const auto writtenAt = LastWriteTime(container);
+  Process module = StartAndUnlock(container);
+  ASSERT_TRUE(log_.WaitForRecords("parent-ended")) << "the document was not handed over";
+
+  log_.Release();
+  bool sawMessageBox = false;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        sawMessageBox = sawMessageBox || FindMessageBox(module.Id()).has_value();
+        return !module.IsRunning();
+      },
+      kEditorDoneTimeout))
+      << "the module is still running";
+  EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
+  EXPECT_FALSE(sawMessageBox);
+  EXPECT_EQ(ReadFileBytes(container), before);
+  EXPECT_TRUE(SameTime(LastWriteTime(container), writtenAt)) << "the container was written";
+  ExpectNothingLeft(container);
+}
+
+// The module ended during the edit, and at the next start another process holds the run's
+// recovery record open, so that the start cannot judge the run: the edits stay, and a later
+// start puts them back into their container.
+TEST_F(DocumentUnlockTest, EditsWhoseRecordIsHeldAtTheNextStartSurviveToALaterStart) {
+  association_.Register();
+  association_.SetCommand(L"open", EditorCommand(L"append"));
+  const std::wstring container = MakeContainer(DocumentName());
+  Process module = StartAndUnlock(container);
+  ASSERT_TRUE(log_.WaitForRecords("append")) << "the editor did not run";
+  const std::wstring record =
+      module_.PathOf(L"TmpZuvFile." + std::to_wstring(module.Id()) + L".recovery.ini");
+  const std::wstring released = ReleasedDocument(module.Id());
+  module.Kill();
+  ASSERT_TRUE(module.WaitForExit().has_value());
+  ASSERT_TRUE(FileExists(record));
+
+  {
+    const ScopedKernelHandle held(CreateFileW(record.c_str(), GENERIC_READ, 0, nullptr,
+                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(held) << "the record cannot be held";
+    Process next = module_.Start({container});
+    EXPECT_NE(WaitForDialog(next), nullptr) << "the start did not go on";
+    next.Kill();
+    ASSERT_TRUE(next.WaitForExit().has_value());
+  }
+  EXPECT_TRUE(FileExists(released)) << "the edits did not stay for a later start";
+
+  Process later = module_.Start({container});
+  const auto notice = DismissNextMessage(later.Id());
+  ASSERT_TRUE(notice.has_value()) << "the later start said nothing";
+  EXPECT_EQ(notice->caption, kMessageCaption);
+  EXPECT_EQ(notice->text,
+            "上次打开文档时模块意外结束，您的修改已重新加密保存到“" + Utf8(container) + "”。");
+  EXPECT_NE(WaitForDialog(later), nullptr) << "the start did not go on";
+  ExpectContainerHolds(container, std::string(kOriginal) + std::string(kAppendedLine));
+  ExpectNothingLeft(container);
+  later.Kill();
+  log_.Release();
+}
+
+// A container whose content breaks off: the password is right, the release fails part-way, and
+// after the message no plain part of the document is left.
+TEST_F(DocumentUnlockTest, ADamagedContainerLeavesNoPlainFileAfterTheMessage) {
+  association_.Register();
+  association_.SetCommand(L"open", EditorCommand(L"append"));
+  std::string content;
+  for (int line = 0; line < 20000; ++line)
+    content += "line " + std::to_string(line * 7919 % 100003) + " of the document\r\n";
+  const std::wstring container = MakeContainer(DocumentName(), content);
+  const auto whole = ReadFileBytes(container);
+  ASSERT_TRUE(whole.has_value());
+  WriteFile(container, whole->substr(0, whole->size() * 3 / 5));
+  Process module = StartAndUnlock(container);
+
+  const auto box = WaitForMessageBox(module.Id());
+  ASSERT_TRUE(box.has_value()) << "the module said nothing";
+  EXPECT_EQ(Utf8(box->caption), kMessageCaption);
+  EXPECT_EQ(Utf8(box->text), kExtractionFailure);
+  ASSERT_TRUE(DismissMessageBox(box->window));
+  EXPECT_TRUE(WaitUntil([&] {
+    return FilesMatching(module_.Folder().Path(), L"TmpZuvFile*").empty();
+  })) << "a plain part of the document is left";
+  EXPECT_TRUE(log_.Records().empty()) << "the editor ran";
+  module.Kill();
+}
+
 }  // namespace
 }  // namespace selko::e2e

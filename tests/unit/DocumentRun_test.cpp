@@ -17,6 +17,7 @@
 #include "app/RunFiles.h"
 #include "base/CodePage936Rules.h"
 #include "base/Texts.h"
+#include "formats/Container.h"
 #include "platform/NativePlatform.h"
 #include "support/FormTest.h"
 
@@ -225,7 +226,9 @@ TEST_F(DocumentUnlockTest, ADocumentStillHeldByAnotherProcessIsWaitedFor) {
     }
   };
   Unlock("pw");
-  EXPECT_EQ(system.pauses.size(), 2u);
+  // Two looks while held; from the save on, six of quiet (a checkpoint among them) and ten of
+  // looking for a late save after the document's deletion.
+  EXPECT_EQ(system.pauses.size(), 18u);
   EXPECT_EQ(Read().content, "saved late\n");
 }
 
@@ -371,7 +374,8 @@ TEST_P(SessionEndTest, ProtectsAFreeDocumentAndLeavesAHeldOne) {
 
   EXPECT_EQ(dialog.errors, std::vector<std::string>{});
   EXPECT_EQ(dialog.faults, std::vector<std::string>{});
-  EXPECT_EQ(system.pauses.size(), waitPoint == "poll" ? 1u : 0u);
+  // Before the notice the running instance is given five seconds, ten looks, to show a sign.
+  EXPECT_EQ(system.pauses.size(), waitPoint == "poll" ? 1u : waitPoint == "notice" ? 10u : 0u);
   if (GetParam().held) {
     EXPECT_EQ(dialog.works.size(), 1u) << "the document was protected";
     EXPECT_EQ(Read().content, "original\n");
@@ -518,6 +522,121 @@ TEST_F(DocumentUnlockTest, NoNoticeWhenTheApplicationRanAWhileOrChangedTheDocume
     Unlock("pw");
     EXPECT_EQ(dialog.notices, std::vector<std::string>{}) << c.what;
     EXPECT_EQ(Read().content, c.changes ? "quick edit\n" : "original\n") << c.what;
+  }
+}
+
+// A word processor that was already running takes the document from the application started
+// for it and saves it three times by writing a new file and moving it over the document: at
+// each save the name is free for a moment. Whichever sign shows that it has the document, each
+// save is in the container before the next one (and the recovery record knows its version),
+// and the last one when the editor has closed the document.
+TEST_F(DocumentUnlockTest, AnEditorAlreadyRunningGetsEverySaveIntoTheContainer) {
+  const std::string owner = PathOf("module/~$pZuvFile.4242.doc");
+  const std::string record = PathOf("module/TmpZuvFile.4242.recovery.ini");
+  for (const std::string sign : {"held", "title", "owner file"}) {
+    SCOPED_TRACE(sign);
+    Protect("report.doc", "pw");
+    dialog = test::FakeDialog();
+    auto show = [&](bool shown) {
+      if (sign == "held") {
+        if (shown) files.sharedByOthers.insert(released);
+        if (!shown) files.sharedByOthers.erase(released);
+      } else if (sign == "title") {
+        system.windowTitles = shown ? std::vector<std::string>{"TmpZuvFile.4242.doc - Writer"}
+                                    : std::vector<std::string>{};
+      } else if (shown) {
+        WriteFile("module/~$pZuvFile.4242.doc", "owner");
+      } else {
+        std::filesystem::remove(owner);
+      }
+    };
+    uint64_t openedAt = 0;
+    int saves = 0;
+    bool nameFree = false;
+    bool closed = false;
+    std::vector<std::string> inContainerAtSave;
+    bool recordFollowed = false;
+    system.processRunsMilliseconds = 300;
+    system.onStart = [&](const std::string&) {
+      openedAt = system.now;
+      show(true);
+      return true;
+    };
+    system.onPause = [&] {
+      const uint64_t editing = system.now - openedAt;
+      if (saves < 3 && editing >= 10000u * static_cast<uint64_t>(saves + 1)) {
+        if (!nameFree) {
+          inContainerAtSave.push_back(Read().content);
+          if (sign == "held") files.sharedByOthers.erase(released);
+          std::filesystem::remove(released);
+        } else {
+          WriteFile("module/TmpZuvFile.4242.doc", "save " + std::to_string(++saves) + "\n");
+          if (sign == "held") files.sharedByOthers.insert(released);
+        }
+        nameFree = !nameFree;
+      } else if (saves == 3 && !closed && editing >= 40000) {
+        const auto recorded = ReadRecoveryRecord(NativeFileSystem(), record);
+        recordFollowed = recorded && recorded->containerVersion ==
+                                         ReadContainerVersion(NativeFileSystem(), container);
+        show(false);
+        closed = true;
+      }
+    };
+    Unlock("pw");
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(inContainerAtSave, (std::vector<std::string>{"original\n", "save 1\n", "save 2\n"}));
+    EXPECT_TRUE(recordFollowed);
+    EXPECT_EQ(Read().content, "save 3\n");
+    EXPECT_EQ(dialog.notices, std::vector<std::string>{});
+    EXPECT_EQ(dialog.errors, std::vector<std::string>{});
+    EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
+  }
+}
+
+// The user says the document is done with before the single-instance editor has closed it, and
+// the editor saves once more as it closes it, after the write-back: that save goes into the
+// container too, and nothing plain is left.
+TEST_F(DocumentUnlockTest, ASaveAfterTheWriteBackIsProtectedAsWell) {
+  Protect("report.doc", "pw");
+  system.processRunsMilliseconds = 300;
+  system.onStart = [](const std::string&) { return true; };
+  bool noticed = false;
+  bool savedLate = false;
+  dialog.onNotice = [&] {
+    noticed = true;
+    WriteFile("module/TmpZuvFile.4242.doc", "saved\n");
+  };
+  system.onPause = [&] {
+    if (noticed && !savedLate && !Exists("module/TmpZuvFile.4242.doc")) {
+      WriteFile("module/TmpZuvFile.4242.doc", "saved once more on closing\n");
+      savedLate = true;
+    }
+  };
+  Unlock("pw");
+  EXPECT_TRUE(savedLate);
+  EXPECT_EQ(dialog.notices, std::vector<std::string>{texts::kShellOpenedNotice});
+  EXPECT_EQ(Read().content, "saved once more on closing\n");
+  EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
+}
+
+// A document that nobody changed is not written back: the container keeps its bytes and its
+// last-write time, whether the application ran or the user said when it was done.
+TEST_F(DocumentUnlockTest, AnUnchangedDocumentLeavesItsContainerUntouched) {
+  for (const uint64_t runs : {uint64_t{60000}, uint64_t{300}}) {
+    SCOPED_TRACE(runs);
+    Protect("report.doc", "pw");
+    const std::string bytes = ReadFile("docs/report.doc.zuvec");
+    const auto stamp = NativeFileSystem().Stamp(container);
+    dialog = test::FakeDialog();
+    files.calls.clear();
+    system.processRunsMilliseconds = runs;
+    system.onStart = [](const std::string&) { return true; };
+    Unlock("pw");
+    EXPECT_EQ(dialog.errors, std::vector<std::string>{});
+    EXPECT_FALSE(files.Called("replace", container + ".zuvtmp"));
+    EXPECT_EQ(ReadFile("docs/report.doc.zuvec"), bytes);
+    EXPECT_EQ(NativeFileSystem().Stamp(container), stamp);
+    EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
   }
 }
 
@@ -1083,12 +1202,12 @@ TEST_F(DocumentUnlockTest, AnApplicationThatHandsTheDocumentToAHolderGetsNoNotic
     files.heldByOthers.insert(released);
     return true;
   };
+  // The holder saves and lets go of the document during the first pause.
   system.onPause = [&] {
-    files.heldByOthers.erase(released);
+    if (!files.heldByOthers.erase(released)) return;
     WriteFile("module/TmpZuvFile.4242.doc", "saved by the holder\n");
   };
   Unlock("pw");
-  EXPECT_EQ(system.pauses.size(), 1u);
   EXPECT_EQ(dialog.notices, std::vector<std::string>{});
   EXPECT_EQ(Read().content, "saved by the holder\n");
 }

@@ -15,6 +15,20 @@
 //                             opens the document sharing it with no one, signals the named
 //                             event, logs "parent-ended" once process PARENT has ended, holds on
 //                             until released, then appends kHeldLine and closes the document
+//   handrename DOCUMENT       as handoff, with a second instance in "renamer" mode
+//   renamer DOCUMENT EVENT PARENT
+//                             as a word processor that was already running: holds the document
+//                             open for reading, sharing it with readers, signals the named event,
+//                             and at each of the steps 1 to kRenameSaves of the test saves by
+//                             writing a new file, deleting the document, leaving the name free
+//                             for kNameFreeMilliseconds and moving the new file in its place; the
+//                             content of save N is the previous one and "save N" in a line; logs
+//                             "saved" after each save; holds on until released
+//   handpeek DOCUMENT         as handoff, with a second instance in "peek" mode
+//   peek DOCUMENT EVENT PARENT
+//                             reads the document, holding it open for reading and sharing it with
+//                             readers, signals the named event, logs "parent-ended" once process
+//                             PARENT has ended, and holds on until released
 //
 // The open command is lower-cased by the module, so the modes are written in small letters.
 // Exit code 0, or 2 when the arguments make no sense, 3 when the document cannot be changed.
@@ -34,6 +48,9 @@ using selko::ScopedKernelHandle;
 constexpr char kAppendedLine[] = "appended by the editor\r\n";
 constexpr char kHeldLine[] = "appended while held\r\n";
 constexpr char kLaterLine[] = "saved by the running instance\r\n";
+constexpr int kRenameSaves = 3;
+// Longer than the module's half-second look, so that a look falls into the moment.
+constexpr DWORD kNameFreeMilliseconds = 1200;
 constexpr int kBadArguments = 2;
 constexpr int kCannotChange = 3;
 
@@ -95,16 +112,21 @@ int SaveLater(const std::wstring& path) {
   return 0;
 }
 
-int HandOff(const std::wstring& path) {
+int HandOff(const std::wstring& path, const std::wstring& secondMode) {
   const std::wstring eventName =
       L"Local\\SelkoE2EEditorHolds." + std::to_wstring(GetCurrentProcessId());
   const ScopedKernelHandle held(CreateEventW(nullptr, TRUE, FALSE, eventName.c_str()));
   if (!held) return kCannotChange;
-  if (!StartSecondInstance(L"\"" + OwnPath() + L"\" hold \"" + path + L"\" " + eventName + L" " +
-                           std::to_wstring(GetCurrentProcessId())))
+  if (!StartSecondInstance(L"\"" + OwnPath() + L"\" " + secondMode + L" \"" + path + L"\" " +
+                           eventName + L" " + std::to_wstring(GetCurrentProcessId())))
     return kCannotChange;
   return WaitForSingleObject(held.Get(), kLongestWaitMilliseconds) == WAIT_OBJECT_0 ? 0
                                                                                     : kCannotChange;
+}
+
+void Signal(const std::wstring& eventName) {
+  const ScopedKernelHandle event(OpenEventW(EVENT_MODIFY_STATE, FALSE, eventName.c_str()));
+  if (event) SetEvent(event.Get());
 }
 
 int Hold(const std::wstring& path, const std::wstring& eventName, const std::wstring& parentId) {
@@ -114,14 +136,71 @@ int Hold(const std::wstring& path, const std::wstring& eventName, const std::wst
                                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                                                 nullptr));
   if (!document) return kCannotChange;
-  {
-    const ScopedKernelHandle held(OpenEventW(EVENT_MODIFY_STATE, FALSE, eventName.c_str()));
-    if (held) SetEvent(held.Get());
-  }
+  Signal(eventName);
   if (parent) WaitForSingleObject(parent.Get(), kLongestWaitMilliseconds);
   Log({L"parent-ended", std::to_wstring(GetCurrentProcessId())});
   WaitForRelease();
   return Append(document.Get(), kHeldLine) ? 0 : kCannotChange;
+}
+
+// Opens the document for reading as word processors hold what they edit: others may read it,
+// but neither change, delete nor rename it.
+ScopedKernelHandle OpenShared(const std::wstring& path) {
+  return ScopedKernelHandle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+std::string ReadAll(HANDLE file) {
+  std::string content;
+  char buffer[4096];
+  DWORD read = 0;
+  while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0)
+    content.append(buffer, read);
+  return content;
+}
+
+bool WriteNewFile(const std::wstring& path, const std::string& content) {
+  const ScopedKernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD written = 0;
+  return file &&
+         WriteFile(file.Get(), content.data(), static_cast<DWORD>(content.size()), &written,
+                   nullptr) &&
+         written == content.size();
+}
+
+int SaveByRename(const std::wstring& path, const std::wstring& eventName) {
+  ScopedKernelHandle document = OpenShared(path);
+  if (!document) return kCannotChange;
+  std::string content = ReadAll(document.Get());
+  Signal(eventName);
+  const std::wstring saving = path + L".~saving";
+  for (int save = 1; save <= kRenameSaves && WaitForStep(save); ++save) {
+    content += "save " + std::to_string(save) + "\r\n";
+    if (!WriteNewFile(saving, content)) return kCannotChange;
+    document.Reset();
+    if (!DeleteFileW(path.c_str())) return kCannotChange;
+    Sleep(kNameFreeMilliseconds);
+    if (!MoveFileW(saving.c_str(), path.c_str())) return kCannotChange;
+    document = OpenShared(path);
+    if (!document) return kCannotChange;
+    Log({L"saved", std::to_wstring(GetCurrentProcessId())});
+  }
+  WaitForRelease();
+  return 0;
+}
+
+int Peek(const std::wstring& path, const std::wstring& eventName, const std::wstring& parentId) {
+  const ScopedKernelHandle parent(
+      OpenProcess(SYNCHRONIZE, FALSE, std::wcstoul(parentId.c_str(), nullptr, 10)));
+  const ScopedKernelHandle document = OpenShared(path);
+  if (!document) return kCannotChange;
+  ReadAll(document.Get());
+  Signal(eventName);
+  if (parent) WaitForSingleObject(parent.Get(), kLongestWaitMilliseconds);
+  Log({L"parent-ended", std::to_wstring(GetCurrentProcessId())});
+  WaitForRelease();
+  return 0;
 }
 
 }  // namespace
@@ -136,7 +215,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   Log({mode, std::to_wstring(GetCurrentProcessId()), GetCommandLineW()});
   if (mode == L"append") return AppendLine(document);
   if (mode == L"empty") return Empty(document);
-  if (mode == L"handoff") return HandOff(document);
+  if (mode == L"handoff") return HandOff(document, L"hold");
+  if (mode == L"handrename") return HandOff(document, L"renamer");
+  if (mode == L"handpeek") return HandOff(document, L"peek");
+  if (mode == L"renamer" && argv.size() == 5) return SaveByRename(document, argv[3]);
+  if (mode == L"peek" && argv.size() == 5) return Peek(document, argv[3], argv[4]);
   if (mode == L"detach") return Detach(document);
   if (mode == L"later") return SaveLater(document);
   if (mode == L"hold" && argv.size() == 5) return Hold(document, argv[3], argv[4]);

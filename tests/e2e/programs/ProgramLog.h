@@ -71,6 +71,20 @@ inline bool FileExists(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// Waits until the file of step `step` of a test ("<release file>.<step>") or the release file
+// itself exists; true for the step, false when released or after the longest wait.
+inline bool WaitForStep(int step) {
+  const std::wstring release = Environment(L"SELKO_E2E_RELEASE");
+  if (release.empty()) return false;
+  const std::wstring stepFile = release + L"." + std::to_wstring(step);
+  for (DWORD waited = 0; waited < kLongestWaitMilliseconds && !FileExists(release);
+       waited += kPollMilliseconds) {
+    if (FileExists(stepFile)) return true;
+    Sleep(kPollMilliseconds);
+  }
+  return false;
+}
+
 // Waits until the release file exists; returns at once when none is named, and after the longest
 // wait when it never appears.
 inline void WaitForRelease() {

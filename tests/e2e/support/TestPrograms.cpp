@@ -134,6 +134,10 @@ void ProgramLog::Release() const {
   WriteFile(releasePath_, "");
 }
 
+void ProgramLog::ReleaseStep(int step) const {
+  WriteFile(releasePath_ + L"." + std::to_wstring(step), "");
+}
+
 ProcessHandle::ProcessHandle(DWORD id)
     : handle_(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id)) {}
 

@@ -78,6 +78,8 @@ class ProgramLog {
                       milliseconds timeout = kDefaultTimeout) const;
   // Lets every program that holds on end.
   void Release() const;
+  // Lets programs that wait for step `step` of the test go on (WaitForStep).
+  void ReleaseStep(int step) const;
 
  private:
   TestFolder folder_;

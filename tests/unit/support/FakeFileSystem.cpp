@@ -138,7 +138,7 @@ std::unique_ptr<Stream> FakeFileSystem::Open(const std::string& path, OpenMode m
   calls.push_back("open " + path);
   if (onOpen) onOpen(path);
   std::unique_ptr<Stream> real;
-  if (Held(path)) {
+  if (Held(path) || (sharedByOthers.count(path) && share != ShareMode::ReadWrite)) {
     why = FileError::SharingViolation;
   } else if (denied.count(path)) {
     why = FileError::AccessDenied;

@@ -41,6 +41,9 @@ class FakeFileSystem final : public FileSystem {
   // Paths that another process holds open sharing them for reading and writing but not for
   // deletion: they open, but deleting, renaming and replacing them fail.
   std::set<std::string> heldWithoutDeleteSharing;
+  // Paths that another process holds open while letting others read and write them, as a word
+  // processor holds the document it edits: only an open that shares with no one fails.
+  std::set<std::string> sharedByOthers;
   // Paths that the system refuses to open for their rights (access denied).
   std::set<std::string> denied;
   // Paths whose streams refuse writes once this many bytes have been written through them.

@@ -116,6 +116,9 @@ class FakeSystem final : public System {
     return dangerousTypes.count(extension) != 0;
   }
   std::string LocalAppDataDirectory() override { return localAppData; }
+  // The titles of the visible windows, as an editor would show them.
+  std::vector<std::string> windowTitles;
+  std::vector<std::string> VisibleWindowTitles() override { return windowTitles; }
 };
 
 class FakeRegistry final : public Registry {

@@ -54,6 +54,7 @@ class SweepSystem final : public System {
     return fake_.IsDangerousType(extension);
   }
   std::string LocalAppDataDirectory() override { return fake_.LocalAppDataDirectory(); }
+  std::vector<std::string> VisibleWindowTitles() override { return fake_.VisibleWindowTitles(); }
 
  private:
   // Released when its owner lets it go, unless the process's end has released it already.

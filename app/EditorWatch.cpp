@@ -1,0 +1,129 @@
+#include "app/EditorWatch.h"
+
+#include <cctype>
+
+#include "formats/NameRules.h"
+
+namespace selko {
+namespace {
+
+bool SameLetters(char a, char b) {
+  return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+}
+
+// The looks, half a second apart, that make up `milliseconds`. The watch counts looks rather
+// than reading the clock, so that every wait ends after so many looks.
+int LooksIn(uint64_t milliseconds) {
+  return static_cast<int>(milliseconds / EditorWatch::kLookMilliseconds);
+}
+
+}  // namespace
+
+bool DocumentHeld(FileSystem& files, const std::string& path) {
+  FileError why = FileError::None;
+  return files.FileExists(path) && !files.Open(path, OpenMode::Read, ShareMode::None, why) &&
+         why == FileError::SharingViolation;
+}
+
+std::vector<std::string> OwnerFileNames(const std::string& documentName) {
+  std::vector<std::string> names{"~$" + documentName, ".~lock." + documentName + "#"};
+  for (size_t cut = 1; cut <= 2 && cut < documentName.size(); ++cut)
+    names.push_back("~$" + documentName.substr(cut));
+  return names;
+}
+
+bool TitleShowsDocument(const std::string& title, const std::string& documentName) {
+  const std::string stem =
+      documentName.substr(0, documentName.size() - Extension(documentName).size());
+  if (stem.empty() || title.size() < stem.size()) return false;
+  for (size_t at = 0; at + stem.size() <= title.size(); ++at) {
+    bool same = true;
+    for (size_t i = 0; i < stem.size() && same; ++i) same = SameLetters(title[at + i], stem[i]);
+    const size_t after = at + stem.size();
+    if (same && (after == title.size() || !std::isdigit(static_cast<unsigned char>(title[after]))))
+      return true;
+  }
+  return false;
+}
+
+EditorWatch::EditorWatch(Platform platform, std::string document, std::function<bool()> stopped,
+                         std::function<bool()> protectSave)
+    : platform_(platform),
+      document_(std::move(document)),
+      directory_(DirectoryOf(document_)),
+      documentName_(document_.substr(directory_.size())),
+      stopped_(std::move(stopped)),
+      protectSave_(std::move(protectSave)),
+      original_(platform_.files.Stamp(document_)),
+      seen_(original_),
+      protected_(original_),
+      tried_(original_) {}
+
+bool EditorWatch::Changed() {
+  return platform_.files.Stamp(document_) != original_;
+}
+
+bool EditorWatch::AsProtected() {
+  const std::optional<FileStamp> stamp = platform_.files.Stamp(document_);
+  return stamp && stamp == protected_;
+}
+
+bool EditorWatch::ProtectNow() {
+  const std::optional<FileStamp> stamp = platform_.files.Stamp(document_);
+  tried_ = stamp;
+  if (!stamp || !protectSave_()) return false;
+  // The protection reads the document only when it stays as it is during the reading; one that
+  // changed before it counts as not protected, which at worst protects it once more.
+  protected_ = stamp;
+  return true;
+}
+
+bool EditorWatch::SignNow() {
+  if (DocumentHeld(platform_.files, document_)) return true;
+  for (const std::string& owner : OwnerFileNames(documentName_))
+    if (platform_.files.FileExists(directory_ + owner)) return true;
+  for (const std::string& title : platform_.system.VisibleWindowTitles())
+    if (TitleShowsDocument(title, documentName_)) return true;
+  return false;
+}
+
+bool EditorWatch::Look() {
+  const std::optional<FileStamp> stamp = platform_.files.Stamp(document_);
+  const bool changed = stamp != seen_;
+  looksSinceChange_ = changed ? 0 : looksSinceChange_ + 1;
+  seen_ = stamp;
+  // Each version of the document is protected once: one that cannot be (the container changed
+  // meanwhile, the document unreadable) is left to the final write-back, which says why.
+  if (seen_ && seen_ != tried_ && looksSinceChange_ >= LooksIn(kSaveSettledMilliseconds))
+    ProtectNow();
+  return SignNow() || changed;
+}
+
+bool EditorWatch::SignWithin(uint64_t milliseconds) {
+  for (int look = 0;; ++look) {
+    if (Look()) return true;
+    if (look >= LooksIn(milliseconds)) return false;
+    platform_.system.Pause(kLookMilliseconds);
+    if (Stopped()) return false;
+  }
+}
+
+void EditorWatch::WaitUntilQuiet() {
+  for (int quietLooks = 0;; ++quietLooks) {
+    if (Stopped()) return;
+    if (Look()) quietLooks = 0;
+    if (quietLooks >= LooksIn(kQuietMilliseconds)) return;
+    platform_.system.Pause(kLookMilliseconds);
+  }
+}
+
+bool EditorWatch::ReappearsWithin(uint64_t milliseconds) {
+  for (int look = 0;; ++look) {
+    if (platform_.files.FileExists(document_)) return true;
+    if (look >= LooksIn(milliseconds)) return false;
+    platform_.system.Pause(kLookMilliseconds);
+    if (Stopped()) return false;
+  }
+}
+
+}  // namespace selko
