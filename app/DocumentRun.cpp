@@ -206,7 +206,8 @@ void DocumentRun::ProtectWaitingDocument() {
   waiting_.reset();
   FileSystem& files = platform_.files;
   try {
-    const WriteBackResult back = ProtectAgain(platform_, dialog_, passwordKey_, document);
+    const WriteBackResult back =
+        ProtectAgain(platform_, dialog_, passwordKey_, document, NameKeptPlace());
     if (back.keptPath == document.path) LeaveEditsInPlace();
     if (back.outcome == WriteBackResult::Outcome::Kept)
       dialog_.ShowError(texts::EditsKept(back.keptPath));
@@ -215,11 +216,19 @@ void DocumentRun::ProtectWaitingDocument() {
   } catch (const std::exception& fault) {
     dialog_.ShowFault(fault.what());
     files.DeleteFile(document.path + std::string(kDocumentContainerSuffix));
-    if (auto kept = KeepEdits(files, document.path)) {
+    if (auto kept = KeepEdits(files, document.path, NameKeptPlace())) {
       if (*kept == document.path) LeaveEditsInPlace();
       dialog_.ShowError(texts::EditsKept(*kept));
     }
   }
+}
+
+BeforeKeeping DocumentRun::NameKeptPlace() {
+  return [this](const std::string& keptPath) {
+    if (recordPath_.empty()) return;
+    record_.noticePath = keptPath;
+    WriteRecoveryRecord(platform_.files, recordPath_, record_);
+  };
 }
 
 void DocumentRun::EndRun(const std::string& containerPath, const std::string& releasedDocument) {

@@ -66,6 +66,8 @@ class DocumentRun {
   // Protects the document that the run waits for again, once, and says where the edits went;
   // a fault is shown and the edits are kept.
   void ProtectWaitingDocument();
+  // Names each place that the edits are about to be kept in, in the run's record first.
+  BeforeKeeping NameKeptPlace();
   // The edits stay in this run's released document: it is not deleted, and the run's record
   // tells later starts to leave it alone.
   void LeaveEditsInPlace();

@@ -59,7 +59,7 @@ bool FlushFile(FileSystem& files, const std::string& path) {
 }
 
 WriteBackResult ProtectAgain(Platform platform, Dialog& dialog, const TPasswordKey& passwordKey,
-                             const ReleasedDocument& document) {
+                             const ReleasedDocument& document, const BeforeKeeping& beforeKeeping) {
   FileSystem& files = platform.files;
   const std::string& releasedDocument = document.path;
   // An application that left the document empty has nothing to protect: the container keeps
@@ -86,7 +86,7 @@ WriteBackResult ProtectAgain(Platform platform, Dialog& dialog, const TPasswordK
   if (!written) {
     files.DeleteFile(newContainer);
     return {WriteBackResult::Outcome::Kept,
-            KeepEdits(files, releasedDocument).value_or(releasedDocument)};
+            KeepEdits(files, releasedDocument, beforeKeeping).value_or(releasedDocument)};
   }
   switch (PutInPlace(platform, newContainer, document.containerPath, document.containerVersion,
                      document.run)) {
@@ -99,7 +99,7 @@ WriteBackResult ProtectAgain(Platform platform, Dialog& dialog, const TPasswordK
       // it stays, and these edits are kept beside it.
       files.DeleteFile(newContainer);
       return {WriteBackResult::Outcome::ContainerChanged,
-              KeepEdits(files, releasedDocument).value_or(releasedDocument)};
+              KeepEdits(files, releasedDocument, beforeKeeping).value_or(releasedDocument)};
     case Placed::Failed:
       break;
   }
@@ -107,13 +107,13 @@ WriteBackResult ProtectAgain(Platform platform, Dialog& dialog, const TPasswordK
   // the document itself is.
   if (std::optional<std::string> kept =
           KeepElsewhere(files, newContainer, std::string(kDocumentContainerSuffix),
-                        DirectoryOf(releasedDocument))) {
+                        DirectoryOf(releasedDocument), beforeKeeping)) {
     files.DeleteFile(releasedDocument);
     return {WriteBackResult::Outcome::Kept, *kept};
   }
   files.DeleteFile(newContainer);
   return {WriteBackResult::Outcome::Kept,
-          KeepEdits(files, releasedDocument).value_or(releasedDocument)};
+          KeepEdits(files, releasedDocument, beforeKeeping).value_or(releasedDocument)};
 }
 
 Placed PutInPlace(Platform platform, const std::string& newContainer,
@@ -154,10 +154,11 @@ Placed PutInPlace(Platform platform, const std::string& newContainer,
 }
 
 std::optional<std::string> KeepElsewhere(FileSystem& files, const std::string& path,
-                                         const std::string& extension,
-                                         const std::string& directory) {
+                                         const std::string& extension, const std::string& directory,
+                                         const BeforeKeeping& beforeKeeping) {
   for (int number = 1; number < 1000; ++number) {
     std::string candidate = directory + kRecoveredBaseName + std::to_string(number) + extension;
+    if (beforeKeeping) beforeKeeping(candidate);
     // A move fails on a taken name, which is then left as it is.
     if (files.RenameFile(path, candidate)) {
       FlushFile(files, candidate);
@@ -178,10 +179,11 @@ std::optional<std::string> KeepElsewhere(FileSystem& files, const std::string& p
   return std::nullopt;
 }
 
-std::optional<std::string> KeepEdits(FileSystem& files, const std::string& releasedDocument) {
+std::optional<std::string> KeepEdits(FileSystem& files, const std::string& releasedDocument,
+                                     const BeforeKeeping& beforeKeeping) {
   if (!files.FileExists(releasedDocument)) return std::nullopt;
   return KeepElsewhere(files, releasedDocument, Extension(releasedDocument),
-                       DirectoryOf(releasedDocument))
+                       DirectoryOf(releasedDocument), beforeKeeping)
       .value_or(releasedDocument);
 }
 

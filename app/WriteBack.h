@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -43,12 +44,18 @@ struct WriteBackResult {
 
 enum class Placed { InPlace, ContainerChanged, Failed };
 
+// Told each name that edits are about to be moved or copied to, before they go there, so that a
+// run's record can name the place first: a module that ends in between is then still told of
+// it at the next start.
+using BeforeKeeping = std::function<void(const std::string& keptPath)>;
+
 // Protects `document` again into its container, provided that the container still has the
 // version of the release; the document is deleted only once its content is in the container.
 // Errors while the new container is written are raised; its progress is one piece of work of
 // `dialog`.
 WriteBackResult ProtectAgain(Platform platform, Dialog& dialog, const TPasswordKey& passwordKey,
-                             const ReleasedDocument& document);
+                             const ReleasedDocument& document,
+                             const BeforeKeeping& beforeKeeping = {});
 
 // Puts the whole container `newContainer` in place of `containerPath`, through run `run`'s
 // replacement file (ReplacementPath), flushed and read back first, when the container still has
@@ -62,8 +69,8 @@ Placed PutInPlace(Platform platform, const std::string& newContainer,
 // leaves alone; that name, or nullopt when none could be had. A taken name is never touched: the
 // next number is tried. The kept file is on the disk before `path` is deleted.
 std::optional<std::string> KeepElsewhere(FileSystem& files, const std::string& path,
-                                         const std::string& extension,
-                                         const std::string& directory);
+                                         const std::string& extension, const std::string& directory,
+                                         const BeforeKeeping& beforeKeeping = {});
 
 // Puts what the file at `path` holds, and its name in its folder, on the disk; false when it
 // could not be opened or flushed.
@@ -71,7 +78,8 @@ bool FlushFile(FileSystem& files, const std::string& path);
 
 // Where the edits in the released document are kept: elsewhere when possible, otherwise the
 // document itself; nullopt when it is gone.
-std::optional<std::string> KeepEdits(FileSystem& files, const std::string& releasedDocument);
+std::optional<std::string> KeepEdits(FileSystem& files, const std::string& releasedDocument,
+                                     const BeforeKeeping& beforeKeeping = {});
 
 // Puts what `document` holds now into its container as ProtectAgain does, provided that the
 // container still has `document.containerVersion`, but keeps the document and says nothing: a
