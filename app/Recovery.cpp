@@ -443,15 +443,17 @@ void Sweep::SweepRun(const std::string& directory, uint32_t run) {
     // for a later start, and this start goes on.
     return;
   }
+  const std::string record = RunRecordName(run);
   if (verdict == Verdict::Done) {
     // Only what the listing showed goes, the record last: until then a later start can still
     // judge the run.
-    const std::string record = RunRecordName(run);
     for (const std::string& name : runNames)
       if (!SameName(name, record)) files.DeleteFile(directory + name);
-    if (Contains(runNames, record)) files.DeleteFile(directory + record);
   }
+  // The record, which names where the edits are kept, goes only once the user has been told:
+  // a start that ends before the notice is shown leaves it for the next one to tell.
   if (notice) dialog_.ShowNotice(*notice);
+  if (verdict == Verdict::Done && Contains(runNames, record)) files.DeleteFile(directory + record);
 }
 
 Verdict Sweep::JudgeRun(const std::string& directory, uint32_t run,
