@@ -257,12 +257,16 @@ Verdict RunRecovery::WriteBack() {
     if (!reader.Failed()) header = reader.Header();
   }
   if (!header) return Verdict::Leave;
-  if (auto opened = files_.Open(document_, OpenMode::Read, ShareMode::Read);
-      !opened || opened->Size() <= 0) {
-    // An application that left the document empty has nothing to protect.
-    if (!opened) return Verdict::Leave;
-    DeleteWriteBackFiles();
-    return Verdict::Done;
+  {
+    auto opened = files_.Open(document_, OpenMode::Read, ShareMode::Read);
+    const int64_t size = opened ? opened->Size() : -1;
+    // A document that cannot be opened or measured now is judged at a later start.
+    if (size < 0) return Verdict::Leave;
+    if (size == 0) {
+      // An application that left the document empty has nothing to protect.
+      DeleteWriteBackFiles();
+      return Verdict::Done;
+    }
   }
   std::string password;
   DecodePassword(passwordKey_, header->storedPassword, password);
