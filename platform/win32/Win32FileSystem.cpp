@@ -1,11 +1,11 @@
 // The file system seam on Windows, through the ANSI calls: every path is code page 936 text
 // exactly as the module received it.
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <vector>
 
 #include "base/Error.h"
+#include "base/HexDigits.h"
 #include "base/Texts.h"
 #include "platform/NativePlatform.h"
 #include "platform/win32/ScopedHandle.h"
@@ -195,12 +195,12 @@ class Win32FileSystem final : public FileSystem {
                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     BY_HANDLE_FILE_INFORMATION information;
     if (!file || !::GetFileInformationByHandle(file.Get(), &information)) return std::nullopt;
-    char text[32];
-    std::snprintf(text, sizeof text, "%08lX%08lX%08lX",
-                  static_cast<unsigned long>(information.dwVolumeSerialNumber),
-                  static_cast<unsigned long>(information.nFileIndexHigh),
-                  static_cast<unsigned long>(information.nFileIndexLow));
-    return std::string(text);
+    // Written out by hand: a printf would bring the C library's whole formatter into the module.
+    std::string text;
+    for (const DWORD part : {information.dwVolumeSerialNumber, information.nFileIndexHigh,
+                             information.nFileIndexLow})
+      for (int shift = 28; shift >= 0; shift -= 4) text += kUpperHexDigits[(part >> shift) & 0xF];
+    return text;
   }
 
   using FileSystem::Open;
