@@ -84,6 +84,20 @@ class DocumentUnlockTest : public ::testing::Test {
     EXPECT_TRUE(FileGoes(container + L"e"));
   }
 
+  // Where a recovery keeps the container that it replaced: beside the released document.
+  std::wstring PreviousVersion() const { return module_.PathOf(L"SelkoRecovered1.zuvec"); }
+  // The notice of a recovery that put the edits into `container`.
+  std::string RecoveredNotice(const std::wstring& container) const {
+    return "上次打开文档时模块意外结束，您的修改已重新加密保存到“" + Utf8(container) +
+           "”，之前的版本保存在“" + Utf8(PreviousVersion()) + "”。";
+  }
+  // The previous version holds the original document; it is removed afterwards, as the user
+  // would once the recovered one is seen.
+  void ExpectPreviousVersionKept() const {
+    ExpectContainerHolds(PreviousVersion(), std::string(kOriginal));
+    DeleteFileW(PreviousVersion().c_str());
+  }
+
   // The container holds the document under its old stored name, with the password stored again.
   void ExpectContainerHolds(const std::wstring& container, const std::string& content) const {
     const auto readBack = ReadContainerBack(container);
@@ -139,7 +153,7 @@ TEST_P(OpenCommandTest, EditedDocumentGoesBackIntoItsContainer) {
   EXPECT_TRUE(FileExists(released));
   const ScopedKernelHandle marker(
       OpenMutexW(SYNCHRONIZE, FALSE,
-                 (L"Local\\SelkoDecryption.TmpZuvFile." + std::to_wstring(module.Id())).c_str()));
+                 (L"Global\\SelkoDecryption.TmpZuvFile." + std::to_wstring(module.Id())).c_str()));
   EXPECT_TRUE(marker) << "the run holds no marker";
   EXPECT_FALSE(IsWindowVisible(dialog_));
   EXPECT_EQ(ReadFileBytes(container), before);
@@ -449,10 +463,10 @@ TEST_F(DocumentUnlockTest, EditsOfAModuleEndedDuringTheEditGoBackAtTheNextStart)
   const auto notice = DismissNextMessage(next.Id());
   ASSERT_TRUE(notice.has_value()) << "the next start said nothing";
   EXPECT_EQ(notice->caption, kMessageCaption);
-  EXPECT_EQ(notice->text,
-            "上次打开文档时模块意外结束，您的修改已重新加密保存到“" + Utf8(container) + "”。");
+  EXPECT_EQ(notice->text, RecoveredNotice(container));
   EXPECT_NE(WaitForDialog(next), nullptr) << "the start did not go on";
   ExpectContainerHolds(container, std::string(kOriginal) + std::string(kAppendedLine));
+  ExpectPreviousVersionKept();
   ExpectNothingLeft(container);
   next.Kill();
   log_.Release();
@@ -865,10 +879,10 @@ TEST_F(DocumentUnlockTest, EditsWhoseRecordIsHeldAtTheNextStartSurviveToALaterSt
   const auto notice = DismissNextMessage(later.Id());
   ASSERT_TRUE(notice.has_value()) << "the later start said nothing";
   EXPECT_EQ(notice->caption, kMessageCaption);
-  EXPECT_EQ(notice->text,
-            "上次打开文档时模块意外结束，您的修改已重新加密保存到“" + Utf8(container) + "”。");
+  EXPECT_EQ(notice->text, RecoveredNotice(container));
   EXPECT_NE(WaitForDialog(later), nullptr) << "the start did not go on";
   ExpectContainerHolds(container, std::string(kOriginal) + std::string(kAppendedLine));
+  ExpectPreviousVersionKept();
   ExpectNothingLeft(container);
   later.Kill();
   log_.Release();
@@ -888,10 +902,11 @@ TEST_F(DocumentUnlockTest, ADamagedContainerLeavesNoPlainFileAfterTheMessage) {
   WriteFile(container, whole->substr(0, whole->size() * 3 / 5));
   Process module = StartAndUnlock(container);
 
+  // The reader raises the stream's error, which the application shows in its standard error box.
   const auto box = WaitForMessageBox(module.Id());
   ASSERT_TRUE(box.has_value()) << "the module said nothing";
-  EXPECT_EQ(Utf8(box->caption), kMessageCaption);
-  EXPECT_EQ(Utf8(box->text), kExtractionFailure);
+  EXPECT_EQ(Utf8(box->caption), kApplicationTitle);
+  EXPECT_EQ(Utf8(box->text), "Stream read error");
   ASSERT_TRUE(DismissMessageBox(box->window));
   EXPECT_TRUE(WaitUntil([&] {
     return FilesMatching(module_.Folder().Path(), L"TmpZuvFile*").empty();
