@@ -802,14 +802,16 @@ TEST_F(DocumentUnlockTest, AnEditorThatSavesByRenameGetsEverySaveIntoTheContaine
     ASSERT_TRUE(log_.WaitForRecords("saved", static_cast<size_t>(save))) << "save " << save;
     content += "save " + std::to_string(save) + "\r\n";
     // The container may be in the middle of its replacement at any look.
-    const bool inContainer = WaitUntil([&] {
-      try {
-        const auto back = ReadContainerBack(container);
-        return back && back->content == content;
-      } catch (const std::exception&) {
-        return false;
-      }
-    });
+    const bool inContainer = WaitUntil(
+        [&] {
+          try {
+            const auto back = ReadContainerBack(container);
+            return back && back->content == content;
+          } catch (const std::exception&) {
+            return false;
+          }
+        },
+        kEditorDoneTimeout);
     EXPECT_TRUE(inContainer) << "save " << save << " is not in the container";
     EXPECT_TRUE(module.IsRunning()) << "the module ended while the editor had the document";
   }
