@@ -22,9 +22,6 @@
 namespace selko {
 namespace {
 
-// Edits, and previous versions of containers, are kept under this name in the released
-// document's folder, where the start-up sweep does not remove them.
-constexpr char kRecoveredBaseName[] = "SelkoRecovered";
 constexpr int kRecoveredNumbers = 1000;
 constexpr size_t kCompareChunk = 1 << 16;
 

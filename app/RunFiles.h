@@ -29,6 +29,9 @@ std::string RunRecordName(uint32_t run);
 // "<container>.<run>.zuvtmp". Each run has its own, so that no run takes another's for its own;
 // every such file ends in ".zuvtmp", as the single one of earlier versions did.
 std::string ReplacementPath(const std::string& containerPath, uint32_t run);
+// Edits, and previous versions of containers, that could not go back are kept under this name
+// and a number in the released document's folder, where the start-up sweep leaves them alone.
+inline constexpr char kRecoveredBaseName[] = "SelkoRecovered";
 // The marker that a run holds while it checks and replaces the container `containerPath`, so
 // that two runs of one container put their edits back one after the other, also from the user's
 // other sessions and through other paths to the same file. Named after the container's identity

@@ -13,9 +13,6 @@
 namespace selko {
 namespace {
 
-// Edits that could not go back into their container are kept under this name in the released
-// document's folder, where the start-up sweep does not remove them.
-constexpr char kRecoveredBaseName[] = "SelkoRecovered";
 // How long a run waits for another run of the same container to finish its write-back: about
 // ten seconds in all.
 constexpr int kWriteBackAttempts = 100;
