@@ -330,21 +330,28 @@ bool DocumentRun::ContainerHoldsWaitingDocument() {
          ContainerHoldsFile(files, waiting_->containerPath, waiting_->path);
 }
 
-bool DocumentRun::ProtectSave() {
-  if (!waiting_) return false;
+EditorWatch::Protection DocumentRun::ProtectSave() {
+  if (!waiting_) return EditorWatch::Protection::Refused;
   // The end of the session may protect the document, and end the wait, during the checkpoint.
   const ReleasedDocument document = *waiting_;
-  const std::optional<ContainerVersion> version =
-      CheckpointDocument(platform_, passwordKey_, document);
-  if (!version || !waiting_) return false;
+  const Checkpoint checkpoint = CheckpointDocument(platform_, passwordKey_, document);
+  if (!waiting_) return EditorWatch::Protection::Refused;
+  switch (checkpoint.outcome) {
+    case Checkpoint::Outcome::TryLater:
+      return EditorWatch::Protection::TryLater;
+    case Checkpoint::Outcome::Refused:
+      return EditorWatch::Protection::Refused;
+    case Checkpoint::Outcome::InPlace:
+      break;
+  }
   // The final write-back, and a later start's recovery, compare the container with the
   // version that this save put in place.
-  waiting_->containerVersion = *version;
+  waiting_->containerVersion = checkpoint.version;
   if (!recordPath_.empty()) {
-    record_.containerVersion = *version;
+    record_.containerVersion = checkpoint.version;
     WriteRecoveryRecord(platform_.files, recordPath_, record_);
   }
-  return true;
+  return EditorWatch::Protection::Done;
 }
 
 bool DocumentRun::DocumentHeld(const std::string& releasedDocument) {

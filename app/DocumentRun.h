@@ -59,8 +59,8 @@ class DocumentRun {
   // holds exactly the waiting document.
   bool ContainerHoldsWaitingDocument();
   // Protects the waiting document again as it is now, keeping it: a save noticed while an
-  // editor may still have it. True when the container now holds it.
-  bool ProtectSave();
+  // editor may still have it; whether the container now holds it, or it should be tried later.
+  EditorWatch::Protection ProtectSave();
   // True while another process has the released document open.
   bool DocumentHeld(const std::string& releasedDocument);
   // Protects the document that the run waits for again, once, and says where the edits went;

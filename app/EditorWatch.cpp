@@ -1,5 +1,6 @@
 #include "app/EditorWatch.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "formats/NameRules.h"
@@ -47,7 +48,7 @@ bool TitleShowsDocument(const std::string& title, const std::string& documentNam
 }
 
 EditorWatch::EditorWatch(Platform platform, std::string document, std::function<bool()> stopped,
-                         std::function<bool()> protectSave)
+                         std::function<Protection()> protectSave)
     : platform_(platform),
       document_(std::move(document)),
       directory_(DirectoryOf(document_)),
@@ -57,7 +58,8 @@ EditorWatch::EditorWatch(Platform platform, std::string document, std::function<
       original_(platform_.files.Stamp(document_)),
       seen_(original_),
       protected_(original_),
-      tried_(original_) {}
+      tried_(original_),
+      settleLooks_(LooksIn(kSaveSettledMilliseconds)) {}
 
 bool EditorWatch::Changed() {
   return platform_.files.Stamp(document_) != original_;
@@ -70,8 +72,17 @@ bool EditorWatch::AsProtected() {
 
 bool EditorWatch::ProtectNow() {
   const std::optional<FileStamp> stamp = platform_.files.Stamp(document_);
+  const Protection protection = stamp ? protectSave_() : Protection::Refused;
+  if (protection == Protection::TryLater) {
+    // Another process held the container or the document just now, or the disk was full: the
+    // same version is tried again later, each time after a longer pause.
+    looksSinceChange_ = 0;
+    settleLooks_ = std::min(2 * settleLooks_, LooksIn(kLongestRetryMilliseconds));
+    return false;
+  }
   tried_ = stamp;
-  if (!stamp || !protectSave_()) return false;
+  settleLooks_ = LooksIn(kSaveSettledMilliseconds);
+  if (protection == Protection::Refused) return false;
   // The protection reads the document only when it stays as it is during the reading; one that
   // changed before it counts as not protected, which at worst protects it once more.
   protected_ = stamp;
@@ -91,11 +102,11 @@ bool EditorWatch::Look() {
   const std::optional<FileStamp> stamp = platform_.files.Stamp(document_);
   const bool changed = stamp != seen_;
   looksSinceChange_ = changed ? 0 : looksSinceChange_ + 1;
+  if (changed) settleLooks_ = LooksIn(kSaveSettledMilliseconds);
   seen_ = stamp;
-  // Each version of the document is protected once: one that cannot be (the container changed
-  // meanwhile, the document unreadable) is left to the final write-back, which says why.
-  if (seen_ && seen_ != tried_ && looksSinceChange_ >= LooksIn(kSaveSettledMilliseconds))
-    ProtectNow();
+  // Each version of the document is protected once: one that never can be (the container
+  // changed meanwhile) is left to the final write-back, which says why.
+  if (seen_ && seen_ != tried_ && looksSinceChange_ >= settleLooks_) ProtectNow();
   return SignNow() || changed;
 }
 

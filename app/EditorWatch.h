@@ -47,12 +47,19 @@ class EditorWatch {
   // may save once more as it closes it.
   static constexpr uint64_t kLateSaveMilliseconds = 5000;
 
+  // A save that could not be protected just now is tried again after this long, twice as long
+  // after each further failure, up to kLongestRetryMilliseconds.
+  static constexpr uint64_t kLongestRetryMilliseconds = 32000;
+
+  // What became of one protection of the document.
+  enum class Protection { Done, TryLater, Refused };
+
   // `stopped` ends every wait at once (the session ends). `protectSave` puts the document as it
-  // is now into its container and says whether that worked; it runs for each settled save. The
-  // document as it is at the watch's making counts as protected: make the watch before the
-  // editor starts.
+  // is now into its container; it runs for each settled save, and again for one that should be
+  // tried later. The document as it is at the watch's making counts as protected: make the watch
+  // before the editor starts.
   EditorWatch(Platform platform, std::string document, std::function<bool()> stopped,
-              std::function<bool()> protectSave);
+              std::function<Protection()> protectSave);
 
   // True when the document differs from how it was when the watch was made.
   bool Changed();
@@ -82,15 +89,18 @@ class EditorWatch {
   std::string directory_;
   std::string documentName_;
   std::function<bool()> stopped_;
-  std::function<bool()> protectSave_;
+  std::function<Protection()> protectSave_;
   // The document as released, as last seen, as last protected and as last tried to protect
   // (nullopt: missing).
   std::optional<FileStamp> original_;
   std::optional<FileStamp> seen_;
   std::optional<FileStamp> protected_;
   std::optional<FileStamp> tried_;
-  // How many looks have passed since the document last changed.
+  // How many looks have passed since the document last changed, or since its protection was
+  // last tried; and how many a save waits before it is protected (longer after each try that
+  // should be repeated later).
   int looksSinceChange_ = 0;
+  int settleLooks_;
 };
 
 }  // namespace selko

@@ -17,6 +17,11 @@ namespace {
 // ten seconds in all.
 constexpr int kWriteBackAttempts = 100;
 constexpr int kWriteBackPauseMilliseconds = 100;
+// How long the container may be held by another process that reads it (a virus scanner, a
+// backup or sync client, another run comparing its document) before it counts as not
+// replaceable: about three seconds.
+constexpr int kReplaceAttempts = 30;
+constexpr int kReplacePauseMilliseconds = 100;
 
 enum class Copied { Done, NameTaken, Failed };
 
@@ -137,12 +142,18 @@ Placed PutInPlace(Platform platform, const std::string& newContainer,
     return failed(Placed::Failed);
   // The new container keeps the old one's mark of the web.
   files.CopyZoneIdentifier(containerPath, replacement);
-  // Only a container that can be read and holds another version has changed; one that another
-  // process holds just now cannot be replaced either, and the new container is kept.
-  const std::optional<ContainerVersion> version = ReadContainerVersion(files, containerPath);
-  if (!version) return failed(Placed::Failed);
-  if (*version != releasedVersion) return failed(Placed::ContainerChanged);
-  if (!files.ReplaceFile(replacement, containerPath)) return failed(Placed::Failed);
+  // Only a container that can be read and holds another version has changed. One that another
+  // process holds cannot be read or replaced just now: it is tried again for a while, and then
+  // the new container is kept.
+  bool changed = false;
+  if (!RetryWhileBusy(platform.system, kReplaceAttempts, kReplacePauseMilliseconds, [&] {
+        const std::optional<ContainerVersion> version = ReadContainerVersion(files, containerPath);
+        if (!version) return false;
+        changed = *version != releasedVersion;
+        return changed || files.ReplaceFile(replacement, containerPath);
+      }))
+    return failed(Placed::Failed);
+  if (changed) return failed(Placed::ContainerChanged);
   // A move within a volume is written through only when the file system's journal is: the
   // container is flushed, which puts the move on the disk as well, before the caller deletes
   // the copies that a power loss could otherwise leave as the only ones.
@@ -184,12 +195,11 @@ std::optional<std::string> KeepEdits(FileSystem& files, const std::string& relea
       .value_or(releasedDocument);
 }
 
-std::optional<ContainerVersion> CheckpointDocument(Platform platform,
-                                                   const TPasswordKey& passwordKey,
-                                                   const ReleasedDocument& document) {
+Checkpoint CheckpointDocument(Platform platform, const TPasswordKey& passwordKey,
+                              const ReleasedDocument& document) {
   FileSystem& files = platform.files;
   const std::optional<FileStamp> before = files.Stamp(document.path);
-  if (!before || before->size == 0) return std::nullopt;
+  if (!before || before->size == 0) return {Checkpoint::Outcome::Refused, {}};
   const std::string newContainer = document.path + std::string(kDocumentContainerSuffix);
   std::string storedPassword;
   EncodePassword(passwordKey, Trimmed(document.password), storedPassword);
@@ -204,11 +214,22 @@ std::optional<ContainerVersion> CheckpointDocument(Platform platform,
   } catch (const Error&) {
     version.reset();
   }
-  if (version && PutInPlace(platform, newContainer, document.containerPath,
-                            document.containerVersion, document.run) != Placed::InPlace)
-    version.reset();
+  Checkpoint result{Checkpoint::Outcome::TryLater, {}};
+  if (version) {
+    switch (PutInPlace(platform, newContainer, document.containerPath, document.containerVersion,
+                       document.run)) {
+      case Placed::InPlace:
+        result = {Checkpoint::Outcome::InPlace, *version};
+        break;
+      case Placed::ContainerChanged:
+        result.outcome = Checkpoint::Outcome::Refused;
+        break;
+      case Placed::Failed:
+        break;
+    }
+  }
   files.DeleteFile(newContainer);
-  return version;
+  return result;
 }
 
 }  // namespace selko

@@ -81,15 +81,23 @@ bool FlushFile(FileSystem& files, const std::string& path);
 std::optional<std::string> KeepEdits(FileSystem& files, const std::string& releasedDocument,
                                      const BeforeKeeping& beforeKeeping = {});
 
+// What became of a save noticed while an editor may still have the document.
+struct Checkpoint {
+  enum class Outcome {
+    InPlace,   // the container holds it now, with `version`
+    TryLater,  // it could not be read or put in place just now (held by another process, the
+               // disk full, the document changing during the reading)
+    Refused,   // it never will: the document is empty or gone, or the container has changed
+  } outcome;
+  ContainerVersion version;
+};
+
 // Puts what `document` holds now into its container as ProtectAgain does, provided that the
-// container still has `document.containerVersion`, but keeps the document and says nothing: a
-// save noticed while an editor may still have the document. The document is read while others
-// keep it open, and the reading counts only when the document did not change meanwhile. The
-// version of the container now in place; nullopt when nothing was put in place (the document
-// empty, changing or unreadable, the container changed or not replaceable), which the final
-// write-back then deals with.
-std::optional<ContainerVersion> CheckpointDocument(Platform platform,
-                                                   const TPasswordKey& passwordKey,
-                                                   const ReleasedDocument& document);
+// container still has `document.containerVersion`, but keeps the document and says nothing. The
+// document is read while others keep it open, and the reading counts only when the document did
+// not change meanwhile. What is not put in place is left to the final write-back, which says
+// what became of it.
+Checkpoint CheckpointDocument(Platform platform, const TPasswordKey& passwordKey,
+                              const ReleasedDocument& document);
 
 }  // namespace selko

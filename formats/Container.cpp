@@ -144,7 +144,9 @@ namespace {
 // Reads the container through to the end of its zlib stream; with `compared`, also checks that
 // the content equals that stream's bytes, and that nothing follows them there.
 bool ReadThrough(FileSystem& files, const std::string& containerPath, Stream* compared) {
-  std::unique_ptr<Stream> container = files.Open(containerPath, OpenMode::Read, ShareMode::None);
+  // Other readers (another run comparing its document, a virus scanner) may read it meanwhile;
+  // no one may change it.
+  std::unique_ptr<Stream> container = files.Open(containerPath, OpenMode::Read, ShareMode::Read);
   if (!container) return false;
   try {
     ZlibReader reader(*container, BufferSizeFor(container->Size(), kZlibBufferSize));

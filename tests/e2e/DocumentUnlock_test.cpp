@@ -499,16 +499,17 @@ TEST_F(DocumentUnlockTest, AnEditorThatEndsAtOnceAndSavesLaterKeepsItsEdits) {
   ExpectNothingLeft(container);
 }
 
-// One container opened twice at once: the run that writes back first puts its edits in the
-// container; the other finds the container changed, does not overwrite it and keeps its edits.
+// One container opened twice at once, each run's editor making other edits: the run that
+// writes back first puts its edits in the container; the other finds the container changed, does
+// not overwrite it and keeps its edits.
 TEST_F(DocumentUnlockTest, TwoRunsOfOneContainerDoNotOverwriteEachOther) {
   association_.Register();
-  association_.SetCommand(L"open", EditorCommand(L"append"));
+  association_.SetCommand(L"open", EditorCommand(L"appendown"));
   const std::wstring container = MakeContainer(DocumentName());
   Process first = StartAndUnlock(container);
-  ASSERT_TRUE(log_.WaitForRecords("append", 1)) << "the first editor did not run";
+  ASSERT_TRUE(log_.WaitForRecords("appendown", 1)) << "the first editor did not run";
   Process second = StartAndUnlock(container);
-  ASSERT_TRUE(log_.WaitForRecords("append", 2)) << "the second editor did not run";
+  ASSERT_TRUE(log_.WaitForRecords("appendown", 2)) << "the second editor did not run";
   log_.Release();
 
   // Whichever run comes second says where its edits are.
@@ -526,9 +527,21 @@ TEST_F(DocumentUnlockTest, TwoRunsOfOneContainerDoNotOverwriteEachOther) {
                              Utf8(kept) + "”。");
   EXPECT_EQ(first.WaitForExit(), std::optional<DWORD>(0));
   EXPECT_EQ(second.WaitForExit(), std::optional<DWORD>(0));
-  const std::string edited = std::string(kOriginal) + std::string(kAppendedLine);
-  ExpectContainerHolds(container, edited);
-  EXPECT_EQ(ReadFileBytes(kept), std::optional<std::string>(edited));
+  // One editor's edits are in the container, the other's in the kept file.
+  std::vector<std::string> edits;
+  for (const auto& editor : log_.RecordsOf("appendown")) {
+    const std::string line(kAppendedLine);
+    edits.push_back(std::string(kOriginal) + line.substr(0, line.size() - 2) + " " +
+                    editor[kEditorProcessId] + "\r\n");
+  }
+  ASSERT_EQ(edits.size(), 2u);
+  const auto inContainer = ReadContainerBack(container);
+  ASSERT_TRUE(inContainer.has_value());
+  const auto inKept = ReadFileBytes(kept);
+  ASSERT_TRUE(inKept.has_value()) << "nothing kept in " << Utf8(kept);
+  EXPECT_TRUE((inContainer->content == edits[0] && *inKept == edits[1]) ||
+              (inContainer->content == edits[1] && *inKept == edits[0]))
+      << "in the container: " << inContainer->content << "kept: " << *inKept;
   EXPECT_EQ(FilesMatching(module_.Folder().Path(), L"TmpZuvFile*"), std::vector<std::wstring>{});
 }
 
@@ -815,7 +828,8 @@ TEST_F(DocumentUnlockTest, AnEditorThatSavesByRenameGetsEverySaveIntoTheContaine
     EXPECT_TRUE(inContainer) << "save " << save << " is not in the container";
     EXPECT_TRUE(module.IsRunning()) << "the module ended while the editor had the document";
   }
-  EXPECT_FALSE(FindMessageBox(module.Id()).has_value()) << "the module asked the user";
+  const auto asked = FindMessageBox(module.Id());
+  EXPECT_FALSE(asked.has_value()) << "the module asked the user: " << Utf8(asked->text);
 
   log_.Release();
   EXPECT_EQ(module.WaitForExit(kEditorDoneTimeout), std::optional<DWORD>(0));

@@ -56,8 +56,16 @@ class EditorWatchTest : public test::TempDirTest {
     return EditorWatch(
         Platform{files, registry, system}, document, [this] { return stopped; },
         [this] {
+          if (!protections.empty()) {
+            const EditorWatch::Protection next = protections.front();
+            protections.erase(protections.begin());
+            if (next != EditorWatch::Protection::Done) {
+              triedAt.push_back(system.now);
+              return next;
+            }
+          }
           protectedSaves.push_back(ReadFile("TmpZuvFile.4242.doc"));
-          return true;
+          return EditorWatch::Protection::Done;
         });
   }
 
@@ -67,6 +75,9 @@ class EditorWatchTest : public test::TempDirTest {
   std::string document;
   bool stopped = false;
   std::vector<std::string> protectedSaves;
+  // What the next protections give before they succeed, and when those were tried.
+  std::vector<EditorWatch::Protection> protections;
+  std::vector<uint64_t> triedAt;
 };
 
 // Each sign alone keeps an editor counted as having the document.
@@ -150,6 +161,30 @@ TEST_F(EditorWatchTest, AChangingDocumentIsProtectedOnlyOnceItHasSettled) {
   watch.WaitUntilQuiet();
   EXPECT_EQ(protectedSaves, std::vector<std::string>{"+++++"});
   EXPECT_EQ(system.now, 5000 + EditorWatch::kQuietMilliseconds);
+}
+
+// A save that another process kept from the container just now (a scanner that reads the
+// container) is tried again, each time after a longer pause; one that is refused (the container
+// changed) is left to the final write-back.
+TEST_F(EditorWatchTest, ASaveThatCouldNotBeProtectedJustNowIsTriedAgain) {
+  files.sharedByOthers.insert(document);
+  EditorWatch watch = MakeWatch();
+  using enum EditorWatch::Protection;
+  protections = {TryLater, TryLater, TryLater};
+  system.onPause = [&] {
+    if (system.now == 1000) WriteFile("TmpZuvFile.4242.doc", "save 1\n");
+    if (system.now == 40000) {
+      protections = {Refused};
+      WriteFile("TmpZuvFile.4242.doc", "save 2\n");
+    }
+    if (system.now == 60000) files.sharedByOthers.clear();
+  };
+  watch.WaitUntilQuiet();
+  EXPECT_EQ(protectedSaves, std::vector<std::string>{"save 1\n"});
+  // Settled two seconds after the save, then again after four, eight and sixteen more; the
+  // refused save only once.
+  EXPECT_EQ(triedAt, (std::vector<uint64_t>{3000, 7000, 15000, 42000}));
+  EXPECT_FALSE(watch.AsProtected());
 }
 
 TEST_F(EditorWatchTest, TheEndOfTheSessionEndsEveryWait) {

@@ -3,6 +3,8 @@
 // (mode, process id, whole command line) in the log.
 //
 //   append DOCUMENT           appends kAppendedLine, then holds on until released
+//   appendown DOCUMENT        appends kAppendedLine with its process id in front of the line
+//                             break, then holds on until released
 //   empty DOCUMENT            cuts the document to zero bytes
 //   handoff DOCUMENT          starts a second instance in "hold" mode, waits until that one has
 //                             the document open, and ends at once, as an application does that
@@ -61,12 +63,12 @@ bool Append(HANDLE document, const char* line) {
   return WriteFile(document, line, size, &written, nullptr) && written == size;
 }
 
-int AppendLine(const std::wstring& path) {
+int AppendLine(const std::wstring& path, const std::string& line = kAppendedLine) {
   {
     const ScopedKernelHandle document(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
                                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                                                   nullptr));
-    if (!document || !Append(document.Get(), kAppendedLine)) return kCannotChange;
+    if (!document || !Append(document.Get(), line.c_str())) return kCannotChange;
   }
   WaitForRelease();
   return 0;
@@ -214,6 +216,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   const std::wstring& document = argv[2];
   Log({mode, std::to_wstring(GetCurrentProcessId()), GetCommandLineW()});
   if (mode == L"append") return AppendLine(document);
+  if (mode == L"appendown") {
+    const std::string line(kAppendedLine);
+    return AppendLine(document, line.substr(0, line.size() - 2) + " " +
+                                    std::to_string(GetCurrentProcessId()) + "\r\n");
+  }
   if (mode == L"empty") return Empty(document);
   if (mode == L"handoff") return HandOff(document, L"hold");
   if (mode == L"handrename") return HandOff(document, L"renamer");
