@@ -451,7 +451,7 @@ TEST_F(DocumentUnlockTest, EditsOfAModuleEndedDuringTheEditGoBackAtTheNextStart)
   association_.SetCommand(L"open", EditorCommand(L"append"));
   const std::wstring container = MakeContainer(DocumentName());
   Process module = StartAndUnlock(container);
-  ASSERT_TRUE(log_.WaitForRecords("append")) << "the editor did not run";
+  ASSERT_TRUE(log_.WaitForRecords("appended")) << "the editor did not run";
   const std::wstring record =
       module_.PathOf(L"TmpZuvFile." + std::to_wstring(module.Id()) + L".recovery.ini");
   EXPECT_TRUE(FileExists(record)) << "the run keeps no recovery record";
@@ -650,7 +650,7 @@ TEST_P(SessionEndTest, ProtectsAFreeDocumentAndLeavesAHeldOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     SessionEnd, SessionEndTest,
-    ::testing::Values(SessionEndCase{"EditorLetGo", L"append", "append", false},
+    ::testing::Values(SessionEndCase{"EditorLetGo", L"append", "appended", false},
                       SessionEndCase{"DocumentHeldElsewhere", L"handoff", "parent-ended", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -872,7 +872,7 @@ TEST_F(DocumentUnlockTest, EditsWhoseRecordIsHeldAtTheNextStartSurviveToALaterSt
   association_.SetCommand(L"open", EditorCommand(L"append"));
   const std::wstring container = MakeContainer(DocumentName());
   Process module = StartAndUnlock(container);
-  ASSERT_TRUE(log_.WaitForRecords("append")) << "the editor did not run";
+  ASSERT_TRUE(log_.WaitForRecords("appended")) << "the editor did not run";
   const std::wstring record =
       module_.PathOf(L"TmpZuvFile." + std::to_wstring(module.Id()) + L".recovery.ini");
   const std::wstring released = ReleasedDocument(module.Id());
