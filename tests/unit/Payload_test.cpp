@@ -268,7 +268,9 @@ TEST_F(PayloadTest, ExtractingIntoANewFileRefusesATakenNameAndLeavesNothingOfIts
     EXPECT_EQ(ExtractPayloadToNewFile(files, PathOf("h.exe"), PathOf("hzuv")), nullptr);
     EXPECT_EQ(ReadFile("victim"), "victim");
     EXPECT_EQ(Exists("hzuv"), c.left != nullptr);
-    if (c.left) EXPECT_EQ(ReadFile("hzuv"), c.left);
+    if (c.left) {
+      EXPECT_EQ(ReadFile("hzuv"), c.left);
+    }
     EXPECT_EQ(files.OpenStreams(), 0);
     std::filesystem::remove(PathOf("hzuv"));
   }

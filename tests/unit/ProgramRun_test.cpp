@@ -347,8 +347,9 @@ TEST_F(ProgramUnlockTest, AFilePlantedUnderATemporaryNameIsNeverFollowed) {
               c.payload ? texts::ReleaseFailure(exe) : texts::ExtractionFailure(exe));
     EXPECT_TRUE(system.started.empty());
     EXPECT_EQ(ReadFile("victim"), "victim");
-    if (Exists(c.name))
+    if (Exists(c.name)) {
       EXPECT_EQ(ReadFile(c.name), c.plant == Plant::LinkAtCreation ? "victim" : "planted");
+    }
     EXPECT_EQ(planted.OpenStreams(), 0);
     std::filesystem::remove(path);
   }
