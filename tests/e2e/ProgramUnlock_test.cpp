@@ -53,6 +53,15 @@ class ProgramUnlockTest : public ::testing::Test {
     return Process::Start(QuoteArgument(path), module_.Folder().Path());
   }
 
+  // Waits for the dialog of `module`, a protected program just started, and confirms `password`
+  // there; true when the dialog appeared and the released program then ran.
+  bool UnlockAndWaitForTheRun(const Process& module, std::wstring_view password) {
+    HWND dialog = WaitForDialog(module);
+    if (dialog == nullptr) return false;
+    EnterPassword(dialog, password);
+    return log_.WaitForRecords(kRan);
+  }
+
   // The entries of the module's folder, sorted.
   std::vector<std::wstring> FolderEntries() const {
     return Sorted(FilesMatching(module_.Folder().Path(), L"*"));
@@ -305,10 +314,7 @@ TEST_F(ProgramUnlockTest, ReleasedProgramIsHeldAgainstOtherWritersWhileItRuns) {
   const std::wstring released = module_.PathOf(L"Runzuve");
   const std::vector<std::wstring> entriesBefore = FolderEntries();
   Process module = StartProgram(path);
-  HWND dialog = WaitForDialog(module);
-  ASSERT_NE(dialog, nullptr) << "the password dialog did not appear";
-  EnterPassword(dialog, L"secret");
-  ASSERT_TRUE(log_.WaitForRecords(kRan)) << "the released program did not run";
+  ASSERT_TRUE(UnlockAndWaitForTheRun(module, L"secret")) << "the released program did not run";
   const std::optional<std::string> releasedBytes = ReadFileBytes(released);
   ASSERT_TRUE(releasedBytes.has_value());
 
@@ -338,10 +344,7 @@ TEST_F(ProgramUnlockTest, SecondStartWhileProgramRunsReportsExtractionFailure) {
   const std::wstring path = MakeProtectedProgram(L"Run.exe", L"secret");
   const std::vector<std::wstring> entriesBefore = FolderEntries();
   Process first = StartProgram(path);
-  HWND firstDialog = WaitForDialog(first);
-  ASSERT_NE(firstDialog, nullptr) << "the first password dialog did not appear";
-  EnterPassword(firstDialog, L"secret");
-  ASSERT_TRUE(log_.WaitForRecords(kRan)) << "the released program did not run";
+  ASSERT_TRUE(UnlockAndWaitForTheRun(first, L"secret")) << "the first start's program did not run";
 
   Process second = StartProgram(path);
   HWND secondDialog = WaitForDialog(second);
