@@ -17,9 +17,10 @@ Release ReleaseContent(FileSystem& files, ContainerReader& reader, const Release
   // file than the temporary one in the release folder.
   if (!isProgram && !IsSafeFileNameSuffix(extension))
     return {true, texts::TargetStreamFailedText(outputPath), {}, nullptr};
-  std::unique_ptr<Stream> output =
-      isProgram ? files.Open(outputPath, OpenMode::CreateNew, ShareMode::Read)
-                : files.Open(outputPath, OpenMode::Create, ShareMode::None);
+  FileError why = FileError::None;
+  std::unique_ptr<Stream> output = isProgram
+                                       ? files.CreatePrivateFile(outputPath, ShareMode::Read, why)
+                                       : files.Open(outputPath, OpenMode::Create, ShareMode::None);
   if (!output) return {true, texts::TargetStreamFailedText(outputPath), {}, nullptr};
   reader.CopyContent(contentSize, *output, progress);
   if (isProgram) return {false, {}, {}, std::move(output)};

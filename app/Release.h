@@ -38,8 +38,8 @@ struct Release {
 };
 
 // Releases the content of the container that `reader` has read the header of. A program is
-// written to a file created afresh, which fails when the program path exists, shared with
-// readers only; a document replaces any file under its name and is shared with no one. An
+// written to a private file created afresh (FileSystem::CreatePrivateFile), which fails when the
+// program path exists, shared with readers only; a document replaces any file under its name and is shared with no one. An
 // extension that could name another file (see IsSafeFileNameSuffix) is refused like an output
 // that cannot be created, with its failure text. Errors of the content are raised as
 // ContainerReader raises them, the content size below 1 only once the output was created; the

@@ -70,8 +70,16 @@ ContainerReader::ContainerReader(FileSystem& files, const std::string& container
     failureText_ = texts::SourceStreamFailedText(containerPath);
     return;
   }
+  ReadHeader(*container_);
+}
+
+ContainerReader::ContainerReader(Stream& container) {
+  ReadHeader(container);
+}
+
+void ContainerReader::ReadHeader(Stream& container) {
   reader_ =
-      std::make_unique<ZlibReader>(*container_, BufferSizeFor(container_->Size(), kZlibBufferSize));
+      std::make_unique<ZlibReader>(container, BufferSizeFor(container.Size(), kZlibBufferSize));
   if (!reader_->Started()) {
     failureText_ = texts::kCompressedStreamFailedText;
     return;

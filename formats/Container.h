@@ -47,6 +47,10 @@ class ContainerReader {
   // texts::kCompressedDataError for damaged data, texts::kContainerHeaderError for a text longer
   // than kMaxContainerTextLength.
   ContainerReader(FileSystem& files, const std::string& containerPath);
+  // Reads the container that begins at the position of `container`, a stream that the caller
+  // holds open for as long as the reader lives; failures after the open are kept and raised as
+  // above.
+  explicit ContainerReader(Stream& container);
   ~ContainerReader();
   ContainerReader(const ContainerReader&) = delete;
   ContainerReader& operator=(const ContainerReader&) = delete;
@@ -69,6 +73,9 @@ class ContainerReader {
   void CopyContent(int64_t size, Stream& output, Progress* progress = nullptr);
 
  private:
+  // Reads the header from `container`, which outlives the reader.
+  void ReadHeader(Stream& container);
+
   std::string failureText_;
   ContainerHeader header_;
   // Declared in this order so that the zlib reader goes before the container under it.

@@ -16,9 +16,11 @@ namespace {
 constexpr std::string_view kTailMarker = "ZuvEncrypt";
 constexpr int64_t kTailSize = 4 + static_cast<int64_t>(kTailMarker.size());
 
-// Writes the container bytes to `partialPath`; false on any failure.
-bool CopyContainerOut(FileSystem& files, const std::string& executablePath,
-                      const std::string& partialPath, Progress* progress) {
+// Writes the container bytes to the stream that `openOutput` gives once the tail has been read
+// (nullptr fails the copy); false on any failure.
+template <typename OpenOutput>
+bool CopyContainerOut(FileSystem& files, const std::string& executablePath, OpenOutput openOutput,
+                      Progress* progress) {
   // The system holds the running executable's image open, so others may read and write it.
   std::unique_ptr<Stream> executable =
       files.Open(executablePath, OpenMode::Read, ShareMode::ReadWrite);
@@ -35,10 +37,9 @@ bool CopyContainerOut(FileSystem& files, const std::string& executablePath,
   if (fileSize < 0 || start < 0) return false;
   if (executable->Seek(start, SeekOrigin::Begin) != start) return false;
 
-  // Held exclusively, as the payload file is while it is written.
-  std::unique_ptr<Stream> partial = files.Open(partialPath, OpenMode::Create, ShareMode::None);
-  if (!partial) return false;
-  return CopyExactly(*executable, *partial, int64_t{tailLength} - 4, progress);
+  Stream* output = openOutput();
+  if (!output) return false;
+  return CopyExactly(*executable, *output, int64_t{tailLength} - 4, progress);
 }
 
 }  // namespace
@@ -48,13 +49,48 @@ bool ExtractPayload(FileSystem& files, const std::string& executablePath,
   std::string partialPath = payloadPath + kPartialPayloadSuffix;
   bool copied = false;
   try {
-    copied = CopyContainerOut(files, executablePath, partialPath, progress);
+    std::unique_ptr<Stream> partial;
+    copied = CopyContainerOut(
+        files, executablePath,
+        [&] {
+          // Held exclusively, as the payload file is while it is written.
+          partial = files.Open(partialPath, OpenMode::Create, ShareMode::None);
+          return partial.get();
+        },
+        progress);
   } catch (const std::exception&) {
     copied = false;
   }
   if (copied && files.ReplaceFile(partialPath, payloadPath)) return true;
   if (files.FileExists(partialPath)) files.DeleteFile(partialPath);
   return false;
+}
+
+std::unique_ptr<Stream> ExtractPayloadToNewFile(FileSystem& files,
+                                                const std::string& executablePath,
+                                                const std::string& payloadPath,
+                                                Progress* progress) {
+  std::unique_ptr<Stream> payload;
+  bool copied = false;
+  try {
+    copied = CopyContainerOut(
+                 files, executablePath,
+                 [&] {
+                   FileError why = FileError::None;
+                   payload = files.CreatePrivateFile(payloadPath, ShareMode::None, why);
+                   return payload.get();
+                 },
+                 progress) &&
+             payload->Seek(0, SeekOrigin::Begin) == 0;
+  } catch (const std::exception&) {
+    copied = false;
+  }
+  if (copied) return payload;
+  if (payload) {
+    payload.reset();
+    files.DeleteFile(payloadPath);
+  }
+  return nullptr;
 }
 
 bool AppendPayload(FileSystem& files, const std::string& containerPath,

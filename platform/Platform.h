@@ -107,10 +107,19 @@ class FileSystem {
     FileError ignored = FileError::None;
     return Open(path, mode, share, ignored);
   }
+  // Creates a new file for reading and writing, as OpenMode::CreateNew does (a file or link that
+  // is already under the name makes the call fail rather than be followed), whose rights name the
+  // current user alone: none of the folder's rights pass to it, so no other user may open it.
+  // nullptr when the system refuses, and `why` then says why.
+  virtual std::unique_ptr<Stream> CreatePrivateFile(const std::string& path, ShareMode share,
+                                                    FileError& why) = 0;
   // Trades `written`, the stream that created `path` sharing it with readers only, for a stream
   // that reads it and still lets others only read it. No one else can delete or rename the file
-  // at any moment of the trade. nullptr, with `written` closed, when the file could not be
-  // opened again or is no longer the file that `written` made.
+  // at any moment of the trade. A file made by CreatePrivateFile is sealed first: its rights then
+  // let the current user read, run and delete it, but no one write it, so that no one can write
+  // it either in the moment of the trade in which it must share writing. The seal lasts as long
+  // as the stream returned. nullptr, with `written` closed, when the file could not be sealed or
+  // opened again, or is no longer the file that `written` made.
   virtual std::unique_ptr<Stream> HoldForReading(std::unique_ptr<Stream> written,
                                                  const std::string& path) = 0;
   // Gives `to` the mark of the web that `from` carries (its "Zone.Identifier" stream). False

@@ -214,32 +214,20 @@ class PosixFileSystem final : public FileSystem {
         flags |= O_RDWR | O_CREAT | O_EXCL;
         break;
     }
-    if (path.empty()) {
-      why = FileError::Missing;
-      return nullptr;
-    }
     // The system refuses to write to a read-only file.
     if (mode != OpenMode::Read && IsReadOnlyFile(path)) {
       why = FileError::AccessDenied;
       return nullptr;
     }
-    // The system refuses to open a folder as a file.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-      why = FileError::AccessDenied;
-      return nullptr;
-    }
-    int fd = ::open(path.c_str(), flags, 0644);
-    if (fd < 0) {
-      why = OpenErrorOf(errno);
-      return nullptr;
-    }
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(fd);
-      why = FileError::Other;
-      return nullptr;
-    }
-    return std::make_unique<PosixStream>(fd, FileId{st.st_dev, st.st_ino});
+    return OpenWith(path, flags, 0644, why);
+  }
+
+  // Permissions for the owner alone; O_NOFOLLOW refuses a link under the name as O_EXCL refuses
+  // a file.
+  std::unique_ptr<Stream> CreatePrivateFile(const std::string& path, ShareMode,
+                                            FileError& why) override {
+    why = FileError::None;
+    return OpenWith(path, O_CLOEXEC | O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600, why);
   }
 
   // Without share modes there is nothing to hold: the file is opened again for reading.
@@ -262,6 +250,33 @@ class PosixFileSystem final : public FileSystem {
   DirectoryAccess CreateAccess(const std::string& directory) override {
     return ::access(directory.c_str(), W_OK | X_OK) == 0 ? DirectoryAccess::Writable
                                                          : DirectoryAccess::Denied;
+  }
+
+ private:
+  // Opens `path` with the open flags `flags`, creating a file with `permissions`.
+  std::unique_ptr<Stream> OpenWith(const std::string& path, int flags, mode_t permissions,
+                                   FileError& why) {
+    if (path.empty()) {
+      why = FileError::Missing;
+      return nullptr;
+    }
+    // The system refuses to open a folder as a file.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      why = FileError::AccessDenied;
+      return nullptr;
+    }
+    int fd = ::open(path.c_str(), flags, permissions);
+    if (fd < 0) {
+      why = OpenErrorOf(errno);
+      return nullptr;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      why = FileError::Other;
+      return nullptr;
+    }
+    return std::make_unique<PosixStream>(fd, FileId{st.st_dev, st.st_ino});
   }
 };
 

@@ -16,9 +16,23 @@ namespace {
 // ReadFile and WriteFile count in DWORDs; larger requests are served in pieces of this size.
 constexpr size_t kMaxTransfer = size_t{1} << 30;
 
+// The rights of a file that a stream holds, as far as the stream has a say in them.
+enum class FileRights {
+  // The rights that the file has; the stream does not change them.
+  AsTheyAre,
+  // The file was made by CreatePrivateFile, and the stream may change its rights.
+  Private,
+  // The stream holds a sealed private file and makes it private again when it closes.
+  Sealed,
+};
+
 class Win32Stream final : public Stream {
  public:
-  explicit Win32Stream(HANDLE handle) : file_(handle) {}
+  explicit Win32Stream(HANDLE handle, FileRights rights = FileRights::AsTheyAre)
+      : file_(handle), rights_(rights) {}
+  ~Win32Stream() override;
+  Win32Stream(const Win32Stream&) = delete;
+  Win32Stream& operator=(const Win32Stream&) = delete;
 
   size_t Read(void* buffer, size_t count) override {
     size_t done = 0;
@@ -65,10 +79,12 @@ class Win32Stream final : public Stream {
   }
 
   HANDLE Get() const { return file_.Get(); }
+  FileRights Rights() const { return rights_; }
 
  private:
   // Closing the handle releases the file and its share mode.
   ScopedKernelHandle file_;
+  FileRights rights_;
 };
 
 // The identity of an open file: its volume and its number on the volume.
@@ -80,9 +96,71 @@ bool SameFile(HANDLE a, HANDLE b) {
          first.nFileIndexLow == second.nFileIndexLow;
 }
 
-HANDLE OpenForReading(const std::string& path, DWORD share) {
-  return ::CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+HANDLE OpenForReading(const std::string& path, DWORD share, DWORD moreAccess = 0) {
+  return ::CreateFileA(path.c_str(), GENERIC_READ | moreAccess, share, nullptr, OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// What the current user may do with a private file: everything while it is made, and once it is
+// sealed everything but writing it, so that it can still be run and deleted.
+constexpr DWORD kPrivateAccess = FILE_ALL_ACCESS;
+constexpr DWORD kSealedAccess = FILE_GENERIC_READ | FILE_GENERIC_EXECUTE | DELETE;
+
+// A security descriptor whose access list has one entry, which grants the current user (the
+// token's user, whatever the token's owner) `access`. The list is protected, so that the
+// inheritable entries of the folder do not join it. Valid() is false when the token or the list
+// could not be read or built.
+class PrivateRights {
+ public:
+  explicit PrivateRights(DWORD access) {
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return;
+    const ScopedKernelHandle tokenOwner(token);
+    DWORD needed = 0;
+    ::GetTokenInformation(token, TokenUser, nullptr, 0, &needed);
+    if (needed == 0) return;
+    user_.resize(needed / sizeof(DWORD) + 1);
+    if (!::GetTokenInformation(token, TokenUser, user_.data(), needed, &needed)) return;
+    PSID sid = reinterpret_cast<TOKEN_USER*>(user_.data())->User.Sid;
+    const DWORD aclSize = sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + ::GetLengthSid(sid);
+    list_.resize(aclSize / sizeof(DWORD) + 1);
+    auto* acl = reinterpret_cast<ACL*>(list_.data());
+    valid_ = ::InitializeAcl(acl, aclSize, ACL_REVISION) &&
+             ::AddAccessAllowedAce(acl, ACL_REVISION, access, sid) &&
+             ::InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) &&
+             ::SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE) &&
+             ::SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
+  }
+  PrivateRights(const PrivateRights&) = delete;
+  PrivateRights& operator=(const PrivateRights&) = delete;
+
+  bool Valid() const { return valid_; }
+  SECURITY_DESCRIPTOR* Descriptor() { return &descriptor_; }
+  // Gives the open file `file` these rights; false when the system refuses.
+  bool ApplyTo(HANDLE file) {
+    return valid_ && ::SetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION, &descriptor_);
+  }
+
+ private:
+  // DWORD elements keep the token's answer and the list aligned as the system wants them.
+  std::vector<DWORD> user_;
+  std::vector<DWORD> list_;
+  SECURITY_DESCRIPTOR descriptor_{};
+  bool valid_ = false;
+};
+
+// Whether the volume of an open file keeps access lists at all; FAT media, for one, do not, and
+// on them no rights of a file can be set.
+bool VolumeKeepsRights(HANDLE file) {
+  DWORD flags = 0;
+  return ::GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) &&
+         (flags & FS_PERSISTENT_ACLS);
+}
+
+// The stream of a sealed file makes the file private again before it lets go of it, so that the
+// file can be written or deleted by any means afterwards, on every system.
+Win32Stream::~Win32Stream() {
+  if (rights_ == FileRights::Sealed) PrivateRights(kPrivateAccess).ApplyTo(file_.Get());
 }
 
 // A zone stream holds a few lines of text; anything longer is no mark that the system wrote.
@@ -116,6 +194,12 @@ std::optional<bool> TokenMayCreateFilesIn(const std::string& directory, HANDLE t
                      &privilegesSize, &granted, &allowed))
     return std::nullopt;
   return allowed != FALSE;
+}
+
+DWORD ShareModeOf(ShareMode share) {
+  return share == ShareMode::None   ? 0
+         : share == ShareMode::Read ? FILE_SHARE_READ
+                                    : FILE_SHARE_READ | FILE_SHARE_WRITE;
 }
 
 FileError OpenErrorOf(DWORD error) {
@@ -212,9 +296,7 @@ class Win32FileSystem final : public FileSystem {
       return nullptr;
     }
     DWORD access = mode == OpenMode::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
-    DWORD shareMode = share == ShareMode::None   ? 0
-                      : share == ShareMode::Read ? FILE_SHARE_READ
-                                                 : FILE_SHARE_READ | FILE_SHARE_WRITE;
+    DWORD shareMode = ShareModeOf(share);
     DWORD disposition = mode == OpenMode::Create      ? CREATE_ALWAYS
                         : mode == OpenMode::CreateNew ? CREATE_NEW
                                                       : OPEN_EXISTING;
@@ -227,22 +309,58 @@ class Win32FileSystem final : public FileSystem {
     return std::make_unique<Win32Stream>(handle);
   }
 
+  // The creator of a new file gets the access it asks for whatever rights it gives the file, so
+  // the private rights apply to every later open only. WRITE_DAC lets HoldForReading seal the
+  // file through this stream.
+  std::unique_ptr<Stream> CreatePrivateFile(const std::string& path, ShareMode share,
+                                            FileError& why) override {
+    why = FileError::None;
+    PrivateRights rights(kPrivateAccess);
+    if (path.empty() || !rights.Valid()) {
+      why = path.empty() ? FileError::Missing : FileError::Other;
+      return nullptr;
+    }
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, rights.Descriptor(), FALSE};
+    HANDLE handle =
+        ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC, ShareModeOf(share),
+                      &attributes, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      why = OpenErrorOf(::GetLastError());
+      return nullptr;
+    }
+    return std::make_unique<Win32Stream>(handle, FileRights::Private);
+  }
+
   // A handle that may write keeps the system from starting the file as a program, and a
   // handle opened beside a writer has to share writing: the writer is swapped for the final
   // reader through a bridge that shares writing but never deleting, so the file cannot be
-  // deleted or renamed, and so replaced, at any moment.
+  // deleted or renamed, and so replaced, at any moment. A private file is sealed before the
+  // writer goes, so that no one may open it for writing while the bridge shares writing.
   std::unique_ptr<Stream> HoldForReading(std::unique_ptr<Stream> written,
                                          const std::string& path) override {
     auto* writer = dynamic_cast<Win32Stream*>(written.get());
     if (!writer) return nullptr;
-    ScopedKernelHandle bridge(OpenForReading(path, FILE_SHARE_READ | FILE_SHARE_WRITE));
-    if (!bridge || !SameFile(bridge.Get(), writer->Get())) return nullptr;
+    const bool seals = writer->Rights() == FileRights::Private && VolumeKeepsRights(writer->Get());
+    if (seals && !PrivateRights(kSealedAccess).ApplyTo(writer->Get())) return nullptr;
+    // The owner of a file may always change its rights: the seal is lifted again through the
+    // bridge when the trade fails, and through the hold when it closes.
+    const DWORD lifts = seals ? WRITE_DAC : 0;
+    auto liftSeal = [seals](HANDLE file) {
+      if (seals) PrivateRights(kPrivateAccess).ApplyTo(file);
+    };
+    ScopedKernelHandle bridge(OpenForReading(path, FILE_SHARE_READ | FILE_SHARE_WRITE, lifts));
+    if (!bridge || !SameFile(bridge.Get(), writer->Get())) {
+      liftSeal(writer->Get());
+      return nullptr;
+    }
     written.reset();
-    HANDLE hold = OpenForReading(path, FILE_SHARE_READ);
-    if (hold == INVALID_HANDLE_VALUE) return nullptr;
-    auto stream = std::make_unique<Win32Stream>(hold);
-    if (!SameFile(hold, bridge.Get())) return nullptr;
-    return stream;
+    ScopedKernelHandle hold(OpenForReading(path, FILE_SHARE_READ, lifts));
+    if (!hold || !SameFile(hold.Get(), bridge.Get())) {
+      liftSeal(bridge.Get());
+      return nullptr;
+    }
+    return std::make_unique<Win32Stream>(hold.Take(),
+                                         seals ? FileRights::Sealed : FileRights::AsTheyAre);
   }
 
   bool CopyZoneIdentifier(const std::string& from, const std::string& to) override {

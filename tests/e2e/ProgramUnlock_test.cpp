@@ -53,6 +53,15 @@ class ProgramUnlockTest : public ::testing::Test {
     return Process::Start(QuoteArgument(path), module_.Folder().Path());
   }
 
+  // Waits for the dialog of `module`, a protected program just started, and confirms `password`
+  // there; true when the dialog appeared and the released program then ran.
+  bool UnlockAndWaitForTheRun(const Process& module, std::wstring_view password) {
+    HWND dialog = WaitForDialog(module);
+    if (dialog == nullptr) return false;
+    EnterPassword(dialog, password);
+    return log_.WaitForRecords(kRan);
+  }
+
   // The entries of the module's folder, sorted.
   std::vector<std::wstring> FolderEntries() const {
     return Sorted(FilesMatching(module_.Folder().Path(), L"*"));
@@ -298,6 +307,36 @@ TEST_F(ProgramUnlockTest, RunsReleasedBatchProgramUnderItsOwnExtension) {
   EXPECT_EQ(FolderEntries(), entriesBefore);
 }
 
+// While the released program runs, the module holds its file: another process may read it, but
+// not write, delete or rename it, so what runs is what the module checked and released.
+TEST_F(ProgramUnlockTest, ReleasedProgramIsHeldAgainstOtherWritersWhileItRuns) {
+  const std::wstring path = MakeProtectedProgram(L"Run.exe", L"secret");
+  const std::wstring released = module_.PathOf(L"Runzuve");
+  const std::vector<std::wstring> entriesBefore = FolderEntries();
+  Process module = StartProgram(path);
+  ASSERT_TRUE(UnlockAndWaitForTheRun(module, L"secret")) << "the released program did not run";
+  const std::optional<std::string> releasedBytes = ReadFileBytes(released);
+  ASSERT_TRUE(releasedBytes.has_value());
+
+  const DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  {
+    const ScopedKernelHandle writer(CreateFileW(released.c_str(), GENERIC_WRITE, shareAll, nullptr,
+                                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    EXPECT_FALSE(writer) << "another process could open the running program for writing";
+    EXPECT_FALSE(DeleteFileW(released.c_str()));
+    EXPECT_FALSE(MoveFileW(released.c_str(), module_.PathOf(L"moved").c_str()));
+    const ScopedKernelHandle reader(CreateFileW(released.c_str(), GENERIC_READ, shareAll, nullptr,
+                                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    EXPECT_TRUE(reader) << "the running program cannot be read";
+  }
+  EXPECT_EQ(ReadFileBytes(released), releasedBytes);
+
+  log_.Release();
+  EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
+  EXPECT_FALSE(FileExists(released));
+  EXPECT_EQ(FolderEntries(), entriesBefore);
+}
+
 // Two starts of one protected program share its temporary names. While the first one's program
 // runs, the second cannot replace the program in use: it reports the extraction failure,
 // naming itself, and leaves the running program's file alone; the first start still cleans up.
@@ -305,10 +344,7 @@ TEST_F(ProgramUnlockTest, SecondStartWhileProgramRunsReportsExtractionFailure) {
   const std::wstring path = MakeProtectedProgram(L"Run.exe", L"secret");
   const std::vector<std::wstring> entriesBefore = FolderEntries();
   Process first = StartProgram(path);
-  HWND firstDialog = WaitForDialog(first);
-  ASSERT_NE(firstDialog, nullptr) << "the first password dialog did not appear";
-  EnterPassword(firstDialog, L"secret");
-  ASSERT_TRUE(log_.WaitForRecords(kRan)) << "the released program did not run";
+  ASSERT_TRUE(UnlockAndWaitForTheRun(first, L"secret")) << "the first start's program did not run";
 
   Process second = StartProgram(path);
   HWND secondDialog = WaitForDialog(second);

@@ -235,6 +235,26 @@ TEST_F(ContainerTest, TheReaderHoldsTheContainerAloneUntilItGoes) {
   EXPECT_EQ(ReadFile("out"), "xyz");
 }
 
+// A caller that holds the container itself hands the reader the stream, which reads from where
+// the stream stands and leaves it open when it goes.
+TEST_F(ContainerTest, ReadsAContainerFromAStreamThatTheCallerHolds) {
+  test::MemoryStream container("prefix" + Compress(Layout("a.exe", " AB ", "xyz"), 0));
+  ASSERT_EQ(container.Seek(6, SeekOrigin::Begin), 6);
+  test::MemoryStream output;
+  {
+    ContainerReader reader(container);
+    ASSERT_FALSE(reader.Failed());
+    EXPECT_EQ(reader.Header().name, "a.exe");
+    EXPECT_EQ(reader.Header().storedPassword, "AB");
+    reader.CopyContent(reader.ReadContentSize(), output);
+  }
+  EXPECT_EQ(output.Bytes(), "xyz");
+  EXPECT_EQ(container.Seek(0, SeekOrigin::Begin), 0);
+
+  test::MemoryStream notCompressed("plain text, no zlib stream");
+  EXPECT_TRUE(ContainerReader(notCompressed).Failed());
+}
+
 TEST_F(ContainerTest, TrimsTheStoredPassword) {
   WriteFile("c.zuvec", Compress(Layout("a.txt", " \tAB12\r\n", "x")));
   EXPECT_EQ(Read("c.zuvec", ReadMode::Password).text, "AB12");

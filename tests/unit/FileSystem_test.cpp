@@ -147,6 +147,44 @@ TEST_F(FileSystemTest, OpenSaysWhyItFailed) {
   }
 }
 
+TEST_F(FileSystemTest, APrivateFileIsNewAndReadsWhatWasWritten) {
+  FileError why = FileError::Other;
+  auto made = files_.CreatePrivateFile(PathOf("private"), ShareMode::Read, why);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(why, FileError::None);
+  made->Write("bytes", 5);
+  EXPECT_EQ(made->Seek(0, SeekOrigin::Begin), 0);
+  EXPECT_EQ(ReadAll(*made), "bytes");
+  made.reset();
+  EXPECT_EQ(ReadFile("private"), "bytes");
+#if !defined(_WIN32)
+  namespace fs = std::filesystem;
+  EXPECT_EQ(fs::status(PathOf("private")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+#endif
+
+  WriteFile("taken", "kept");
+  EXPECT_EQ(files_.CreatePrivateFile(PathOf("taken"), ShareMode::Read, why), nullptr);
+  EXPECT_NE(why, FileError::None);
+  EXPECT_EQ(ReadFile("taken"), "kept");
+  EXPECT_EQ(files_.CreatePrivateFile(PathOf("gone/file"), ShareMode::Read, why), nullptr);
+  EXPECT_EQ(why, FileError::Missing);
+}
+
+#if !defined(_WIN32)
+// A link under the name is refused like a file, whether or not its target exists.
+TEST_F(FileSystemTest, APrivateFileIsNeverMadeThroughALink) {
+  FileError why = FileError::None;
+  WriteFile("target", "target");
+  std::filesystem::create_symlink(PathOf("target"), PathOf("link"));
+  std::filesystem::create_symlink(PathOf("absent"), PathOf("dangling"));
+  EXPECT_EQ(files_.CreatePrivateFile(PathOf("link"), ShareMode::Read, why), nullptr);
+  EXPECT_EQ(files_.CreatePrivateFile(PathOf("dangling"), ShareMode::Read, why), nullptr);
+  EXPECT_EQ(ReadFile("target"), "target");
+  EXPECT_FALSE(std::filesystem::exists(PathOf("absent")));
+}
+#endif
+
 TEST_F(FileSystemTest, StampTellsSizeAndWhetherTheFileWasWritten) {
   WriteFile("f", "12345");
   MakeDirectory("folder");
@@ -317,6 +355,26 @@ TEST_F(FileSystemTest, AnExclusiveOpenLocksTheFileAgainstOthers) {
   ASSERT_NE(shared, nullptr);
   EXPECT_NE(files_.Open(PathOf("f"), OpenMode::WriteExisting, ShareMode::ReadWrite), nullptr);
   EXPECT_EQ(files_.Open(PathOf("f"), OpenMode::Read, ShareMode::None), nullptr);
+}
+
+// A private file is sealed while it is held for reading: no one may write it, but it can still be
+// read; once it is let go it can be deleted.
+TEST_F(FileSystemTest, AHeldPrivateFileIsSealedAgainstWritersUntilItIsLetGo) {
+  FileError why = FileError::None;
+  auto made = files_.CreatePrivateFile(PathOf("p.exe"), ShareMode::Read, why);
+  ASSERT_NE(made, nullptr);
+  made->Write("MZ", 2);
+  auto held = files_.HoldForReading(std::move(made), PathOf("p.exe"));
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(files_.Open(PathOf("p.exe"), OpenMode::WriteExisting, ShareMode::ReadWrite), nullptr);
+  EXPECT_FALSE(files_.DeleteFile(PathOf("p.exe")));
+  {
+    auto reader = files_.Open(PathOf("p.exe"), OpenMode::Read, ShareMode::ReadWrite);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(ReadAll(*reader), "MZ");
+  }
+  held.reset();
+  EXPECT_TRUE(files_.DeleteFile(PathOf("p.exe")));
 }
 
 TEST_F(FileSystemTest, AnOpenRefusedByAnotherHoldersShareModeIsASharingViolation) {

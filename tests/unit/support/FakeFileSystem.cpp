@@ -135,6 +135,19 @@ std::optional<std::string> FakeFileSystem::Identity(const std::string& path) {
 
 std::unique_ptr<Stream> FakeFileSystem::Open(const std::string& path, OpenMode mode,
                                              ShareMode share, FileError& why) {
+  return OpenAs(path, mode, share, false, why,
+                [&] { return real_.Open(Real(path), mode, share, why); });
+}
+
+std::unique_ptr<Stream> FakeFileSystem::CreatePrivateFile(const std::string& path, ShareMode share,
+                                                          FileError& why) {
+  return OpenAs(path, OpenMode::CreateNew, share, true, why,
+                [&] { return real_.CreatePrivateFile(Real(path), share, why); });
+}
+
+std::unique_ptr<Stream> FakeFileSystem::OpenAs(
+    const std::string& path, OpenMode mode, ShareMode share, bool privately, FileError& why,
+    const std::function<std::unique_ptr<Stream>()>& open) {
   calls.push_back("open " + path);
   if (onOpen) onOpen(path);
   std::unique_ptr<Stream> real;
@@ -143,9 +156,9 @@ std::unique_ptr<Stream> FakeFileSystem::Open(const std::string& path, OpenMode m
   } else if (denied.count(path)) {
     why = FileError::AccessDenied;
   } else {
-    real = real_.Open(Real(path), mode, share, why);
+    real = open();
   }
-  opens.push_back({path, mode, share, real != nullptr});
+  opens.push_back({path, mode, share, real != nullptr, privately});
   if (!real) return nullptr;
   return std::make_unique<FakeStream>(std::move(real), liveStreams_, path, share,
                                       LimitOf(readLimit, path), LimitOf(writeLimit, path),

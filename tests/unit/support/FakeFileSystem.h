@@ -25,6 +25,8 @@ class FakeFileSystem final : public FileSystem {
     OpenMode mode;
     ShareMode share;
     bool opened;
+    // Made by CreatePrivateFile (the mode is then CreateNew).
+    bool privately = false;
   };
 
   explicit FakeFileSystem(FileSystem& real);
@@ -85,6 +87,9 @@ class FakeFileSystem final : public FileSystem {
   using FileSystem::Open;
   std::unique_ptr<Stream> Open(const std::string& path, OpenMode mode, ShareMode share,
                                FileError& why) override;
+  // Recorded as an "open", with `privately` set in its OpenCall.
+  std::unique_ptr<Stream> CreatePrivateFile(const std::string& path, ShareMode share,
+                                            FileError& why) override;
   std::unique_ptr<Stream> HoldForReading(std::unique_ptr<Stream> written,
                                          const std::string& path) override;
   bool CopyZoneIdentifier(const std::string& from, const std::string& to) override;
@@ -99,6 +104,11 @@ class FakeFileSystem final : public FileSystem {
   // What a stream of `path` does when flushed: records the call, and fails when told to.
   std::function<void()> FlushOf(const std::string& path);
   std::string Real(const std::string& path) const;
+  // Opens `path` through `open`, the real file system's call, unless a holder or the rights of
+  // another process refuse it, and records the open.
+  std::unique_ptr<Stream> OpenAs(const std::string& path, OpenMode mode, ShareMode share,
+                                 bool privately, FileError& why,
+                                 const std::function<std::unique_ptr<Stream>()>& open);
 
   FileSystem& real_;
   // The path and share mode of every stream that is still open.

@@ -451,6 +451,11 @@ std::unique_ptr<Stream> SweepFileSystem::OpenNow(const std::string& path, OpenMo
                                        disk_.OpenHandle(process_.Id(), node, writes, share), disk_);
 }
 
+std::unique_ptr<Stream> SweepFileSystem::CreatePrivateFile(const std::string& path, ShareMode share,
+                                                           FileError& why) {
+  return Open(path, OpenMode::CreateNew, share, why);
+}
+
 std::unique_ptr<Stream> SweepFileSystem::HoldForReading(std::unique_ptr<Stream> written,
                                                         const std::string& path) {
   Step step(process_, OpKind::Hold);

@@ -242,6 +242,9 @@ class SweepFileSystem final : public FileSystem {
   using FileSystem::Open;
   std::unique_ptr<Stream> Open(const std::string& path, OpenMode mode, ShareMode share,
                                FileError& why) override;
+  // The disk keeps no rights: a private file is a new file.
+  std::unique_ptr<Stream> CreatePrivateFile(const std::string& path, ShareMode share,
+                                            FileError& why) override;
   std::unique_ptr<Stream> HoldForReading(std::unique_ptr<Stream> written,
                                          const std::string& path) override;
   bool CopyZoneIdentifier(const std::string& from, const std::string& to) override;
