@@ -17,14 +17,13 @@ Release ReleaseContent(FileSystem& files, ContainerReader& reader, const Release
   // file than the temporary one in the release folder.
   if (!isProgram && !IsSafeFileNameSuffix(extension))
     return {true, texts::TargetStreamFailedText(outputPath), {}, nullptr};
+  if (!isProgram && place.replacesEarlierDocument) files.DeleteFile(outputPath);
   std::unique_ptr<Stream> output =
       isProgram ? files.Open(outputPath, OpenMode::CreateNew, ShareMode::Read)
-                : files.Open(outputPath, OpenMode::Create, ShareMode::None);
+                : files.Open(outputPath, OpenMode::CreatePrivate, ShareMode::None);
   if (!output) return {true, texts::TargetStreamFailedText(outputPath), {}, nullptr};
   reader.CopyContent(contentSize, *output, progress);
   if (isProgram) return {false, {}, {}, std::move(output)};
-  // The document is on the disk before anyone opens it.
-  output->Flush();
   // The document is on the disk before anyone opens it: a power loss while it is open leaves
   // the released content, not torn bytes, for the next start to judge.
   output->Flush();

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/DrivePath.h"
 #include "base/Error.h"
 #include "base/HexDigits.h"
 #include "base/Texts.h"
@@ -89,18 +90,25 @@ HANDLE OpenForReading(const std::string& path, DWORD share) {
 constexpr DWORD kMaxZoneIdentifier = 64 * 1024;
 constexpr char kZoneIdentifierStream[] = ":Zone.Identifier";
 
+// The part `part` of the security descriptor of `path`, self-relative; empty when it cannot be
+// read.
+std::vector<char> FileSecurity(const std::string& path, SECURITY_INFORMATION part) {
+  DWORD needed = 0;
+  ::GetFileSecurityA(path.c_str(), part, nullptr, 0, &needed);
+  if (needed == 0) return {};
+  std::vector<char> descriptor(needed);
+  if (!::GetFileSecurityA(path.c_str(), part, descriptor.data(), needed, &needed)) return {};
+  return descriptor;
+}
+
 // The access check of `directory`'s security against this process's own token, which grants or
 // refuses creating files there whatever UAC virtualization would make of a write. nullopt when
 // the check itself cannot be made.
 std::optional<bool> TokenMayCreateFilesIn(const std::string& directory, HANDLE token) {
-  const SECURITY_INFORMATION parts =
-      OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
-  DWORD needed = 0;
-  ::GetFileSecurityA(directory.c_str(), parts, nullptr, 0, &needed);
-  if (needed == 0) return std::nullopt;
-  std::vector<char> descriptor(needed);
-  if (!::GetFileSecurityA(directory.c_str(), parts, descriptor.data(), needed, &needed))
-    return std::nullopt;
+  std::vector<char> descriptor =
+      FileSecurity(directory, OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION |
+                                  DACL_SECURITY_INFORMATION);
+  if (descriptor.empty()) return std::nullopt;
   HANDLE impersonation = nullptr;
   if (!::DuplicateToken(token, SecurityImpersonation, &impersonation)) return std::nullopt;
   const ScopedKernelHandle impersonationOwner(impersonation);
@@ -117,6 +125,58 @@ std::optional<bool> TokenMayCreateFilesIn(const std::string& directory, HANDLE t
     return std::nullopt;
   return allowed != FALSE;
 }
+
+// The account of the user that this process runs for; empty when the token cannot be read.
+std::vector<char> CurrentUser() {
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+  const ScopedKernelHandle tokenOwner(token);
+  DWORD needed = 0;
+  ::GetTokenInformation(token, TokenUser, nullptr, 0, &needed);
+  if (needed == 0) return {};
+  std::vector<char> user(needed);
+  if (!::GetTokenInformation(token, TokenUser, user.data(), needed, &needed)) return {};
+  return user;
+}
+
+PSID SidOf(std::vector<char>& user) {
+  return reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+}
+
+// A security descriptor that grants the current user everything and no one else anything: one
+// entry for the user, protected from the entries that the folder would hand down, and the user
+// as the owner, also when an elevated process (whose default owner is the Administrators group)
+// makes the file. A folder's entry is handed down to the files and folders made in it.
+class UserOnlySecurity {
+ public:
+  explicit UserOnlySecurity(bool handedDown) : user_(CurrentUser()) {
+    if (user_.empty()) return;
+    const PSID sid = SidOf(user_);
+    acl_.resize(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + ::GetLengthSid(sid));
+    auto* acl = reinterpret_cast<PACL>(acl_.data());
+    const DWORD inheritance = handedDown ? OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE : 0;
+    made_ = ::InitializeAcl(acl, static_cast<DWORD>(acl_.size()), ACL_REVISION) &&
+            ::AddAccessAllowedAceEx(acl, ACL_REVISION, inheritance, FILE_ALL_ACCESS, sid) &&
+            ::InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) &&
+            ::SetSecurityDescriptorOwner(&descriptor_, sid, FALSE) &&
+            ::SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE) &&
+            ::SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
+    attributes_ = SECURITY_ATTRIBUTES{sizeof(SECURITY_ATTRIBUTES), &descriptor_, FALSE};
+  }
+  UserOnlySecurity(const UserOnlySecurity&) = delete;
+  UserOnlySecurity& operator=(const UserOnlySecurity&) = delete;
+
+  // nullptr when the descriptor could not be made: nothing is then created.
+  SECURITY_ATTRIBUTES* Attributes() { return made_ ? &attributes_ : nullptr; }
+  PSECURITY_DESCRIPTOR Descriptor() { return made_ ? &descriptor_ : nullptr; }
+
+ private:
+  std::vector<char> user_;
+  std::vector<char> acl_;
+  SECURITY_DESCRIPTOR descriptor_{};
+  SECURITY_ATTRIBUTES attributes_{};
+  bool made_ = false;
+};
 
 FileError OpenErrorOf(DWORD error) {
   switch (error) {
@@ -197,8 +257,8 @@ class Win32FileSystem final : public FileSystem {
     if (!file || !::GetFileInformationByHandle(file.Get(), &information)) return std::nullopt;
     // Written out by hand: a printf would bring the C library's whole formatter into the module.
     std::string text;
-    for (const DWORD part : {information.dwVolumeSerialNumber, information.nFileIndexHigh,
-                             information.nFileIndexLow})
+    for (const DWORD part :
+         {information.dwVolumeSerialNumber, information.nFileIndexHigh, information.nFileIndexLow})
       for (int shift = 28; shift >= 0; shift -= 4) text += kUpperHexDigits[(part >> shift) & 0xF];
     return text;
   }
@@ -215,11 +275,19 @@ class Win32FileSystem final : public FileSystem {
     DWORD shareMode = share == ShareMode::None   ? 0
                       : share == ShareMode::Read ? FILE_SHARE_READ
                                                  : FILE_SHARE_READ | FILE_SHARE_WRITE;
-    DWORD disposition = mode == OpenMode::Create      ? CREATE_ALWAYS
-                        : mode == OpenMode::CreateNew ? CREATE_NEW
-                                                      : OPEN_EXISTING;
-    HANDLE handle = ::CreateFileA(path.c_str(), access, shareMode, nullptr, disposition,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    const bool fresh = mode == OpenMode::CreateNew || mode == OpenMode::CreatePrivate;
+    DWORD disposition = mode == OpenMode::Create ? CREATE_ALWAYS
+                        : fresh                  ? CREATE_NEW
+                                                 : OPEN_EXISTING;
+    // CREATE_NEW fails on any name that is taken, a link included, and never follows it.
+    std::optional<UserOnlySecurity> userOnly;
+    if (mode == OpenMode::CreatePrivate && !userOnly.emplace(false).Attributes()) {
+      why = FileError::Other;
+      return nullptr;
+    }
+    HANDLE handle =
+        ::CreateFileA(path.c_str(), access, shareMode, userOnly ? userOnly->Attributes() : nullptr,
+                      disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       why = OpenErrorOf(::GetLastError());
       return nullptr;
@@ -275,10 +343,46 @@ class Win32FileSystem final : public FileSystem {
   }
 
   bool CreateDirectory(const std::string& path) override {
-    if (path.empty()) return false;
-    if (::CreateDirectoryA(path.c_str(), nullptr)) return true;
+    UserOnlySecurity userOnly(true);
+    if (path.empty() || !userOnly.Attributes()) return false;
+    if (::CreateDirectoryA(path.c_str(), userOnly.Attributes())) return true;
     DWORD attributes = ::GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+      return false;
+    // A folder that an earlier version made took the rights of the folder above it.
+    if (OwnedByCurrentUser(path))
+      ::SetFileSecurityA(path.c_str(), DACL_SECURITY_INFORMATION, userOnly.Descriptor());
+    return true;
+  }
+
+  bool OwnedByCurrentUser(const std::string& path) override {
+    std::vector<char> user = CurrentUser();
+    std::vector<char> descriptor = FileSecurity(path, OWNER_SECURITY_INFORMATION);
+    PSID owner = nullptr;
+    BOOL defaulted = FALSE;
+    return !user.empty() && !descriptor.empty() &&
+           ::GetSecurityDescriptorOwner(descriptor.data(), &owner, &defaulted) && owner &&
+           ::EqualSid(owner, SidOf(user));
+  }
+
+  // Only a stream that is surely missing, or a file system that keeps no streams, means no mark.
+  bool HasZoneIdentifier(const std::string& path) override {
+    const std::string stream = path + kZoneIdentifierStream;
+    if (::GetFileAttributesA(stream.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    const DWORD error = ::GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND &&
+           error != ERROR_INVALID_NAME;
+  }
+
+  bool IsLocalAbsolutePath(const std::string& path) override { return IsDriveAbsolutePath(path); }
+
+  // The access list goes over as it is, entries marked as handed down and the protection from
+  // the folder's entries included: the low-level call sets what it is given, without working
+  // out inheritance again.
+  bool CopyAccess(const std::string& from, const std::string& to) override {
+    std::vector<char> descriptor = FileSecurity(from, DACL_SECURITY_INFORMATION);
+    return !descriptor.empty() &&
+           ::SetFileSecurityA(to.c_str(), DACL_SECURITY_INFORMATION, descriptor.data());
   }
 
   // A write probe cannot tell: under UAC virtualization it succeeds in the VirtualStore. The

@@ -51,6 +51,9 @@ enum class OpKind {
   Zone,
   Mkdir,
   Access,
+  Owner,
+  Marked,
+  Rights,
   ClaimMarker,
   MarkerHeld,
   Pause,
@@ -247,6 +250,10 @@ class SweepFileSystem final : public FileSystem {
   bool CopyZoneIdentifier(const std::string& from, const std::string& to) override;
   bool CreateDirectory(const std::string& path) override;
   DirectoryAccess CreateAccess(const std::string& directory) override;
+  bool OwnedByCurrentUser(const std::string& path) override;
+  bool HasZoneIdentifier(const std::string& path) override;
+  bool IsLocalAbsolutePath(const std::string& path) override;
+  bool CopyAccess(const std::string& from, const std::string& to) override;
 
  private:
   std::unique_ptr<Stream> OpenNow(const std::string& path, OpenMode mode, ShareMode share,
