@@ -100,7 +100,9 @@ std::string TPasswordForm::ReadContainer(const std::string& containerPath,
   const std::string directory = ChooseReleaseDirectory(platform_);
   if (directory.empty() && !IsProgramExtension(Extension(Trimmed(storedFileName_))))
     return texts::kNoPrivateFolder;
-  ReleasePlace place{programPath, directory};
+  ReleasePlace place;
+  place.programPath = programPath;
+  place.directory = directory;
   place.replacesEarlierDocument = true;
   const Release release = ReleaseContent(platform_.files, reader, place, work.get());
   if (release.failed) return release.failureText;

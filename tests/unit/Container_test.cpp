@@ -405,12 +405,17 @@ TEST_F(ContainerTest, ADocumentIsNotReleasedOverAPlantedFile) {
     }
     ContainerReader reader(files_, PathOf("c.zuvec"));
     ASSERT_FALSE(reader.Failed());
-    const Release release =
-        ReleaseContent(files_, reader, ReleasePlace{ProgramPath(), moduleDir_, "TmpZuvFile.run"});
+    ReleasePlace place;
+    place.programPath = ProgramPath();
+    place.directory = moduleDir_;
+    place.documentName = "TmpZuvFile.run";
+    const Release release = ReleaseContent(files_, reader, place);
     EXPECT_TRUE(release.failed);
     EXPECT_EQ(release.failureText, texts::TargetStreamFailedText(output));
     EXPECT_EQ(ReadFile("planted.txt"), "the planter's file");
-    if (!link) EXPECT_EQ(ReadFile("module/TmpZuvFile.run.txt"), "planted");
+    if (!link) {
+      EXPECT_EQ(ReadFile("module/TmpZuvFile.run.txt"), "planted");
+    }
   }
 }
 
