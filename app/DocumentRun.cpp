@@ -83,6 +83,13 @@ void DocumentRun::Unlock(const std::string& containerPath) {
   }
 
   if (releaseDirectory_.empty()) releaseDirectory_ = ChooseReleaseDirectory(platform_);
+  if (releasesDocument && releaseDirectory_.empty()) {
+    reader.reset();
+    dialog_.ShowError(texts::kNoPrivateFolder);
+    dialog_.FocusPassword();
+    files.DeleteFile(programTarget);
+    return;
+  }
   ClaimRun();
   const std::string documentName = releasedDocumentName_ + extension;
   // No document is opened without the record from which a later start recovers the edits
@@ -108,9 +115,10 @@ void DocumentRun::Unlock(const std::string& containerPath) {
         ReleasePlace{programTarget, releaseDirectory_, releasedDocumentName_,
                      releasesDocument ? std::string(kReleasingSuffix) : std::string()},
         work.get());
-    // The move is on the disk, by a flush of the document, before anyone opens it.
+    // The move is on the disk, by a flush of the document, before anyone opens it. A file that
+    // took the document's name meanwhile is not replaced: the release fails.
     if (releasesDocument && !release.failed &&
-        (!files.ReplaceFile(releasingPath, releasedPath) || !FlushFile(files, releasedPath)))
+        (!files.RenameFile(releasingPath, releasedPath) || !FlushFile(files, releasedPath)))
       release = Release{true, texts::TargetStreamFailedText(releasedPath), {}, nullptr};
     if (releasesDocument && !release.failed) release.document = releasedPath;
   } catch (const std::exception&) {

@@ -8,6 +8,7 @@
 #include "app/ProtectFile.h"
 #include "app/Recovery.h"
 #include "app/Release.h"
+#include "app/ReleaseFolder.h"
 #include "base/Texts.h"
 #include "cipher/PasswordCodec.h"
 #include "formats/Container.h"
@@ -94,9 +95,16 @@ std::string TPasswordForm::ReadContainer(const std::string& containerPath,
     DecodePassword(reader.Header().storedPassword, password);
     return password;
   }
-  const Release release = ReleaseContent(
-      platform_.files, reader,
-      ReleasePlace{programPath, DirectoryOf(platform_.system.ExecutablePath())}, work.get());
+  // A document goes into the per-user folder, in place of the one that an earlier reading
+  // released there under the same name.
+  const std::string directory = ChooseReleaseDirectory(platform_);
+  if (directory.empty() && !IsProgramExtension(Extension(Trimmed(storedFileName_))))
+    return texts::kNoPrivateFolder;
+  ReleasePlace place;
+  place.programPath = programPath;
+  place.directory = directory;
+  place.replacesEarlierDocument = true;
+  const Release release = ReleaseContent(platform_.files, reader, place, work.get());
   if (release.failed) return release.failureText;
   if (release.document.empty()) return std::string(kReleasedProgramResult);
   return std::string(kReleasedDocumentPrefix) + release.document;

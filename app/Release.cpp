@@ -17,15 +17,13 @@ Release ReleaseContent(FileSystem& files, ContainerReader& reader, const Release
   // file than the temporary one in the release folder.
   if (!isProgram && !IsSafeFileNameSuffix(extension))
     return {true, texts::TargetStreamFailedText(outputPath), {}, nullptr};
-  FileError why = FileError::None;
-  std::unique_ptr<Stream> output = isProgram
-                                       ? files.CreatePrivateFile(outputPath, ShareMode::Read, why)
-                                       : files.Open(outputPath, OpenMode::Create, ShareMode::None);
+  if (!isProgram && place.replacesEarlierDocument) files.DeleteFile(outputPath);
+  // Either is made afresh for the current user alone.
+  std::unique_ptr<Stream> output =
+      files.Open(outputPath, OpenMode::CreatePrivate, isProgram ? ShareMode::Read : ShareMode::None);
   if (!output) return {true, texts::TargetStreamFailedText(outputPath), {}, nullptr};
   reader.CopyContent(contentSize, *output, progress);
   if (isProgram) return {false, {}, {}, std::move(output)};
-  // The document is on the disk before anyone opens it.
-  output->Flush();
   // The document is on the disk before anyone opens it: a power loss while it is open leaves
   // the released content, not torn bytes, for the next start to judge.
   output->Flush();

@@ -115,7 +115,7 @@ void ContainerReader::CopyContent(int64_t size, Stream& output, Progress* progre
 bool WriteContainerFile(FileSystem& files, const std::string& sourcePath,
                         const std::string& containerPath, const std::string& storedPassword,
                         const std::string& storedFileName, Progress* progress,
-                        ShareMode sourceShare) {
+                        ShareMode sourceShare, OpenMode containerMode) {
   const std::string& name = storedFileName.empty() ? sourcePath : storedFileName;
   constexpr auto kMaxField = static_cast<size_t>(std::numeric_limits<int32_t>::max());
   if (name.size() > kMaxField || storedPassword.size() > kMaxField) return false;
@@ -128,7 +128,7 @@ bool WriteContainerFile(FileSystem& files, const std::string& sourcePath,
   int64_t contentSize = source->Size();
   if (contentSize <= 0) return false;
 
-  std::unique_ptr<Stream> container = files.Open(containerPath, OpenMode::Create, ShareMode::None);
+  std::unique_ptr<Stream> container = files.Open(containerPath, containerMode, ShareMode::None);
   if (!container) return false;
   ZlibWriter writer(*container, BufferSizeFor(contentSize, kZlibBufferSize));
   if (!writer.Started()) return false;

@@ -91,11 +91,14 @@ class ContainerReader {
 // compressing, or while the finished container is flushed to the disk, are raised as Error
 // once everything is closed; the partial container stays. `progress`, when given, is told how
 // far the content has got. The source is read sharing it as `sourceShare` says: with no one by
-// default, so that the content cannot change under the reading.
+// default, so that the content cannot change under the reading. The container is created as
+// `containerMode` says: OpenMode::CreatePrivate for a temporary container that only the current
+// user may open, which a file that takes its name after the deletion makes fail.
 bool WriteContainerFile(FileSystem& files, const std::string& sourcePath,
                         const std::string& containerPath, const std::string& storedPassword,
                         const std::string& storedFileName, Progress* progress = nullptr,
-                        ShareMode sourceShare = ShareMode::None);
+                        ShareMode sourceShare = ShareMode::None,
+                        OpenMode containerMode = OpenMode::Create);
 
 // Which version of a container a file holds, judged by its bytes rather than by the clock: its
 // size and the Adler-32 value that ends its zlib stream, the check value of everything it holds.

@@ -77,7 +77,7 @@ std::unique_ptr<Stream> ExtractPayloadToNewFile(FileSystem& files,
                  files, executablePath,
                  [&] {
                    FileError why = FileError::None;
-                   payload = files.CreatePrivateFile(payloadPath, ShareMode::None, why);
+                   payload = files.Open(payloadPath, OpenMode::CreatePrivate, ShareMode::None, why);
                    return payload.get();
                  },
                  progress) &&

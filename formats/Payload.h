@@ -24,7 +24,7 @@ bool ExtractPayload(FileSystem& files, const std::string& executablePath,
                     const std::string& payloadPath, Progress* progress = nullptr);
 
 // Copies the container behind `executablePath` as ExtractPayload does, into a new file at
-// `payloadPath` made by FileSystem::CreatePrivateFile and shared with no one, and returns that
+// `payloadPath` made with OpenMode::CreatePrivate and shared with no one, and returns that
 // file open at its start: the one copy that a caller checks and releases from, which no one can
 // change meanwhile. nullptr on any failure, a file under the name included; a file that the call
 // created is then deleted. Nothing is raised.

@@ -211,23 +211,18 @@ class PosixFileSystem final : public FileSystem {
         flags |= O_RDWR | O_CREAT | O_TRUNC;
         break;
       case OpenMode::CreateNew:
-        flags |= O_RDWR | O_CREAT | O_EXCL;
+      case OpenMode::CreatePrivate:
+        flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
         break;
     }
+    // A private file grants its owner alone; the others get what the process's mask leaves.
+    const mode_t permissions = mode == OpenMode::CreatePrivate ? 0600 : 0644;
     // The system refuses to write to a read-only file.
     if (mode != OpenMode::Read && IsReadOnlyFile(path)) {
       why = FileError::AccessDenied;
       return nullptr;
     }
-    return OpenWith(path, flags, 0644, why);
-  }
-
-  // Permissions for the owner alone; O_NOFOLLOW refuses a link under the name as O_EXCL refuses
-  // a file.
-  std::unique_ptr<Stream> CreatePrivateFile(const std::string& path, ShareMode,
-                                            FileError& why) override {
-    why = FileError::None;
-    return OpenWith(path, O_CLOEXEC | O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600, why);
+    return OpenWith(path, flags, permissions, why);
   }
 
   // Without share modes there is nothing to hold: the file is opened again for reading.
@@ -244,12 +239,34 @@ class PosixFileSystem final : public FileSystem {
     if (path.empty()) return false;
     if (::mkdir(path.c_str(), 0700) == 0) return true;
     struct stat st {};
-    return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (errno != EEXIST || ::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (st.st_uid == ::geteuid()) ::chmod(path.c_str(), 0700);
+    return true;
   }
 
   DirectoryAccess CreateAccess(const std::string& directory) override {
     return ::access(directory.c_str(), W_OK | X_OK) == 0 ? DirectoryAccess::Writable
                                                          : DirectoryAccess::Denied;
+  }
+
+  // The owner of the name itself: a link is judged by whoever made the link.
+  bool OwnedByCurrentUser(const std::string& path) override {
+    struct stat st {};
+    return !path.empty() && ::lstat(path.c_str(), &st) == 0 && st.st_uid == ::geteuid();
+  }
+
+  // POSIX files carry no alternate streams, and so no mark.
+  bool HasZoneIdentifier(const std::string&) override { return false; }
+
+  // "//" may name something else than the root on some systems.
+  bool IsLocalAbsolutePath(const std::string& path) override {
+    return path.size() > 1 && path[0] == '/' && path[1] != '/';
+  }
+
+  // The permission bits stand for the access list.
+  bool CopyAccess(const std::string& from, const std::string& to) override {
+    struct stat st {};
+    return ::stat(from.c_str(), &st) == 0 && ::chmod(to.c_str(), st.st_mode & 07777) == 0;
   }
 
  private:

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/DrivePath.h"
 #include "base/Error.h"
 #include "base/HexDigits.h"
 #include "base/Texts.h"
@@ -20,7 +21,7 @@ constexpr size_t kMaxTransfer = size_t{1} << 30;
 enum class FileRights {
   // The rights that the file has; the stream does not change them.
   AsTheyAre,
-  // The file was made by CreatePrivateFile, and the stream may change its rights.
+  // The file was made with OpenMode::CreatePrivate, and the stream may change its rights.
   Private,
   // The stream holds a sealed private file and makes it private again when it closes.
   Sealed,
@@ -106,46 +107,65 @@ HANDLE OpenForReading(const std::string& path, DWORD share, DWORD moreAccess = 0
 constexpr DWORD kPrivateAccess = FILE_ALL_ACCESS;
 constexpr DWORD kSealedAccess = FILE_GENERIC_READ | FILE_GENERIC_EXECUTE | DELETE;
 
+// The account of the user that this process runs for, as the token answers (DWORD elements keep
+// it aligned as the system wants it); empty when the token cannot be read.
+std::vector<DWORD> CurrentUser() {
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+  const ScopedKernelHandle tokenOwner(token);
+  DWORD needed = 0;
+  ::GetTokenInformation(token, TokenUser, nullptr, 0, &needed);
+  if (needed == 0) return {};
+  std::vector<DWORD> user(needed / sizeof(DWORD) + 1);
+  if (!::GetTokenInformation(token, TokenUser, user.data(), needed, &needed)) return {};
+  return user;
+}
+
+PSID SidOf(std::vector<DWORD>& user) {
+  return reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+}
+
 // A security descriptor whose access list has one entry, which grants the current user (the
-// token's user, whatever the token's owner) `access`. The list is protected, so that the
-// inheritable entries of the folder do not join it. Valid() is false when the token or the list
-// could not be read or built.
+// token's user, whatever the token's owner) `access`, with the user as the owner, also when an
+// elevated process (whose default owner is the Administrators group) makes the file. The list is
+// protected, so that the inheritable entries of the folder do not join it; a folder's entry
+// (`handedDown`) is handed down to the files and folders made in it. Valid() is false when the
+// token or the list could not be read or built.
 class PrivateRights {
  public:
-  explicit PrivateRights(DWORD access) {
-    HANDLE token = nullptr;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return;
-    const ScopedKernelHandle tokenOwner(token);
-    DWORD needed = 0;
-    ::GetTokenInformation(token, TokenUser, nullptr, 0, &needed);
-    if (needed == 0) return;
-    user_.resize(needed / sizeof(DWORD) + 1);
-    if (!::GetTokenInformation(token, TokenUser, user_.data(), needed, &needed)) return;
-    PSID sid = reinterpret_cast<TOKEN_USER*>(user_.data())->User.Sid;
+  explicit PrivateRights(DWORD access, bool handedDown = false) : user_(CurrentUser()) {
+    if (user_.empty()) return;
+    PSID sid = SidOf(user_);
     const DWORD aclSize = sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + ::GetLengthSid(sid);
     list_.resize(aclSize / sizeof(DWORD) + 1);
     auto* acl = reinterpret_cast<ACL*>(list_.data());
+    const DWORD inheritance = handedDown ? OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE : 0;
     valid_ = ::InitializeAcl(acl, aclSize, ACL_REVISION) &&
-             ::AddAccessAllowedAce(acl, ACL_REVISION, access, sid) &&
+             ::AddAccessAllowedAceEx(acl, ACL_REVISION, inheritance, access, sid) &&
              ::InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) &&
+             ::SetSecurityDescriptorOwner(&descriptor_, sid, FALSE) &&
              ::SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE) &&
              ::SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
+    attributes_ = SECURITY_ATTRIBUTES{sizeof(SECURITY_ATTRIBUTES), &descriptor_, FALSE};
   }
   PrivateRights(const PrivateRights&) = delete;
   PrivateRights& operator=(const PrivateRights&) = delete;
 
   bool Valid() const { return valid_; }
   SECURITY_DESCRIPTOR* Descriptor() { return &descriptor_; }
+  // For a creation; nullptr when the descriptor could not be made: nothing is then created.
+  SECURITY_ATTRIBUTES* Attributes() { return valid_ ? &attributes_ : nullptr; }
   // Gives the open file `file` these rights; false when the system refuses.
   bool ApplyTo(HANDLE file) {
     return valid_ && ::SetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION, &descriptor_);
   }
 
  private:
-  // DWORD elements keep the token's answer and the list aligned as the system wants them.
   std::vector<DWORD> user_;
+  // DWORD elements keep the list aligned as the system wants it.
   std::vector<DWORD> list_;
   SECURITY_DESCRIPTOR descriptor_{};
+  SECURITY_ATTRIBUTES attributes_{};
   bool valid_ = false;
 };
 
@@ -167,18 +187,25 @@ Win32Stream::~Win32Stream() {
 constexpr DWORD kMaxZoneIdentifier = 64 * 1024;
 constexpr char kZoneIdentifierStream[] = ":Zone.Identifier";
 
+// The part `part` of the security descriptor of `path`, self-relative; empty when it cannot be
+// read.
+std::vector<char> FileSecurity(const std::string& path, SECURITY_INFORMATION part) {
+  DWORD needed = 0;
+  ::GetFileSecurityA(path.c_str(), part, nullptr, 0, &needed);
+  if (needed == 0) return {};
+  std::vector<char> descriptor(needed);
+  if (!::GetFileSecurityA(path.c_str(), part, descriptor.data(), needed, &needed)) return {};
+  return descriptor;
+}
+
 // The access check of `directory`'s security against this process's own token, which grants or
 // refuses creating files there whatever UAC virtualization would make of a write. nullopt when
 // the check itself cannot be made.
 std::optional<bool> TokenMayCreateFilesIn(const std::string& directory, HANDLE token) {
-  const SECURITY_INFORMATION parts =
-      OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
-  DWORD needed = 0;
-  ::GetFileSecurityA(directory.c_str(), parts, nullptr, 0, &needed);
-  if (needed == 0) return std::nullopt;
-  std::vector<char> descriptor(needed);
-  if (!::GetFileSecurityA(directory.c_str(), parts, descriptor.data(), needed, &needed))
-    return std::nullopt;
+  std::vector<char> descriptor =
+      FileSecurity(directory, OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION |
+                                  DACL_SECURITY_INFORMATION);
+  if (descriptor.empty()) return std::nullopt;
   HANDLE impersonation = nullptr;
   if (!::DuplicateToken(token, SecurityImpersonation, &impersonation)) return std::nullopt;
   const ScopedKernelHandle impersonationOwner(impersonation);
@@ -281,8 +308,8 @@ class Win32FileSystem final : public FileSystem {
     if (!file || !::GetFileInformationByHandle(file.Get(), &information)) return std::nullopt;
     // Written out by hand: a printf would bring the C library's whole formatter into the module.
     std::string text;
-    for (const DWORD part : {information.dwVolumeSerialNumber, information.nFileIndexHigh,
-                             information.nFileIndexLow})
+    for (const DWORD part :
+         {information.dwVolumeSerialNumber, information.nFileIndexHigh, information.nFileIndexLow})
       for (int shift = 28; shift >= 0; shift -= 4) text += kUpperHexDigits[(part >> shift) & 0xF];
     return text;
   }
@@ -295,6 +322,8 @@ class Win32FileSystem final : public FileSystem {
       why = FileError::Missing;
       return nullptr;
     }
+    // CREATE_NEW fails on any name that is taken, a link included, and never follows it.
+    if (mode == OpenMode::CreatePrivate) return CreatePrivateFile(path, share, why);
     DWORD access = mode == OpenMode::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
     DWORD shareMode = ShareModeOf(share);
     DWORD disposition = mode == OpenMode::Create      ? CREATE_ALWAYS
@@ -313,17 +342,16 @@ class Win32FileSystem final : public FileSystem {
   // the private rights apply to every later open only. WRITE_DAC lets HoldForReading seal the
   // file through this stream.
   std::unique_ptr<Stream> CreatePrivateFile(const std::string& path, ShareMode share,
-                                            FileError& why) override {
+                                            FileError& why) {
     why = FileError::None;
     PrivateRights rights(kPrivateAccess);
     if (path.empty() || !rights.Valid()) {
       why = path.empty() ? FileError::Missing : FileError::Other;
       return nullptr;
     }
-    SECURITY_ATTRIBUTES attributes{sizeof attributes, rights.Descriptor(), FALSE};
     HANDLE handle =
         ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC, ShareModeOf(share),
-                      &attributes, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+                      rights.Attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       why = OpenErrorOf(::GetLastError());
       return nullptr;
@@ -393,10 +421,46 @@ class Win32FileSystem final : public FileSystem {
   }
 
   bool CreateDirectory(const std::string& path) override {
-    if (path.empty()) return false;
-    if (::CreateDirectoryA(path.c_str(), nullptr)) return true;
+    PrivateRights userOnly(kPrivateAccess, true);
+    if (path.empty() || !userOnly.Attributes()) return false;
+    if (::CreateDirectoryA(path.c_str(), userOnly.Attributes())) return true;
     DWORD attributes = ::GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+      return false;
+    // A folder that an earlier version made took the rights of the folder above it.
+    if (OwnedByCurrentUser(path))
+      ::SetFileSecurityA(path.c_str(), DACL_SECURITY_INFORMATION, userOnly.Descriptor());
+    return true;
+  }
+
+  bool OwnedByCurrentUser(const std::string& path) override {
+    std::vector<DWORD> user = CurrentUser();
+    std::vector<char> descriptor = FileSecurity(path, OWNER_SECURITY_INFORMATION);
+    PSID owner = nullptr;
+    BOOL defaulted = FALSE;
+    return !user.empty() && !descriptor.empty() &&
+           ::GetSecurityDescriptorOwner(descriptor.data(), &owner, &defaulted) && owner &&
+           ::EqualSid(owner, SidOf(user));
+  }
+
+  // Only a stream that is surely missing, or a file system that keeps no streams, means no mark.
+  bool HasZoneIdentifier(const std::string& path) override {
+    const std::string stream = path + kZoneIdentifierStream;
+    if (::GetFileAttributesA(stream.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    const DWORD error = ::GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND &&
+           error != ERROR_INVALID_NAME;
+  }
+
+  bool IsLocalAbsolutePath(const std::string& path) override { return IsDriveAbsolutePath(path); }
+
+  // The access list goes over as it is, entries marked as handed down and the protection from
+  // the folder's entries included: the low-level call sets what it is given, without working
+  // out inheritance again.
+  bool CopyAccess(const std::string& from, const std::string& to) override {
+    std::vector<char> descriptor = FileSecurity(from, DACL_SECURITY_INFORMATION);
+    return !descriptor.empty() &&
+           ::SetFileSecurityA(to.c_str(), DACL_SECURITY_INFORMATION, descriptor.data());
   }
 
   // A write probe cannot tell: under UAC virtualization it succeeds in the VirtualStore. The

@@ -1,7 +1,7 @@
 // The unlock of a protected document, driven through the module's windows: the module started
-// with a container releases the document beside itself under a name of its run, opens it with
-// the application associated with its extension (editor.exe, registered by each test), waits
-// until the document is free again, and protects it back into its container.
+// with a container releases the document into the user's own folder under a name of its run, opens
+// it with the application associated with its extension (editor.exe, registered by each test),
+// waits until the document is free again, and protects it back into its container.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -56,9 +56,20 @@ class DocumentUnlockTest : public ::testing::Test {
 
   std::wstring DocumentName() const { return L"Report" + association_.Extension(); }
 
+  // The folder of the user's own where the module releases documents, keeps their records and
+  // the edits that cannot go back: "<local application data>\Selko\".
+  static std::wstring PerUserFolder() {
+    wchar_t localAppData[MAX_PATH];
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT,
+                                localAppData)))
+      return {};
+    return std::wstring(localAppData) + L"\\Selko\\";
+  }
+  static std::wstring PerUser(const std::wstring& name) { return PerUserFolder() + name; }
+
   // The document of the test extension that the run of process `processId` releases.
   std::wstring ReleasedDocument(DWORD processId) const {
-    return module_.PathOf(L"TmpZuvFile." + std::to_wstring(processId) + association_.Extension());
+    return PerUser(L"TmpZuvFile." + std::to_wstring(processId) + association_.Extension());
   }
 
   // Starts the module on the container and confirms the password in its dialog.
@@ -75,17 +86,18 @@ class DocumentUnlockTest : public ::testing::Test {
   // container, no program target, no recovered edits. A module that still runs may be removing
   // them just now.
   void ExpectNothingLeft(const std::wstring& container) const {
-    const std::wstring& folder = module_.Folder().Path();
-    for (const std::wstring_view pattern : {L"TmpZuvFile*", L"*.zuvtmp", L"SelkoRecovered*"}) {
-      WaitUntil([&] { return FilesMatching(folder, pattern).empty(); });
-      EXPECT_EQ(FilesMatching(folder, pattern), std::vector<std::wstring>{})
-          << "left behind: " << Utf8(pattern);
+    for (const std::wstring& folder : {module_.Folder().Path(), PerUserFolder()}) {
+      for (const std::wstring_view pattern : {L"TmpZuvFile*", L"*.zuvtmp", L"SelkoRecovered*"}) {
+        WaitUntil([&] { return FilesMatching(folder, pattern).empty(); });
+        EXPECT_EQ(FilesMatching(folder, pattern), std::vector<std::wstring>{})
+            << "left behind in " << Utf8(folder) << ": " << Utf8(pattern);
+      }
     }
     EXPECT_TRUE(FileGoes(container + L"e"));
   }
 
   // Where a recovery keeps the container that it replaced: beside the released document.
-  std::wstring PreviousVersion() const { return module_.PathOf(L"SelkoRecovered1.zuvec"); }
+  std::wstring PreviousVersion() const { return PerUser(L"SelkoRecovered1.zuvec"); }
   // The notice of a recovery that put the edits into `container`.
   std::string RecoveredNotice(const std::wstring& container) const {
     return "上次打开文档时模块意外结束，您的修改已重新加密保存到“" + Utf8(container) +
@@ -392,12 +404,12 @@ TEST_P(KeptEditsTest, EditsAreKeptAndNamed) {
     lock = ScopedKernelHandle(CreateFileW(container.c_str(), GENERIC_READ, 0, nullptr,
                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(lock) << "cannot lock the container";
-    kept = module_.PathOf(L"SelkoRecovered1.zuvec");
+    kept = PerUser(L"SelkoRecovered1.zuvec");
   } else {
     // A folder in the place of the new container: the document cannot be protected again, and
     // the edited document itself is kept.
     MakeDirectory(released + L".zuvec");
-    kept = module_.PathOf(L"SelkoRecovered1" + association_.Extension());
+    kept = PerUser(L"SelkoRecovered1" + association_.Extension());
   }
   log_.Release();
 
@@ -416,7 +428,7 @@ TEST_P(KeptEditsTest, EditsAreKeptAndNamed) {
     EXPECT_EQ(ReadFileBytes(kept), std::optional<std::string>(edited));
     RemoveDirectoryW((released + L".zuvec").c_str());
   }
-  EXPECT_EQ(FilesMatching(module_.Folder().Path(), L"TmpZuvFile*"), std::vector<std::wstring>{});
+  EXPECT_EQ(FilesMatching(PerUserFolder(), L"TmpZuvFile*"), std::vector<std::wstring>{});
   EXPECT_FALSE(FileExists(container + L"e"));
 }
 
@@ -453,7 +465,7 @@ TEST_F(DocumentUnlockTest, EditsOfAModuleEndedDuringTheEditGoBackAtTheNextStart)
   Process module = StartAndUnlock(container);
   ASSERT_TRUE(log_.WaitForRecords("appended")) << "the editor did not run";
   const std::wstring record =
-      module_.PathOf(L"TmpZuvFile." + std::to_wstring(module.Id()) + L".recovery.ini");
+      PerUser(L"TmpZuvFile." + std::to_wstring(module.Id()) + L".recovery.ini");
   EXPECT_TRUE(FileExists(record)) << "the run keeps no recovery record";
   module.Kill();
   ASSERT_TRUE(module.WaitForExit().has_value());
@@ -520,7 +532,7 @@ TEST_F(DocumentUnlockTest, TwoRunsOfOneContainerDoNotOverwriteEachOther) {
     }
   }
   ASSERT_TRUE(shown.has_value()) << "neither run said where its edits are";
-  const std::wstring kept = module_.PathOf(L"SelkoRecovered1" + association_.Extension());
+  const std::wstring kept = PerUser(L"SelkoRecovered1" + association_.Extension());
   EXPECT_EQ(shown->caption, kMessageCaption);
   EXPECT_EQ(shown->text, "错误！“" + Utf8(container) +
                              "”在编辑期间已被其他程序更改，您的修改没有写回，已保存在“" +
@@ -542,7 +554,7 @@ TEST_F(DocumentUnlockTest, TwoRunsOfOneContainerDoNotOverwriteEachOther) {
   EXPECT_TRUE((inContainer->content == edits[0] && *inKept == edits[1]) ||
               (inContainer->content == edits[1] && *inKept == edits[0]))
       << "in the container: " << inContainer->content << "kept: " << *inKept;
-  EXPECT_EQ(FilesMatching(module_.Folder().Path(), L"TmpZuvFile*"), std::vector<std::wstring>{});
+  EXPECT_EQ(FilesMatching(PerUserFolder(), L"TmpZuvFile*"), std::vector<std::wstring>{});
 }
 
 // While the editor has the document, the module's windows answer at once, and the hidden
@@ -874,7 +886,7 @@ TEST_F(DocumentUnlockTest, EditsWhoseRecordIsHeldAtTheNextStartSurviveToALaterSt
   Process module = StartAndUnlock(container);
   ASSERT_TRUE(log_.WaitForRecords("appended")) << "the editor did not run";
   const std::wstring record =
-      module_.PathOf(L"TmpZuvFile." + std::to_wstring(module.Id()) + L".recovery.ini");
+      PerUser(L"TmpZuvFile." + std::to_wstring(module.Id()) + L".recovery.ini");
   const std::wstring released = ReleasedDocument(module.Id());
   module.Kill();
   ASSERT_TRUE(module.WaitForExit().has_value());
@@ -924,9 +936,8 @@ TEST_F(DocumentUnlockTest, ADamagedContainerLeavesNoPlainFileAfterTheMessage) {
   EXPECT_EQ(Utf8(box->caption), kApplicationTitle);
   EXPECT_EQ(Utf8(box->text), "Stream read error");
   ASSERT_TRUE(DismissMessageBox(box->window));
-  EXPECT_TRUE(WaitUntil([&] {
-    return FilesMatching(module_.Folder().Path(), L"TmpZuvFile*").empty();
-  })) << "a plain part of the document is left";
+  EXPECT_TRUE(WaitUntil([&] { return FilesMatching(PerUserFolder(), L"TmpZuvFile*").empty(); }))
+      << "a plain part of the document is left";
   EXPECT_TRUE(log_.Records().empty()) << "the editor ran";
   module.Kill();
 }

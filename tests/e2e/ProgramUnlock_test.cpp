@@ -367,5 +367,36 @@ TEST_F(ProgramUnlockTest, SecondStartWhileProgramRunsReportsExtractionFailure) {
   EXPECT_EQ(FolderEntries(), entriesBefore);
 }
 
+// A recovery record beside a protected program may have come with it from anywhere (a download,
+// an archive): the start acts on none of it. Here it names a container of the user's beside it
+// and "edits" that an earlier version's start would have kept under a name of its own, with a
+// notice.
+TEST_F(ProgramUnlockTest, AForgedRecordBesideTheProgramChangesNothing) {
+  const std::wstring program = MakeProtectedProgram(L"Tool.exe", L"secret");
+  const std::wstring document = module_.PathOf(L"Report.txt");
+  WriteFile(document, "the user's report\r\n");
+  ASSERT_TRUE(Protect(module_, document, L"secret"));
+  const std::wstring container = document + L".zuvec";
+  const std::optional<std::string> containerBefore = ReadFileBytes(container);
+  const std::wstring record = module_.PathOf(L"TmpZuvFile.1111.recovery.ini");
+  const std::string recordText =
+      "SelkoDecryption recovery record 3\r\ncontainer=" + Ansi(container) +
+      "\r\nsize=1\r\ncheck=1\r\ndocument=TmpZuvFile.1111.txt\r\n"
+      "written=\r\nkept=0\r\nnotice=\r\n";
+  WriteFile(record, recordText);
+  WriteFile(module_.PathOf(L"TmpZuvFile.1111.txt"), "forged edits\r\n");
+  const std::vector<std::wstring> before = FolderEntries();
+
+  Process process = StartProgram(program);
+  ASSERT_NE(WaitForDialog(process), nullptr) << "the password dialog did not appear";
+  EXPECT_FALSE(FindMessageBox(process.Id()).has_value()) << "the start told of a recovery";
+  EXPECT_EQ(FolderEntries(), before);
+  EXPECT_EQ(ReadFileBytes(record), std::optional<std::string>(recordText));
+  EXPECT_EQ(ReadFileBytes(module_.PathOf(L"TmpZuvFile.1111.txt")),
+            std::optional<std::string>("forged edits\r\n"));
+  EXPECT_EQ(ReadFileBytes(container), containerBefore);
+  process.Kill();
+}
+
 }  // namespace
 }  // namespace selko::e2e

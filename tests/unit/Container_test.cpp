@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Release.h"
 #include "base/Error.h"
 #include "base/Texts.h"
 #include "formats/NameRules.h"
@@ -126,7 +127,8 @@ TEST_F(ContainerTest, OpensEveryFileExclusively) {
   EXPECT_EQ(files_.opens[0].mode, OpenMode::Read);
   EXPECT_EQ(files_.opens[1].mode, OpenMode::Create);
   EXPECT_EQ(files_.opens[2].mode, OpenMode::Read);
-  EXPECT_EQ(files_.opens[3].mode, OpenMode::Create);
+  // The released document is a new file that only the user may open.
+  EXPECT_EQ(files_.opens[3].mode, OpenMode::CreatePrivate);
   EXPECT_EQ(files_.OpenStreams(), 0);
 }
 
@@ -405,6 +407,36 @@ TEST_F(ContainerTest, ReplacesAnExistingOutputInsteadOfAppending) {
   WriteFile("c.zuvec", Compress(Layout("n.txt", "", "new"), 0));
   EXPECT_EQ(Read("c.zuvec", ReadMode::Extract).releasedDocument, InModule("TmpZuvFile.txt"));
   EXPECT_EQ(ReadFile("module/TmpZuvFile.txt"), "new");
+}
+
+// A document run releases under a name of its own, which no file may have: a file or link put
+// there before is neither written through nor replaced.
+TEST_F(ContainerTest, ADocumentIsNotReleasedOverAPlantedFile) {
+  WriteFile("c.zuvec", Compress(Layout("n.txt", "", "new"), 0));
+  WriteFile("planted.txt", "the planter's file");
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "link" : "file");
+    const std::string output = InModule("TmpZuvFile.run.txt");
+    std::filesystem::remove(output);
+    if (link) {
+      std::filesystem::create_symlink(PathOf("planted.txt"), output);
+    } else {
+      WriteFile("module/TmpZuvFile.run.txt", "planted");
+    }
+    ContainerReader reader(files_, PathOf("c.zuvec"));
+    ASSERT_FALSE(reader.Failed());
+    ReleasePlace place;
+    place.programPath = ProgramPath();
+    place.directory = moduleDir_;
+    place.documentName = "TmpZuvFile.run";
+    const Release release = ReleaseContent(files_, reader, place);
+    EXPECT_TRUE(release.failed);
+    EXPECT_EQ(release.failureText, texts::TargetStreamFailedText(output));
+    EXPECT_EQ(ReadFile("planted.txt"), "the planter's file");
+    if (!link) {
+      EXPECT_EQ(ReadFile("module/TmpZuvFile.run.txt"), "planted");
+    }
+  }
 }
 
 TEST_F(ContainerTest, AnOutputThatCannotBeCreatedGivesItsText) {

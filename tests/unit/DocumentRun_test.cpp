@@ -29,14 +29,15 @@ class DocumentUnlockTest : public test::ModuleFolderTest {
   void SetUp() override {
     ModuleFolderTest::SetUp();
     container = PathOf("docs/report.doc.zuvec");
-    released = PathOf("module/TmpZuvFile.4242.doc");
+    released = PathOf("appdata/Selko/TmpZuvFile.4242.doc");
     system.commandLine = "m.exe \"" + container + "\"";
     registry.classesRoot = {{".doc", "Word.Document"},
                             {"Word.Document\\shell\\open\\command", "EDITOR.EXE \"%1\""}};
     system.systemPrograms = {{"editor.exe", "C:\\Windows\\system32\\editor.exe"}};
     // The "application" appends a line to the document it was given.
     system.onStart = [this](const std::string&) {
-      WriteFile("module/TmpZuvFile.4242.doc", ReadFile("module/TmpZuvFile.4242.doc") + "edited\n");
+      WriteFile("appdata/Selko/TmpZuvFile.4242.doc",
+                ReadFile("appdata/Selko/TmpZuvFile.4242.doc") + "edited\n");
       return true;
     };
   }
@@ -59,6 +60,7 @@ class DocumentUnlockTest : public test::ModuleFolderTest {
     return test::ReadBack(form, NativeFileSystem(), container);
   }
   std::vector<std::string> ModuleFiles() { return EntriesOf("module"); }
+  std::vector<std::string> PerUserFiles() { return EntriesOf("appdata/Selko"); }
 
   std::string container, released;
 };
@@ -72,7 +74,8 @@ TEST_F(DocumentUnlockTest, TheEditedDocumentGoesBackIntoItsContainer) {
   std::string folder = Dir();
   std::transform(folder.begin(), folder.end(), folder.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  EXPECT_EQ(system.started[0].first, "editor.exe \"" + folder + "module/tmpzuvfile.4242.doc\"");
+  EXPECT_EQ(system.started[0].first,
+            "editor.exe \"" + folder + "appdata/selko/tmpzuvfile.4242.doc\"");
   EXPECT_TRUE(system.started[0].second);
   test::ContainerContents back = Read();
   EXPECT_EQ(back.name, "C:\\Work\\report.doc");
@@ -86,12 +89,12 @@ TEST_F(DocumentUnlockTest, TheEditedDocumentGoesBackIntoItsContainer) {
 
 TEST_F(DocumentUnlockTest, AnotherLiveRunsDocumentIsNeitherSweptNorTaken) {
   // Another run of the module has released its own document of the same extension.
-  WriteFile("module/TmpZuvFile.1111.doc", "the other run's document");
+  WriteFile("appdata/Selko/TmpZuvFile.1111.doc", "the other run's document");
   system.heldMarkers.insert("SelkoDecryption.TmpZuvFile.1111");
   Protect("report.doc", "pw");
   Unlock("pw");
   EXPECT_EQ(Read().content, "original\nedited\n");
-  EXPECT_EQ(ReadFile("module/TmpZuvFile.1111.doc"), "the other run's document");
+  EXPECT_EQ(ReadFile("appdata/Selko/TmpZuvFile.1111.doc"), "the other run's document");
   // This run's marker ends with the run.
   EXPECT_EQ(system.heldMarkers, std::set<std::string>{"SelkoDecryption.TmpZuvFile.1111"});
 }
@@ -135,7 +138,8 @@ TEST_F(DocumentUnlockTest, OneReadingOfTheContainerServesThePasswordAndTheReleas
   size_t opensBeforeTheApplication = 0;
   system.onStart = [&](const std::string&) {
     opensBeforeTheApplication = files.opens.size();
-    WriteFile("module/TmpZuvFile.4242.doc", ReadFile("module/TmpZuvFile.4242.doc") + "edited\n");
+    WriteFile("appdata/Selko/TmpZuvFile.4242.doc",
+              ReadFile("appdata/Selko/TmpZuvFile.4242.doc") + "edited\n");
     return true;
   };
   Unlock("pw");
@@ -187,7 +191,8 @@ TEST_F(DocumentUnlockTest, WithoutAnOpenCommandTheShellOpensItAndItIsProtectedAf
   registry.classesRoot.clear();
   Protect("report.doc", "pw");
   dialog.dialogOpenHook = [this] {
-    WriteFile("module/TmpZuvFile.4242.doc", ReadFile("module/TmpZuvFile.4242.doc") + "by shell\n");
+    WriteFile("appdata/Selko/TmpZuvFile.4242.doc",
+              ReadFile("appdata/Selko/TmpZuvFile.4242.doc") + "by shell\n");
   };
   Unlock("pw");
   EXPECT_EQ(dialog.shellOpened, std::vector<std::string>{released});
@@ -201,8 +206,8 @@ TEST_F(DocumentUnlockTest, AShellWithoutProcessLetsTheUserSayWhenTheDocumentIsDo
   dialog.shellGivesProcess = false;
   Protect("report.doc", "pw");
   dialog.onNotice = [this] {
-    EXPECT_TRUE(Exists("module/TmpZuvFile.4242.doc"));
-    WriteFile("module/TmpZuvFile.4242.doc", "edited while the notice was up\n");
+    EXPECT_TRUE(Exists("appdata/Selko/TmpZuvFile.4242.doc"));
+    WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "edited while the notice was up\n");
   };
   Unlock("pw");
   EXPECT_EQ(dialog.notices, std::vector<std::string>{texts::kShellOpenedNotice});
@@ -222,7 +227,7 @@ TEST_F(DocumentUnlockTest, ADocumentStillHeldByAnotherProcessIsWaitedFor) {
   files.onOpen = [&](const std::string& path) {
     if (path == released && files.heldByOthers.count(path) && ++looks == 3) {
       files.heldByOthers.erase(path);
-      WriteFile("module/TmpZuvFile.4242.doc", "saved late\n");
+      WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "saved late\n");
     }
   };
   Unlock("pw");
@@ -235,7 +240,7 @@ TEST_F(DocumentUnlockTest, ADocumentStillHeldByAnotherProcessIsWaitedFor) {
 TEST_F(DocumentUnlockTest, AnEmptiedDocumentLeavesTheContainerAsItWas) {
   Protect("report.doc", "pw");
   system.onStart = [this](const std::string&) {
-    WriteFile("module/TmpZuvFile.4242.doc", "");
+    WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "");
     return true;
   };
   Unlock("pw");
@@ -248,17 +253,18 @@ TEST_F(DocumentUnlockTest, WhenProtectingAgainFailsTheEditsAreKeptAndNamed) {
   Protect("report.doc", "pw");
   // A file in the new container's place that cannot be deleted makes the container write fail.
   system.onStart = [this](const std::string&) {
-    WriteFile("module/TmpZuvFile.4242.doc", ReadFile("module/TmpZuvFile.4242.doc") + "edited\n");
-    WriteFile("module/TmpZuvFile.4242.doc.zuvec", "held");
-    files.heldByOthers.insert(PathOf("module/TmpZuvFile.4242.doc.zuvec"));
+    WriteFile("appdata/Selko/TmpZuvFile.4242.doc",
+              ReadFile("appdata/Selko/TmpZuvFile.4242.doc") + "edited\n");
+    WriteFile("appdata/Selko/TmpZuvFile.4242.doc.zuvec", "held");
+    files.heldByOthers.insert(PathOf("appdata/Selko/TmpZuvFile.4242.doc.zuvec"));
     return true;
   };
   Unlock("pw");
-  const std::string kept = PathOf("module/SelkoRecovered1.doc");
+  const std::string kept = PathOf("appdata/Selko/SelkoRecovered1.doc");
   ASSERT_EQ(dialog.errors.size(), 1u);
   EXPECT_EQ(dialog.errors[0], texts::EditsKept(kept));
-  EXPECT_EQ(ReadFile("module/SelkoRecovered1.doc"), "original\nedited\n");
-  EXPECT_FALSE(Exists("module/TmpZuvFile.4242.doc"));
+  EXPECT_EQ(ReadFile("appdata/Selko/SelkoRecovered1.doc"), "original\nedited\n");
+  EXPECT_FALSE(Exists("appdata/Selko/TmpZuvFile.4242.doc"));
   EXPECT_EQ(Read().content, "original\n");  // the old container is untouched
 }
 
@@ -266,19 +272,20 @@ TEST_F(DocumentUnlockTest, WhenTheCopyBackFailsTheNewContainerIsKeptAndNamed) {
   Protect("report.doc", "pw");
   // The record is in place before the application starts; the replace of the container fails.
   system.onStart = [this](const std::string&) {
-    WriteFile("module/TmpZuvFile.4242.doc", ReadFile("module/TmpZuvFile.4242.doc") + "edited\n");
+    WriteFile("appdata/Selko/TmpZuvFile.4242.doc",
+              ReadFile("appdata/Selko/TmpZuvFile.4242.doc") + "edited\n");
     files.failing.insert("replace");
     return true;
   };
   Unlock("pw");
-  const std::string kept = PathOf("module/SelkoRecovered1.zuvec");
+  const std::string kept = PathOf("appdata/Selko/SelkoRecovered1.zuvec");
   ASSERT_EQ(dialog.errors.size(), 1u);
   EXPECT_EQ(dialog.errors[0], texts::EditsKept(kept));
-  EXPECT_TRUE(Exists("module/SelkoRecovered1.zuvec"));
+  EXPECT_TRUE(Exists("appdata/Selko/SelkoRecovered1.zuvec"));
   EXPECT_FALSE(Exists("docs/report.doc.zuvec.4242.zuvtmp"));
   EXPECT_EQ(Read().content, "original\n");
   // The kept container opens like any other.
-  std::filesystem::rename(PathOf("module/SelkoRecovered1.zuvec"), container);
+  std::filesystem::rename(PathOf("appdata/Selko/SelkoRecovered1.zuvec"), container);
   EXPECT_EQ(Read().content, "original\nedited\n");
 }
 
@@ -295,12 +302,12 @@ TEST_F(DocumentUnlockTest, AFaultAfterTheDialogIsHiddenIsShownAndEndsTheModule) 
 
 TEST_F(DocumentUnlockTest, AWriteErrorWhileProtectingAgainKeepsTheEdits) {
   Protect("report.doc", "pw");
-  files.writeLimit[PathOf("module/TmpZuvFile.4242.doc.zuvec")] = 10;
+  files.writeLimit[PathOf("appdata/Selko/TmpZuvFile.4242.doc.zuvec")] = 10;
   Unlock("pw");
   ASSERT_EQ(dialog.faults.size(), 1u);
   EXPECT_EQ(dialog.faults[0], texts::kStreamWriteError);
   ASSERT_EQ(dialog.errors.size(), 1u);
-  EXPECT_EQ(ReadFile("module/SelkoRecovered1.doc"), "original\nedited\n");
+  EXPECT_EQ(ReadFile("appdata/Selko/SelkoRecovered1.doc"), "original\nedited\n");
   EXPECT_EQ(Read().content, "original\n");
   EXPECT_EQ(dialog.events.back(), "terminate");
 }
@@ -341,7 +348,7 @@ TEST_P(SessionEndTest, ProtectsAFreeDocumentAndLeavesAHeldOne) {
   TPasswordForm form = MakeForm();
   const std::string waitPoint = GetParam().waitPoint;
   auto endSession = [&] {
-    WriteFile("module/TmpZuvFile.4242.doc", "original\nedited\n");
+    WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "original\nedited\n");
     if (GetParam().held) {
       files.heldByOthers.insert(released);
     } else {
@@ -379,7 +386,7 @@ TEST_P(SessionEndTest, ProtectsAFreeDocumentAndLeavesAHeldOne) {
   if (GetParam().held) {
     EXPECT_EQ(dialog.works.size(), 1u) << "the document was protected";
     EXPECT_EQ(Read().content, "original\n");
-    EXPECT_EQ(ReadFile("module/TmpZuvFile.4242.doc"), "original\nedited\n");
+    EXPECT_EQ(ReadFile("appdata/Selko/TmpZuvFile.4242.doc"), "original\nedited\n");
   } else {
     EXPECT_EQ(dialog.works.size(), 2u) << "not protected exactly once";
     EXPECT_EQ(Read().content, "original\nedited\n");
@@ -442,8 +449,9 @@ TEST_F(DocumentUnlockTest, TheRunRecordsWhatRecoveryNeedsWhileTheDocumentIsOpen)
   ASSERT_TRUE(version.has_value());
   std::optional<RecoveryRecord> seen;
   system.onStart = [&](const std::string&) {
-    seen = ReadRecoveryRecord(NativeFileSystem(), PathOf("module/TmpZuvFile.4242.recovery.ini"));
-    WriteFile("module/TmpZuvFile.4242.doc", "edited\n");
+    seen = ReadRecoveryRecord(NativeFileSystem(),
+                              PathOf("appdata/Selko/TmpZuvFile.4242.recovery.ini"));
+    WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "edited\n");
     return true;
   };
   Unlock("pw");
@@ -475,17 +483,17 @@ TEST_F(DocumentUnlockTest, TheWriteBackIsFlushedAndReadBackBeforeTheContainerIsR
 TEST_F(DocumentUnlockTest, AContainerChangedSinceTheReleaseIsNotOverwritten) {
   Protect("report.doc", "pw");
   system.onStart = [this](const std::string&) {
-    WriteFile("module/TmpZuvFile.4242.doc", "this run's edits\n");
+    WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "this run's edits\n");
     Protect("report.doc", "pw", "the other run's edits\n");
     return true;
   };
   Unlock("pw");
-  const std::string kept = PathOf("module/SelkoRecovered1.doc");
+  const std::string kept = PathOf("appdata/Selko/SelkoRecovered1.doc");
   EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::ContainerChanged(container, kept)});
-  EXPECT_EQ(ReadFile("module/SelkoRecovered1.doc"), "this run's edits\n");
+  EXPECT_EQ(ReadFile("appdata/Selko/SelkoRecovered1.doc"), "this run's edits\n");
   EXPECT_EQ(Read().content, "the other run's edits\n");
-  EXPECT_EQ(ModuleFiles(),
-            (std::vector<std::string>{"SelkoDecryption.exe", "SelkoRecovered1.doc"}));
+  EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
+  EXPECT_EQ(PerUserFiles(), std::vector<std::string>{"SelkoRecovered1.doc"});
   EXPECT_FALSE(Exists("docs/report.doc.zuvec.4242.zuvtmp"));
 }
 
@@ -497,7 +505,7 @@ TEST_F(DocumentUnlockTest, AnApplicationThatEndsAtOnceLeavesTheDocumentToTheUser
   system.onStart = [](const std::string&) { return true; };
   dialog.onNotice = [this] {
     EXPECT_FALSE(files.Called("replace", container + ".4242.zuvtmp"));
-    WriteFile("module/TmpZuvFile.4242.doc", "saved after the editor ended\n");
+    WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "saved after the editor ended\n");
   };
   Unlock("pw");
   EXPECT_EQ(dialog.notices, std::vector<std::string>{texts::kShellOpenedNotice});
@@ -516,7 +524,7 @@ TEST_F(DocumentUnlockTest, NoNoticeWhenTheApplicationRanAWhileOrChangedTheDocume
     dialog = test::FakeDialog();
     system.processRunsMilliseconds = c.runs;
     system.onStart = [&](const std::string&) {
-      if (c.changes) WriteFile("module/TmpZuvFile.4242.doc", "quick edit\n");
+      if (c.changes) WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "quick edit\n");
       return true;
     };
     Unlock("pw");
@@ -531,8 +539,8 @@ TEST_F(DocumentUnlockTest, NoNoticeWhenTheApplicationRanAWhileOrChangedTheDocume
 // save is in the container before the next one (and the recovery record knows its version),
 // and the last one when the editor has closed the document.
 TEST_F(DocumentUnlockTest, AnEditorAlreadyRunningGetsEverySaveIntoTheContainer) {
-  const std::string owner = PathOf("module/~$pZuvFile.4242.doc");
-  const std::string record = PathOf("module/TmpZuvFile.4242.recovery.ini");
+  const std::string owner = PathOf("appdata/Selko/~$pZuvFile.4242.doc");
+  const std::string record = PathOf("appdata/Selko/TmpZuvFile.4242.recovery.ini");
   for (const std::string sign : {"held", "title", "owner file"}) {
     SCOPED_TRACE(sign);
     Protect("report.doc", "pw");
@@ -545,7 +553,7 @@ TEST_F(DocumentUnlockTest, AnEditorAlreadyRunningGetsEverySaveIntoTheContainer) 
         system.windowTitles = shown ? std::vector<std::string>{"TmpZuvFile.4242.doc - Writer"}
                                     : std::vector<std::string>{};
       } else if (shown) {
-        WriteFile("module/~$pZuvFile.4242.doc", "owner");
+        WriteFile("appdata/Selko/~$pZuvFile.4242.doc", "owner");
       } else {
         std::filesystem::remove(owner);
       }
@@ -570,7 +578,7 @@ TEST_F(DocumentUnlockTest, AnEditorAlreadyRunningGetsEverySaveIntoTheContainer) 
           if (sign == "held") files.sharedByOthers.erase(released);
           std::filesystem::remove(released);
         } else {
-          WriteFile("module/TmpZuvFile.4242.doc", "save " + std::to_string(++saves) + "\n");
+          WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "save " + std::to_string(++saves) + "\n");
           if (sign == "held") files.sharedByOthers.insert(released);
         }
         nameFree = !nameFree;
@@ -604,11 +612,11 @@ TEST_F(DocumentUnlockTest, ASaveAfterTheWriteBackIsProtectedAsWell) {
   bool savedLate = false;
   dialog.onNotice = [&] {
     noticed = true;
-    WriteFile("module/TmpZuvFile.4242.doc", "saved\n");
+    WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "saved\n");
   };
   system.onPause = [&] {
-    if (noticed && !savedLate && !Exists("module/TmpZuvFile.4242.doc")) {
-      WriteFile("module/TmpZuvFile.4242.doc", "saved once more on closing\n");
+    if (noticed && !savedLate && !Exists("appdata/Selko/TmpZuvFile.4242.doc")) {
+      WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "saved once more on closing\n");
       savedLate = true;
     }
   };
@@ -645,15 +653,15 @@ TEST_F(DocumentUnlockTest, AnUnchangedDocumentLeavesItsContainerUntouched) {
 TEST_F(DocumentUnlockTest, TheWaitEndsOnARefusalOtherThanASharingViolation) {
   Protect("report.doc", "pw");
   system.onStart = [this](const std::string&) {
-    WriteFile("module/TmpZuvFile.4242.doc", "edited\n");
+    WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "edited\n");
     files.denied.insert(released);
     return true;
   };
   Unlock("pw");
   EXPECT_EQ(system.pauses, std::vector<int>{});
-  const std::string kept = PathOf("module/SelkoRecovered1.doc");
+  const std::string kept = PathOf("appdata/Selko/SelkoRecovered1.doc");
   EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::EditsKept(kept)});
-  EXPECT_EQ(ReadFile("module/SelkoRecovered1.doc"), "edited\n");
+  EXPECT_EQ(ReadFile("appdata/Selko/SelkoRecovered1.doc"), "edited\n");
   EXPECT_EQ(Read().content, "original\n");
 }
 
@@ -667,8 +675,10 @@ TEST_F(DocumentUnlockTest, EveryFailedWriteBackKeepsTheEditsWhereTheMessageSays)
     std::string keptName;  // in the module's folder
     bool keptIsContainer;
   } cases[] = {
-      {"the copy beside the container fails", [&] { files.failing = {"copy"}; },
+      {"the copy beside the container fails", [&] { files.writeLimit[replacement] = 10; },
        "SelkoRecovered1.zuvec", true},
+      {"the container's access list cannot be given to the copy",
+       [&] { files.failing = {"rights"}; }, "SelkoRecovered1.zuvec", true},
       {"the copy beside the container cannot be flushed",
        [&] {
          files.onOpen = [&](const std::string& path) {
@@ -689,20 +699,22 @@ TEST_F(DocumentUnlockTest, EveryFailedWriteBackKeepsTheEditsWhereTheMessageSays)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove_all(PathOf("module/SelkoRecovered1.zuvec"));
+    std::filesystem::remove_all(PathOf("appdata/Selko/SelkoRecovered1.zuvec"));
     Protect("report.doc", "pw");
     files.failing.clear();
     files.readLimit.clear();
+    files.writeLimit.clear();
     files.onOpen = nullptr;
     dialog = test::FakeDialog();
     // The obstacles meet the write-back, once the record is in place.
     system.onStart = [&](const std::string&) {
-      WriteFile("module/TmpZuvFile.4242.doc", ReadFile("module/TmpZuvFile.4242.doc") + "edited\n");
+      WriteFile("appdata/Selko/TmpZuvFile.4242.doc",
+                ReadFile("appdata/Selko/TmpZuvFile.4242.doc") + "edited\n");
       c.obstacle();
       return true;
     };
     Unlock("pw");
-    const std::string kept = PathOf("module/" + c.keptName);
+    const std::string kept = PathOf("appdata/Selko/" + c.keptName);
     EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::EditsKept(kept)});
     EXPECT_EQ(Read().content, "original\n");   // the old container, whole
     std::filesystem::rename(kept, container);  // the kept one opens like any other
@@ -716,13 +728,19 @@ TEST_F(DocumentUnlockTest, EveryFailedWriteBackKeepsTheEditsWhereTheMessageSays)
 // says so, and later starts leave both alone.
 TEST_F(DocumentUnlockTest, EditsThatNothingCanMoveStayAndAreNeverSwept) {
   Protect("report.doc", "pw");
-  files.failing = {"copy", "rename"};
-  files.denied = {PathOf("module/SelkoRecovered1.zuvec"), PathOf("module/SelkoRecovered1.doc")};
+  // The obstacles meet the write-back, once the document is released.
+  const auto edit = system.onStart;
+  system.onStart = [&](const std::string& line) {
+    files.failing = {"rights", "rename"};
+    return edit(line);
+  };
+  files.denied = {PathOf("appdata/Selko/SelkoRecovered1.zuvec"),
+                  PathOf("appdata/Selko/SelkoRecovered1.doc")};
   Unlock("pw");
   EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::EditsKept(released)});
-  EXPECT_EQ(ReadFile("module/TmpZuvFile.4242.doc"), "original\nedited\n");
+  EXPECT_EQ(ReadFile("appdata/Selko/TmpZuvFile.4242.doc"), "original\nedited\n");
   const auto record =
-      ReadRecoveryRecord(NativeFileSystem(), PathOf("module/TmpZuvFile.4242.recovery.ini"));
+      ReadRecoveryRecord(NativeFileSystem(), PathOf("appdata/Selko/TmpZuvFile.4242.recovery.ini"));
   ASSERT_TRUE(record.has_value());
   EXPECT_TRUE(record->editsKeptInDocument);
 
@@ -731,15 +749,15 @@ TEST_F(DocumentUnlockTest, EditsThatNothingCanMoveStayAndAreNeverSwept) {
   files.denied.clear();
   dialog = test::FakeDialog();
   system.onStart = [this](const std::string&) {
-    WriteFile("module/TmpZuvFile.4243.doc", "another run\n");
+    WriteFile("appdata/Selko/TmpZuvFile.4243.doc", "another run\n");
     return true;
   };
   Unlock("pw");
   EXPECT_EQ(dialog.notices, std::vector<std::string>{});
-  EXPECT_EQ(ReadFile("module/TmpZuvFile.4242.doc"), "original\nedited\n");
+  EXPECT_EQ(ReadFile("appdata/Selko/TmpZuvFile.4242.doc"), "original\nedited\n");
   EXPECT_EQ(Read().content, "another run\n");
-  EXPECT_EQ(ModuleFiles(), (std::vector<std::string>{"SelkoDecryption.exe", "TmpZuvFile.4242.doc",
-                                                     "TmpZuvFile.4242.recovery.ini"}));
+  EXPECT_EQ(PerUserFiles(),
+            (std::vector<std::string>{"TmpZuvFile.4242.doc", "TmpZuvFile.4242.recovery.ini"}));
 }
 
 }  // namespace
@@ -753,7 +771,7 @@ namespace {
 TEST_F(DocumentUnlockTest, TwoRunsOfOneContainerWriteBackOneAfterTheOther) {
   Protect("report.doc", "pw");
   system.onStart = [this](const std::string&) {
-    WriteFile("module/TmpZuvFile.4242.doc", "this run's edits\n");
+    WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "this run's edits\n");
     system.heldMarkers.insert(WriteBackMarkerName(NativeFileSystem(), container));
     return true;
   };
@@ -764,10 +782,10 @@ TEST_F(DocumentUnlockTest, TwoRunsOfOneContainerWriteBackOneAfterTheOther) {
   };
   Unlock("pw");
   EXPECT_EQ(system.pauses, std::vector<int>{100});
-  const std::string kept = PathOf("module/SelkoRecovered1.doc");
+  const std::string kept = PathOf("appdata/Selko/SelkoRecovered1.doc");
   EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::ContainerChanged(container, kept)});
   EXPECT_EQ(Read().content, "the other run's edits\n");
-  EXPECT_EQ(ReadFile("module/SelkoRecovered1.doc"), "this run's edits\n");
+  EXPECT_EQ(ReadFile("appdata/Selko/SelkoRecovered1.doc"), "this run's edits\n");
 }
 
 TEST_F(DocumentUnlockTest, AWriteBackThatNeverGetsItsTurnKeepsTheEdits) {
@@ -775,7 +793,7 @@ TEST_F(DocumentUnlockTest, AWriteBackThatNeverGetsItsTurnKeepsTheEdits) {
   system.heldMarkers.insert(WriteBackMarkerName(NativeFileSystem(), container));
   Unlock("pw");
   EXPECT_EQ(system.pauses.size(), 99u);
-  const std::string kept = PathOf("module/SelkoRecovered1.zuvec");
+  const std::string kept = PathOf("appdata/Selko/SelkoRecovered1.zuvec");
   EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::EditsKept(kept)});
   EXPECT_EQ(Read().content, "original\n");
 }
@@ -788,7 +806,7 @@ TEST_F(DocumentUnlockTest, TheContainersMarkOfTheWebIsOnTheDocumentBeforeItOpens
   std::string markWhileOpen;
   system.onStart = [&](const std::string&) {
     markWhileOpen = files.zoneMarks[released];
-    WriteFile("module/TmpZuvFile.4242.doc", "edited\n");
+    WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "edited\n");
     return true;
   };
   Unlock("pw");
@@ -821,9 +839,9 @@ TEST_F(DocumentUnlockTest, AScriptIsOpenedOnlyWhenTheUserSaysYes) {
   registry.classesRoot[".js"] = "JSFile";
   registry.classesRoot["JSFile\\shell\\open\\command"] = "wscript.exe \"%1\"";
   system.systemPrograms["wscript.exe"] = "C:\\Windows\\system32\\wscript.exe";
-  released = PathOf("module/TmpZuvFile.4242.js");
+  released = PathOf("appdata/Selko/TmpZuvFile.4242.js");
   system.onStart = [this](const std::string&) {
-    WriteFile("module/TmpZuvFile.4242.js", "edited();\n");
+    WriteFile("appdata/Selko/TmpZuvFile.4242.js", "edited();\n");
     return true;
   };
   for (bool yes : {false, true}) {
@@ -837,7 +855,7 @@ TEST_F(DocumentUnlockTest, AScriptIsOpenedOnlyWhenTheUserSaysYes) {
     Unlock("pw");
     ASSERT_EQ(dialog.warnings.size(), 1u);
     EXPECT_EQ(dialog.warnings[0], texts::RunsCodeQuestion("invoice.js"));
-    EXPECT_FALSE(Exists("module/TmpZuvFile.4242.js"));
+    EXPECT_FALSE(Exists("appdata/Selko/TmpZuvFile.4242.js"));
     EXPECT_EQ(dialog.events.back(), "terminate");
     if (yes) {
       ASSERT_EQ(system.started.size(), 1u);
@@ -903,8 +921,8 @@ TEST_F(DocumentUnlockTest, AnApplicationThatDoesNotStartIsReportedAndNothingIsPr
     dialog.typed = "pw";
     TPasswordForm form = MakeForm();
     dialog.onError = [&](const std::string&) {
-      recordWhenReported = Exists("module/" + RunRecordName(4242));
-      WriteFile("module/TmpZuvFile.4242.doc", "original\nedited\n");
+      recordWhenReported = Exists("appdata/Selko/" + RunRecordName(4242));
+      WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "original\nedited\n");
       form.EndSession();
     };
     form.FormShow();
@@ -915,17 +933,17 @@ TEST_F(DocumentUnlockTest, AnApplicationThatDoesNotStartIsReportedAndNothingIsPr
     EXPECT_EQ(ReadFile("docs/report.doc.zuvec"), before);
     EXPECT_FALSE(files.Called("open", released + ".zuvec"));
     EXPECT_TRUE(recordWhenReported);
-    EXPECT_FALSE(Exists("module/TmpZuvFile.4242.doc"));
-    EXPECT_FALSE(Exists("module/" + RunRecordName(4242)));
+    EXPECT_FALSE(Exists("appdata/Selko/TmpZuvFile.4242.doc"));
+    EXPECT_FALSE(Exists("appdata/Selko/" + RunRecordName(4242)));
     EXPECT_EQ(dialog.events, (std::vector<std::string>{"work", "worked", "hide", "error",
                                                        "terminate", "process", "terminate"}));
   }
 }
 
-TEST_F(DocumentUnlockTest, UnderVirtualizationTheDocumentIsReleasedIntoThePerUserFolder) {
-  std::filesystem::create_directory(PathOf("appdata"));
-  system.localAppData = PathOf("appdata");
-  files.directoryAccess[PathOf("module/")] = DirectoryAccess::Virtualized;
+// Also where the module's folder lets this process create files: others may reach it.
+TEST_F(DocumentUnlockTest, TheDocumentIsReleasedIntoThePerUserFolderAndOnlyThere) {
+  std::filesystem::remove_all(PathOf("appdata/Selko"));
+  files.directoryAccess[PathOf("module/")] = DirectoryAccess::Writable;
   // The per-user folder as the module names it, relative to the test's folder.
   const std::string perUser =
       PerUserReleaseDirectory(system).substr(Dir().size()) + "TmpZuvFile.4242.doc";
@@ -943,6 +961,25 @@ TEST_F(DocumentUnlockTest, UnderVirtualizationTheDocumentIsReleasedIntoThePerUse
   EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
 }
 
+// Without a folder of the user's own the document is not released into one that others may
+// reach: the user is told, and the dialog stays.
+TEST_F(DocumentUnlockTest, WithoutAPerUserFolderNothingIsReleased) {
+  Protect("report.doc", "pw");
+  for (const std::string& localAppData : {std::string(), PathOf("missing/deeper")}) {
+    SCOPED_TRACE(localAppData);
+    system.localAppData = localAppData;
+    dialog = test::FakeDialog();
+    Unlock("pw");
+    EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::kNoPrivateFolder});
+    EXPECT_EQ(dialog.events, (std::vector<std::string>{"error", "focus"}));
+    EXPECT_TRUE(system.started.empty());
+    EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
+    EXPECT_EQ(PerUserFiles(), std::vector<std::string>{});
+    system.localAppData = PathOf("appdata");
+    EXPECT_EQ(Read().content, "original\n");
+  }
+}
+
 }  // namespace
 }  // namespace selko
 
@@ -958,7 +995,7 @@ long CallIndex(const test::FakeFileSystem& files, const std::string& call) {
 // cannot be read, opens nothing: the user is told, nothing released is left, and the container
 // stays as it was.
 TEST_F(DocumentUnlockTest, NoDocumentIsOpenedWithoutARecoveryRecord) {
-  const std::string recordWritten = PathOf("module/TmpZuvFile.4242.recovery.ini.new");
+  const std::string recordWritten = PathOf("appdata/Selko/TmpZuvFile.4242.recovery.ini.new");
   struct Case {
     const char* what;
     std::function<void()> obstacle;
@@ -1000,7 +1037,7 @@ TEST_F(DocumentUnlockTest, NoDocumentIsOpenedWithoutARecoveryRecord) {
 
 TEST_F(DocumentUnlockTest, ARecordThatFailsAtFirstIsWrittenOnTheNextTry) {
   Protect("report.doc", "pw");
-  const std::string recordWritten = PathOf("module/TmpZuvFile.4242.recovery.ini.new");
+  const std::string recordWritten = PathOf("appdata/Selko/TmpZuvFile.4242.recovery.ini.new");
   files.denied = {recordWritten};
   system.onPause = [&] { files.denied.clear(); };
   Unlock("pw");
@@ -1013,8 +1050,8 @@ TEST_F(DocumentUnlockTest, ARecordThatFailsAtFirstIsWrittenOnTheNextTry) {
 // only once it is whole and on the disk.
 TEST_F(DocumentUnlockTest, TheRecordIsWrittenBeforeTheDocumentIsReleased) {
   Protect("report.doc", "pw");
-  const std::string record = "replace " + PathOf("module/TmpZuvFile.4242.recovery.ini.new") + " " +
-                             PathOf("module/TmpZuvFile.4242.recovery.ini");
+  const std::string record = "replace " + PathOf("appdata/Selko/TmpZuvFile.4242.recovery.ini.new") +
+                             " " + PathOf("appdata/Selko/TmpZuvFile.4242.recovery.ini");
   const std::string releasing = released + ".releasing";
   std::vector<std::string> callsWhenOpened;
   system.onStart = [&](const std::string&) {
@@ -1030,9 +1067,9 @@ TEST_F(DocumentUnlockTest, TheRecordIsWrittenBeforeTheDocumentIsReleased) {
   ASSERT_LT(at(record), end);
   EXPECT_LT(at(record), at("open " + releasing));
   EXPECT_LT(at("open " + releasing), at("flush " + releasing));
-  EXPECT_LT(at("flush " + releasing), at("replace " + releasing + " " + released));
+  EXPECT_LT(at("flush " + releasing), at("rename " + releasing + " " + released));
   // The move to the document's name is on the disk before the application opens it.
-  EXPECT_LT(at("replace " + releasing + " " + released), at("flush " + released));
+  EXPECT_LT(at("rename " + releasing + " " + released), at("flush " + released));
   EXPECT_LT(at("flush " + released), end);
 }
 
@@ -1126,23 +1163,23 @@ TEST_F(DocumentUnlockTest, AnUnchangedDocumentLeavesTheContainerUntouched) {
 TEST_F(DocumentUnlockTest, KeptEditsGoToTheNextNumberAndAnEarlierKeptFileIsUntouched) {
   for (const bool moves : {true, false}) {
     SCOPED_TRACE(moves ? "moved" : "copied");
-    std::filesystem::remove_all(PathOf("module/SelkoRecovered2.doc"));
-    WriteFile("module/SelkoRecovered1.doc", "edits kept by an earlier run\n");
+    std::filesystem::remove_all(PathOf("appdata/Selko/SelkoRecovered2.doc"));
+    WriteFile("appdata/Selko/SelkoRecovered1.doc", "edits kept by an earlier run\n");
     Protect("report.doc", "pw");
     dialog = test::FakeDialog();
     files.failing.clear();
     system.onStart = [&](const std::string&) {
-      WriteFile("module/TmpZuvFile.4242.doc", "this run's edits\n");
+      WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "this run's edits\n");
       Protect("report.doc", "pw", "the other run's edits\n");
       if (!moves) files.failing = {"rename"};
       return true;
     };
     Unlock("pw");
-    const std::string kept = PathOf("module/SelkoRecovered2.doc");
+    const std::string kept = PathOf("appdata/Selko/SelkoRecovered2.doc");
     EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::ContainerChanged(container, kept)});
-    EXPECT_EQ(ReadFile("module/SelkoRecovered2.doc"), "this run's edits\n");
-    EXPECT_EQ(ReadFile("module/SelkoRecovered1.doc"), "edits kept by an earlier run\n");
-    EXPECT_FALSE(files.Called("delete", PathOf("module/SelkoRecovered1.doc")));
+    EXPECT_EQ(ReadFile("appdata/Selko/SelkoRecovered2.doc"), "this run's edits\n");
+    EXPECT_EQ(ReadFile("appdata/Selko/SelkoRecovered1.doc"), "edits kept by an earlier run\n");
+    EXPECT_FALSE(files.Called("delete", PathOf("appdata/Selko/SelkoRecovered1.doc")));
     // What holds the edits is on the disk before the document goes.
     EXPECT_LT(CallIndex(files, "flush " + kept), CallIndex(files, "delete " + released));
   }
@@ -1160,7 +1197,7 @@ TEST_F(DocumentUnlockTest, TheReplacedContainerIsOnTheDiskBeforeAnythingIsDelete
       files.calls.begin();
   ASSERT_LT(flushed, static_cast<long>(files.calls.size()));
   for (const std::string& deleted :
-       {released, released + ".zuvec", PathOf("module/TmpZuvFile.4242.recovery.ini")})
+       {released, released + ".zuvec", PathOf("appdata/Selko/TmpZuvFile.4242.recovery.ini")})
     EXPECT_LT(flushed, CallIndex(files, "delete " + deleted)) << deleted;
   EXPECT_EQ(Read().content, "original\nedited\n");
 }
@@ -1188,8 +1225,8 @@ TEST_F(DocumentUnlockTest, AWriteBackThroughAnotherPathToTheContainerWaitsItsTur
       WriteBackMarkerName(NativeFileSystem(), PathOf("share/report.doc.zuvec")));
   Unlock("pw");
   EXPECT_EQ(system.pauses.size(), 99u);
-  EXPECT_EQ(dialog.errors,
-            std::vector<std::string>{texts::EditsKept(PathOf("module/SelkoRecovered1.zuvec"))});
+  EXPECT_EQ(dialog.errors, std::vector<std::string>{
+                               texts::EditsKept(PathOf("appdata/Selko/SelkoRecovered1.zuvec"))});
   EXPECT_EQ(Read().content, "original\n");
 }
 
@@ -1205,7 +1242,7 @@ TEST_F(DocumentUnlockTest, AnApplicationThatHandsTheDocumentToAHolderGetsNoNotic
   // The holder saves and lets go of the document during the first pause.
   system.onPause = [&] {
     if (!files.heldByOthers.erase(released)) return;
-    WriteFile("module/TmpZuvFile.4242.doc", "saved by the holder\n");
+    WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "saved by the holder\n");
   };
   Unlock("pw");
   EXPECT_EQ(dialog.notices, std::vector<std::string>{});

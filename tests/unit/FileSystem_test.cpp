@@ -149,7 +149,7 @@ TEST_F(FileSystemTest, OpenSaysWhyItFailed) {
 
 TEST_F(FileSystemTest, APrivateFileIsNewAndReadsWhatWasWritten) {
   FileError why = FileError::Other;
-  auto made = files_.CreatePrivateFile(PathOf("private"), ShareMode::Read, why);
+  auto made = files_.Open(PathOf("private"), OpenMode::CreatePrivate, ShareMode::Read, why);
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(why, FileError::None);
   made->Write("bytes", 5);
@@ -164,10 +164,10 @@ TEST_F(FileSystemTest, APrivateFileIsNewAndReadsWhatWasWritten) {
 #endif
 
   WriteFile("taken", "kept");
-  EXPECT_EQ(files_.CreatePrivateFile(PathOf("taken"), ShareMode::Read, why), nullptr);
+  EXPECT_EQ(files_.Open(PathOf("taken"), OpenMode::CreatePrivate, ShareMode::Read, why), nullptr);
   EXPECT_NE(why, FileError::None);
   EXPECT_EQ(ReadFile("taken"), "kept");
-  EXPECT_EQ(files_.CreatePrivateFile(PathOf("gone/file"), ShareMode::Read, why), nullptr);
+  EXPECT_EQ(files_.Open(PathOf("gone/file"), OpenMode::CreatePrivate, ShareMode::Read, why), nullptr);
   EXPECT_EQ(why, FileError::Missing);
 }
 
@@ -178,8 +178,8 @@ TEST_F(FileSystemTest, APrivateFileIsNeverMadeThroughALink) {
   WriteFile("target", "target");
   std::filesystem::create_symlink(PathOf("target"), PathOf("link"));
   std::filesystem::create_symlink(PathOf("absent"), PathOf("dangling"));
-  EXPECT_EQ(files_.CreatePrivateFile(PathOf("link"), ShareMode::Read, why), nullptr);
-  EXPECT_EQ(files_.CreatePrivateFile(PathOf("dangling"), ShareMode::Read, why), nullptr);
+  EXPECT_EQ(files_.Open(PathOf("link"), OpenMode::CreatePrivate, ShareMode::Read, why), nullptr);
+  EXPECT_EQ(files_.Open(PathOf("dangling"), OpenMode::CreatePrivate, ShareMode::Read, why), nullptr);
   EXPECT_EQ(ReadFile("target"), "target");
   EXPECT_FALSE(std::filesystem::exists(PathOf("absent")));
 }
@@ -361,7 +361,7 @@ TEST_F(FileSystemTest, AnExclusiveOpenLocksTheFileAgainstOthers) {
 // read; once it is let go it can be deleted.
 TEST_F(FileSystemTest, AHeldPrivateFileIsSealedAgainstWritersUntilItIsLetGo) {
   FileError why = FileError::None;
-  auto made = files_.CreatePrivateFile(PathOf("p.exe"), ShareMode::Read, why);
+  auto made = files_.Open(PathOf("p.exe"), OpenMode::CreatePrivate, ShareMode::Read, why);
   ASSERT_NE(made, nullptr);
   made->Write("MZ", 2);
   auto held = files_.HoldForReading(std::move(made), PathOf("p.exe"));

@@ -52,8 +52,8 @@ TEST_F(PasswordFormTest, ReadContainerGivesThePasswordOrTheReleaseAsText) {
   EXPECT_EQ(form.ReadContainer(PathOf("doc.zuvec"), PathOf("doc.zuvece"), 0), "Secret");
   EXPECT_EQ(form.StoredFileName(), "report.doc");
   EXPECT_EQ(form.ReadContainer(PathOf("doc.zuvec"), PathOf("doc.zuvece"), 1),
-            "True->" + PathOf("module/TmpZuvFile.doc"));
-  EXPECT_EQ(ReadFile("module/TmpZuvFile.doc"), "text");
+            "True->" + PathOf("appdata/Selko/TmpZuvFile.doc"));
+  EXPECT_EQ(ReadFile("appdata/Selko/TmpZuvFile.doc"), "text");
   // Any mode but 0 extracts.
   EXPECT_EQ(form.ReadContainer(PathOf("prog.zuvec"), PathOf("prog.zuvece"), 7), "True");
   EXPECT_EQ(ReadFile("prog.zuvece"), "MZ");

@@ -202,7 +202,7 @@ TEST_F(ProgramUnlockTest, TheProgramIsMadeAfreshAndHeldAgainstOthersUntilItHasRu
     auto deleted =
         std::find(files.calls.begin(), files.calls.end(), "delete " + PathOf(c.released));
     auto created = std::find_if(files.opens.begin(), files.opens.end(), [&](const auto& open) {
-      return open.path == PathOf(c.released) && open.mode == OpenMode::CreateNew;
+      return open.path == PathOf(c.released) && open.mode == OpenMode::CreatePrivate;
     });
     ASSERT_NE(deleted, files.calls.end());
     ASSERT_NE(created, files.opens.end());
@@ -265,7 +265,7 @@ TEST_F(ProgramUnlockTest, ThePayloadIsOnePrivateCopyHeldFromItsCreationUntilTheP
   std::copy_if(files.opens.begin(), files.opens.end(), std::back_inserter(payloadOpens),
                [&](const auto& open) { return open.path == payload; });
   ASSERT_EQ(payloadOpens.size(), 1u);
-  EXPECT_EQ(payloadOpens[0].mode, OpenMode::CreateNew);
+  EXPECT_EQ(payloadOpens[0].mode, OpenMode::CreatePrivate);
   EXPECT_TRUE(payloadOpens[0].privately);
   EXPECT_EQ(payloadOpens[0].share, ShareMode::None);
   EXPECT_FALSE(files.Called("replace", payload + kPartialPayloadSuffix));

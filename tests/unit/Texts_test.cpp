@@ -30,6 +30,8 @@ TEST(TextsTest, HoldTheCodePage936BytesOfTheirOriginals) {
       {texts::kDocumentWrongPassword, "错误！输入的运行口令不正确，请确定后重新输入。"},
       {texts::kDocumentExtractionFailure, "错误！Selko解压缩加密文件失败，文件可能已被损坏。"},
       {texts::kNoRecoveryRecord, "错误！无法创建恢复记录，为保护您的修改，文档没有打开。"},
+      {texts::kNoPrivateFolder,
+       "错误！无法创建只有您能访问的文件夹，为保护文档内容，文档没有打开。"},
       {texts::kShellOpenedNotice,
        "文档已在其他程序中打开。编辑完毕并关闭该文档后，请点击“确定”，文档将被重新加密。"},
       {texts::kPasswordKeyMissing, "无法读取本模块的密码密钥，模块无法运行。"},

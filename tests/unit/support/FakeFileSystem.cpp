@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "base/DrivePath.h"
 #include "base/Error.h"
 #include "base/Texts.h"
 
@@ -135,14 +136,8 @@ std::optional<std::string> FakeFileSystem::Identity(const std::string& path) {
 
 std::unique_ptr<Stream> FakeFileSystem::Open(const std::string& path, OpenMode mode,
                                              ShareMode share, FileError& why) {
-  return OpenAs(path, mode, share, false, why,
+  return OpenAs(path, mode, share, mode == OpenMode::CreatePrivate, why,
                 [&] { return real_.Open(Real(path), mode, share, why); });
-}
-
-std::unique_ptr<Stream> FakeFileSystem::CreatePrivateFile(const std::string& path, ShareMode share,
-                                                          FileError& why) {
-  return OpenAs(path, OpenMode::CreateNew, share, true, why,
-                [&] { return real_.CreatePrivateFile(Real(path), share, why); });
 }
 
 std::unique_ptr<Stream> FakeFileSystem::OpenAs(
@@ -210,6 +205,29 @@ DirectoryAccess FakeFileSystem::CreateAccess(const std::string& directory) {
   calls.push_back("access " + directory);
   auto found = directoryAccess.find(directory);
   return found == directoryAccess.end() ? real_.CreateAccess(Real(directory)) : found->second;
+}
+
+bool FakeFileSystem::OwnedByCurrentUser(const std::string& path) {
+  calls.push_back("owner " + path);
+  if (ownedByOthers.count(path)) return false;
+  return real_.OwnedByCurrentUser(Real(path));
+}
+
+bool FakeFileSystem::HasZoneIdentifier(const std::string& path) {
+  calls.push_back("marked " + path);
+  return zoneMarks.count(path) != 0 || real_.HasZoneIdentifier(Real(path));
+}
+
+bool FakeFileSystem::IsLocalAbsolutePath(const std::string& path) {
+  // An alias is a path as the module would see it on Windows, and Windows' rule judges it.
+  if (aliases.count(path)) return IsDriveAbsolutePath(path);
+  return real_.IsLocalAbsolutePath(path);
+}
+
+bool FakeFileSystem::CopyAccess(const std::string& from, const std::string& to) {
+  calls.push_back("rights " + from + " " + to);
+  if (failing.count("rights")) return false;
+  return real_.CopyAccess(Real(from), Real(to));
 }
 
 }  // namespace selko::test

@@ -25,15 +25,15 @@ class FakeFileSystem final : public FileSystem {
     OpenMode mode;
     ShareMode share;
     bool opened;
-    // Made by CreatePrivateFile (the mode is then CreateNew).
+    // Made with OpenMode::CreatePrivate.
     bool privately = false;
   };
 
   explicit FakeFileSystem(FileSystem& real);
 
   // Every call, as "<operation> <path>[ <path>]": "exists", "delete", "rename", "copy",
-  // "replace", "find", "stamp", "identity", "open", "hold", "zone", "mkdir", "access", and "flush"
-  // for a stream's flush.
+  // "replace", "find", "stamp", "identity", "open", "hold", "zone", "mkdir", "access", "owner",
+  // "marked", "rights", and "flush" for a stream's flush.
   std::vector<std::string> calls;
   std::vector<OpenCall> opens;
 
@@ -53,8 +53,8 @@ class FakeFileSystem final : public FileSystem {
   // Paths whose streams raise a read error once this many bytes have been read through them.
   std::map<std::string, int64_t> readLimit;
   // Operations ("delete", "rename", "copy", "replace", "identity", "hold", "zone", "flush",
-  // "find") that fail whatever their paths; a failing flush raises a write error, a failing find
-  // lists nothing, as for a folder that cannot be listed.
+  // "find", "rights") that fail whatever their paths; a failing flush raises a write error, a
+  // failing find lists nothing, as for a folder that cannot be listed.
   std::set<std::string> failing;
   // Paths that the module would see on Windows (C:\a\x.doc) and the real files that stand
   // for them. Calls are recorded under the alias.
@@ -64,6 +64,8 @@ class FakeFileSystem final : public FileSystem {
   std::map<std::string, std::string> zoneMarks;
   // What CreateAccess answers for a directory; a directory absent here is asked of the real one.
   std::map<std::string, DirectoryAccess> directoryAccess;
+  // Paths of files that another account owns; every other file is asked of the real one.
+  std::set<std::string> ownedByOthers;
 
   // Called with the path at the start of every open, before it is tried.
   std::function<void(const std::string&)> onOpen;
@@ -87,14 +89,15 @@ class FakeFileSystem final : public FileSystem {
   using FileSystem::Open;
   std::unique_ptr<Stream> Open(const std::string& path, OpenMode mode, ShareMode share,
                                FileError& why) override;
-  // Recorded as an "open", with `privately` set in its OpenCall.
-  std::unique_ptr<Stream> CreatePrivateFile(const std::string& path, ShareMode share,
-                                            FileError& why) override;
   std::unique_ptr<Stream> HoldForReading(std::unique_ptr<Stream> written,
                                          const std::string& path) override;
   bool CopyZoneIdentifier(const std::string& from, const std::string& to) override;
   bool CreateDirectory(const std::string& path) override;
   DirectoryAccess CreateAccess(const std::string& directory) override;
+  bool OwnedByCurrentUser(const std::string& path) override;
+  bool HasZoneIdentifier(const std::string& path) override;
+  bool IsLocalAbsolutePath(const std::string& path) override;
+  bool CopyAccess(const std::string& from, const std::string& to) override;
 
  private:
   bool Held(const std::string& path) const { return heldByOthers.count(path) != 0; }

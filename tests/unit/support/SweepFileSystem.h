@@ -51,6 +51,9 @@ enum class OpKind {
   Zone,
   Mkdir,
   Access,
+  Owner,
+  Marked,
+  Rights,
   ClaimMarker,
   MarkerHeld,
   Pause,
@@ -242,14 +245,15 @@ class SweepFileSystem final : public FileSystem {
   using FileSystem::Open;
   std::unique_ptr<Stream> Open(const std::string& path, OpenMode mode, ShareMode share,
                                FileError& why) override;
-  // The disk keeps no rights: a private file is a new file.
-  std::unique_ptr<Stream> CreatePrivateFile(const std::string& path, ShareMode share,
-                                            FileError& why) override;
   std::unique_ptr<Stream> HoldForReading(std::unique_ptr<Stream> written,
                                          const std::string& path) override;
   bool CopyZoneIdentifier(const std::string& from, const std::string& to) override;
   bool CreateDirectory(const std::string& path) override;
   DirectoryAccess CreateAccess(const std::string& directory) override;
+  bool OwnedByCurrentUser(const std::string& path) override;
+  bool HasZoneIdentifier(const std::string& path) override;
+  bool IsLocalAbsolutePath(const std::string& path) override;
+  bool CopyAccess(const std::string& from, const std::string& to) override;
 
  private:
   std::unique_ptr<Stream> OpenNow(const std::string& path, OpenMode mode, ShareMode share,
