@@ -16,30 +16,30 @@ namespace {
 constexpr std::string_view kTailMarker = "ZuvEncrypt";
 constexpr int64_t kTailSize = 4 + static_cast<int64_t>(kTailMarker.size());
 
-// Writes the container bytes to the stream that `openOutput` gives once the tail has been read
-// (nullptr fails the copy); false on any failure.
-template <typename OpenOutput>
-bool CopyContainerOut(FileSystem& files, const std::string& executablePath, OpenOutput openOutput,
-                      Progress* progress) {
+// The running executable, opened and placed at the start of the container behind it, and the
+// container's length; no stream when the tail does not fit the file.
+struct ContainerInExecutable {
+  std::unique_ptr<Stream> executable;
+  int64_t length = 0;
+};
+
+ContainerInExecutable FindContainer(FileSystem& files, const std::string& executablePath) {
   // The system holds the running executable's image open, so others may read and write it.
   std::unique_ptr<Stream> executable =
       files.Open(executablePath, OpenMode::Read, ShareMode::ReadWrite);
-  if (!executable) return false;
+  if (!executable) return {};
 
-  if (executable->Seek(-kTailSize, SeekOrigin::End) < 0) return false;
+  if (executable->Seek(-kTailSize, SeekOrigin::End) < 0) return {};
   std::array<unsigned char, 4> lengthBytes{};
-  if (executable->Read(lengthBytes.data(), lengthBytes.size()) != lengthBytes.size()) return false;
+  if (executable->Read(lengthBytes.data(), lengthBytes.size()) != lengthBytes.size()) return {};
   const auto tailLength = LoadLittleEndian<int32_t>(lengthBytes.data());
-  if (tailLength < 4) return false;
+  if (tailLength < 4) return {};
 
   int64_t fileSize = executable->Size();
   int64_t start = fileSize - (int64_t{tailLength} + 10);
-  if (fileSize < 0 || start < 0) return false;
-  if (executable->Seek(start, SeekOrigin::Begin) != start) return false;
-
-  Stream* output = openOutput();
-  if (!output) return false;
-  return CopyExactly(*executable, *output, int64_t{tailLength} - 4, progress);
+  if (fileSize < 0 || start < 0) return {};
+  if (executable->Seek(start, SeekOrigin::Begin) != start) return {};
+  return {std::move(executable), int64_t{tailLength} - 4};
 }
 
 }  // namespace
@@ -49,15 +49,11 @@ bool ExtractPayload(FileSystem& files, const std::string& executablePath,
   std::string partialPath = payloadPath + kPartialPayloadSuffix;
   bool copied = false;
   try {
-    std::unique_ptr<Stream> partial;
-    copied = CopyContainerOut(
-        files, executablePath,
-        [&] {
-          // Held exclusively, as the payload file is while it is written.
-          partial = files.Open(partialPath, OpenMode::Create, ShareMode::None);
-          return partial.get();
-        },
-        progress);
+    ContainerInExecutable found = FindContainer(files, executablePath);
+    // Held exclusively, as the payload file is while it is written.
+    std::unique_ptr<Stream> partial =
+        found.executable ? files.Open(partialPath, OpenMode::Create, ShareMode::None) : nullptr;
+    copied = partial && CopyExactly(*found.executable, *partial, found.length, progress);
   } catch (const std::exception&) {
     copied = false;
   }
@@ -73,14 +69,10 @@ std::unique_ptr<Stream> ExtractPayloadToNewFile(FileSystem& files,
   std::unique_ptr<Stream> payload;
   bool copied = false;
   try {
-    copied = CopyContainerOut(
-                 files, executablePath,
-                 [&] {
-                   FileError why = FileError::None;
-                   payload = files.Open(payloadPath, OpenMode::CreatePrivate, ShareMode::None, why);
-                   return payload.get();
-                 },
-                 progress) &&
+    ContainerInExecutable found = FindContainer(files, executablePath);
+    FileError why = FileError::None;
+    if (found.executable) payload = files.Open(payloadPath, OpenMode::CreatePrivate, ShareMode::None, why);
+    copied = payload && CopyExactly(*found.executable, *payload, found.length, progress) &&
              payload->Seek(0, SeekOrigin::Begin) == 0;
   } catch (const std::exception&) {
     copied = false;
