@@ -43,6 +43,15 @@ std::wstring EditorCommand(std::wstring_view mode) {
 
 class DocumentUnlockTest : public ::testing::Test {
  protected:
+  // The per-user folder is the prefix's, shared by every test: each begins and ends with it
+  // empty, so that what one test keeps there on purpose is not taken for another's leftover.
+  void SetUp() override { EmptyPerUserFolder(); }
+  void TearDown() override { EmptyPerUserFolder(); }
+  static void EmptyPerUserFolder() {
+    for (const std::wstring& name : FilesMatching(PerUserFolder(), L"*"))
+      DeleteFileW((PerUserFolder() + name).c_str());
+  }
+
   // Writes a document into the module's folder and protects it there; returns the container's
   // path. The container records the document's full path unless `storedName` is given.
   std::wstring MakeContainer(const std::wstring& name, std::string_view content = kOriginal,
@@ -786,7 +795,8 @@ TEST_F(DocumentUnlockTest, ReadOnlyModuleFolderReleasesIntoThePerUserFolder) {
                                std::to_wstring(module.Id()) + association_.Extension();
   EXPECT_TRUE(editorRan) << "the editor did not run";
   EXPECT_TRUE(FileExists(perUser)) << "not released into " << Utf8(perUser);
-  EXPECT_FALSE(FileExists(ReleasedDocument(module.Id())));
+  EXPECT_FALSE(FileExists(
+      module_.PathOf(L"TmpZuvFile." + std::to_wstring(module.Id()) + association_.Extension())));
   log_.Release();
   EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
   EXPECT_TRUE(SetFolderAccess(folder, true));
