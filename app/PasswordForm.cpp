@@ -12,6 +12,7 @@
 #include "cipher/PasswordCodec.h"
 #include "formats/Container.h"
 #include "formats/NameRules.h"
+#include "platform/TextEncoding.h"
 #include "registry/WriteFileDesc.h"
 
 namespace selko {
@@ -87,7 +88,8 @@ std::string TPasswordForm::ReadContainer(const std::string& containerPath,
   // Only extract mode moves a whole content.
   const std::unique_ptr<Progress> work = passwordMode ? nullptr : dialog_.BeginWork();
   ContainerReader reader(platform_.files, containerPath);
-  if (reader.Failed()) return reader.FailureText();
+  // The result text is code page 936, like the password that it stands in place of.
+  if (reader.Failed()) return CodePage936FromUtf8(reader.FailureText());
   storedFileName_ = reader.Header().name;
   if (passwordMode) {
     std::string password;
@@ -97,7 +99,7 @@ std::string TPasswordForm::ReadContainer(const std::string& containerPath,
   const Release release = ReleaseContent(
       platform_.files, reader,
       ReleasePlace{programPath, DirectoryOf(platform_.system.ExecutablePath())}, work.get());
-  if (release.failed) return release.failureText;
+  if (release.failed) return CodePage936FromUtf8(release.failureText);
   if (release.document.empty()) return std::string(kReleasedProgramResult);
   return std::string(kReleasedDocumentPrefix) + release.document;
 }
