@@ -48,8 +48,8 @@ std::string Utf8FromCodePage936(std::string_view text) {
     const bool pair = IsLeadByte(byte) && i + 1 < text.size() &&
                       IsTrailByte(static_cast<unsigned char>(text[i + 1]));
     const size_t length = pair ? 2 : 1;
-    utf8 += Utf8OfCodePage936Character(text.substr(i, length))
-                .value_or(std::string(kReplacementCharacter));
+    if (!AppendUtf8OfCodePage936Character({text.data() + i, length}, utf8))
+      utf8 += kReplacementCharacter;
     i += length;
   }
   return utf8;
@@ -64,11 +64,7 @@ std::string CodePage936FromUtf8(std::string_view text, bool* replaced) {
       converted += text[i++];
       continue;
     }
-    std::optional<std::string> character;
-    if (length > 1) character = CodePage936OfUtf8Character(text.substr(i, length));
-    if (character) {
-      converted += *character;
-    } else {
+    if (length == 0 || !AppendCodePage936OfUtf8Character({text.data() + i, length}, converted)) {
       converted += '?';
       if (replaced) *replaced = true;
     }

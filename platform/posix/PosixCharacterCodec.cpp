@@ -7,32 +7,32 @@
 namespace selko {
 namespace {
 
-std::optional<std::string> Convert(const char* to, const char* from, std::string_view character) {
+bool AppendConverted(const char* to, const char* from, std::string_view character,
+                     std::string& out) {
   iconv_t converter = ::iconv_open(to, from);
-  if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  if (converter == reinterpret_cast<iconv_t>(-1)) return false;
   std::string in(character);
-  std::string out(8, '\0');
+  char converted[8];
   char* inPointer = in.data();
-  char* outPointer = out.data();
+  char* outPointer = converted;
   size_t inLeft = in.size();
-  size_t outLeft = out.size();
-  const bool converted =
+  size_t outLeft = sizeof converted;
+  const bool done =
       ::iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft) != static_cast<size_t>(-1) &&
       inLeft == 0;
   ::iconv_close(converter);
-  if (!converted) return std::nullopt;
-  out.resize(out.size() - outLeft);
-  return out;
+  if (done) out.append(converted, sizeof converted - outLeft);
+  return done;
 }
 
 }  // namespace
 
-std::optional<std::string> Utf8OfCodePage936Character(std::string_view character) {
-  return Convert("UTF-8", "CP936", character);
+bool AppendUtf8OfCodePage936Character(std::string_view character, std::string& out) {
+  return AppendConverted("UTF-8", "CP936", character, out);
 }
 
-std::optional<std::string> CodePage936OfUtf8Character(std::string_view character) {
-  return Convert("CP936", "UTF-8", character);
+bool AppendCodePage936OfUtf8Character(std::string_view character, std::string& out) {
+  return AppendConverted("CP936", "UTF-8", character, out);
 }
 
 }  // namespace selko

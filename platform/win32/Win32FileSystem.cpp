@@ -308,11 +308,14 @@ class Win32FileSystem final : public FileSystem {
   }
 };
 
+// Made before the module's entry runs, without the guard that a function's static would carry:
+// the module has one thread.
+Win32FileSystem theWin32FileSystem;
+
 }  // namespace
 
 FileSystem& NativeFileSystem() {
-  static Win32FileSystem fileSystem;
-  return fileSystem;
+  return theWin32FileSystem;
 }
 
 }  // namespace selko

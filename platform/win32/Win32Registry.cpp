@@ -59,11 +59,14 @@ class Win32Registry final : public Registry {
   }
 };
 
+// Made before the module's entry runs, without the guard that a function's static would carry:
+// the module has one thread.
+Win32Registry theWin32Registry;
+
 }  // namespace
 
 Registry& NativeRegistry() {
-  static Win32Registry registry;
-  return registry;
+  return theWin32Registry;
 }
 
 }  // namespace selko

@@ -179,7 +179,7 @@ class Win32System final : public System {
   }
 
   std::string ExecutablePath() override {
-    std::vector<wchar_t> buffer(MAX_PATH);
+    std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {
       DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
       if (length == 0) return {};
@@ -271,7 +271,7 @@ class Win32System final : public System {
       folders.append(L";").append(WideFromUtf8(folder));
 
     const std::wstring wideName = WideFromUtf8(name);
-    std::vector<wchar_t> found(MAX_PATH);
+    std::wstring found(MAX_PATH, L'\0');
     for (;;) {
       DWORD size = SearchPathW(folders.c_str(), wideName.c_str(), L".exe",
                                static_cast<DWORD>(found.size()), found.data(), nullptr);
@@ -303,11 +303,14 @@ class Win32System final : public System {
   }
 };
 
+// Made before the module's entry runs, without the guard that a function's static would carry:
+// the module has one thread.
+Win32System theWin32System;
+
 }  // namespace
 
 System& NativeSystem() {
-  static Win32System system;
-  return system;
+  return theWin32System;
 }
 
 }  // namespace selko
