@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "base/CodePage936Rules.h"
+#include "base/AsciiText.h"
 #include "formats/NameRules.h"
 
 namespace selko {
@@ -23,8 +23,9 @@ constexpr std::string_view kCodeTypes =
 bool RunsCode(System& system, const std::string& extension) {
   if (extension.empty()) return false;
   // A blank inside the extension could match across two entries.
-  const bool listed = extension.find(' ') == std::string::npos &&
-                      kCodeTypes.find(" " + LowerCased(extension) + " ") != std::string_view::npos;
+  const bool listed =
+      extension.find(' ') == std::string::npos &&
+      kCodeTypes.find(" " + AsciiLowerCased(extension) + " ") != std::string_view::npos;
   if (listed) return true;
   return system.IsDangerousType(extension);
 }

@@ -11,6 +11,7 @@
 #include "base/Texts.h"
 #include "cipher/PasswordCodec.h"
 #include "formats/Container.h"
+#include "platform/TextEncoding.h"
 
 namespace selko {
 namespace {
@@ -60,9 +61,9 @@ void DocumentRun::Unlock(const std::string& containerPath) {
     return;
   }
   const std::string storedName = reader->Header().name;
-  // The released name carries the run's own number in front of the stored name's extension.
-  const std::string trimmedName = Trimmed(storedName);
-  const std::string extension = Extension(trimmedName);
+  // The released name carries the run's own number in front of the stored name's extension,
+  // converted from the stored name's code page 936 to a name of the file system.
+  const std::string extension = ReleasedExtension(storedName);
   // A program goes to the program target and fails the run as it always has; a document whose
   // extension could name another file is refused by the release before anything is written.
   const bool releasesDocument = !IsProgramExtension(extension) && IsSafeFileNameSuffix(extension);
@@ -72,8 +73,9 @@ void DocumentRun::Unlock(const std::string& containerPath) {
     // and the user decides before anything of it is written. A document without an extension
     // has no application to open it: nothing is released.
     const bool declined =
-        extension.empty() || (RunsCode(platform_.system, extension) &&
-                              !dialog_.AskWarning(texts::RunsCodeQuestion(trimmedName)));
+        extension.empty() ||
+        (RunsCode(platform_.system, extension) &&
+         !dialog_.AskWarning(texts::RunsCodeQuestion(Utf8FromCodePage936(Trimmed(storedName)))));
     if (declined) {
       reader.reset();
       files.DeleteFile(programTarget);

@@ -18,8 +18,8 @@ namespace {
 // Windows starts a PE image under any name, but a batch file only under its own extension: a
 // released batch program keeps ".bat" behind the program target, or it could never run.
 std::string ReleasedProgramPath(const std::string& programTarget, const std::string& storedName) {
-  return LowerCased(Extension(Trimmed(storedName))) == ".bat" ? programTarget + ".bat"
-                                                              : programTarget;
+  return LowerCased(CodePage936Extension(Trimmed(storedName))) == ".bat" ? programTarget + ".bat"
+                                                                         : programTarget;
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "app/ReleaseFolder.h"
 #include "app/RunFiles.h"
 #include "app/WriteBack.h"
-#include "base/CodePage936Rules.h"
+#include "base/AsciiText.h"
 #include "base/Error.h"
 #include "base/Texts.h"
 #include "cipher/PasswordCodec.h"
@@ -28,7 +28,7 @@ constexpr size_t kCompareChunk = 1 << 16;
 // Names compare as the system compares them, without regard to case: a file that an editor
 // saved through a temporary file may come back spelled otherwise.
 bool SameName(const std::string& a, const std::string& b) {
-  return LowerCased(a) == LowerCased(b);
+  return AsciiLowerCased(a) == AsciiLowerCased(b);
 }
 
 bool Contains(const std::vector<std::string>& names, const std::string& name) {

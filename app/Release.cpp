@@ -6,7 +6,7 @@ namespace selko {
 
 Release ReleaseContent(FileSystem& files, ContainerReader& reader, const ReleasePlace& place,
                        Progress* progress) {
-  const std::string extension = Extension(Trimmed(reader.Header().name));
+  const std::string extension = ReleasedExtension(reader.Header().name);
   const bool isProgram = IsProgramExtension(extension);
   const std::string outputPath =
       isProgram ? place.programPath

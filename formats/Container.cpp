@@ -13,6 +13,7 @@
 #include "formats/NameRules.h"
 #include "formats/StreamCopy.h"
 #include "formats/ZlibStream.h"
+#include "platform/TextEncoding.h"
 
 namespace selko {
 namespace {
@@ -116,7 +117,10 @@ bool WriteContainerFile(FileSystem& files, const std::string& sourcePath,
                         const std::string& containerPath, const std::string& storedPassword,
                         const std::string& storedFileName, Progress* progress,
                         ShareMode sourceShare, OpenMode containerMode) {
-  const std::string& name = storedFileName.empty() ? sourcePath : storedFileName;
+  // The stored name is code page 936, whatever the path's characters: one that code page 936
+  // lacks is stored as '?', and the released name, which takes only the extension, still opens.
+  const std::string name =
+      storedFileName.empty() ? CodePage936FromUtf8(sourcePath) : storedFileName;
   constexpr auto kMaxField = static_cast<size_t>(std::numeric_limits<int32_t>::max());
   if (name.size() > kMaxField || storedPassword.size() > kMaxField) return false;
 

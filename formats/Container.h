@@ -24,7 +24,7 @@ class ZlibReader;
 
 // The header fields before the content size, as the reader found them.
 struct ContainerHeader {
-  // The stored name exactly as stored.
+  // The stored name exactly as stored: code page 936 bytes.
   std::string name;
   // The stored-password text, trimmed and not decoded.
   std::string storedPassword;
@@ -84,7 +84,8 @@ class ContainerReader {
 };
 
 // Writes a container of the file at `sourcePath` to `containerPath`, storing `storedFileName`
-// as the name, or `sourcePath` when it is empty, and `storedPassword` unchanged. An existing
+// (code page 936) as the name byte for byte, or, when it is empty, `sourcePath` converted to code
+// page 936 ('?' for a character that it lacks), and `storedPassword` unchanged. An existing
 // container is deleted first, even when the call then fails. False, before anything is
 // compressed, for an empty or missing source, a container that cannot be deleted or created, a
 // source that cannot be opened or is empty, and a compressor that cannot start. Errors while

@@ -4,7 +4,9 @@
 // flow runs in native unit tests on real temporary folders. Tests that must see a call, or make
 // one fail, wrap these interfaces in a recording fake.
 //
-// Text is 8-bit ANSI (code page 936) with an explicit length, exactly as the system passes it.
+// Text is UTF-8 (platform/TextEncoding.h): every path, name and command line that the system
+// gives or takes, whatever the system's ANSI code page is. The implementations convert it to and
+// from the system's own encoding; what the formats fix in code page 936 never passes here.
 #pragma once
 
 #include <cstddef>
@@ -156,7 +158,8 @@ namespace selko {
 class VersionInfo {
  public:
   virtual ~VersionInfo() = default;
-  // The bytes of the queried value; nullopt when it is missing.
+  // The bytes of the queried value, a string table's entry as UTF-8 text; nullopt when it is
+  // missing.
   virtual std::optional<std::string> Query(const std::string& subBlock) = 0;
 };
 

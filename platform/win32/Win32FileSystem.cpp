@@ -1,5 +1,6 @@
-// The file system seam on Windows, through the ANSI calls: every path is code page 936 text
-// exactly as the module received it.
+// The file system seam on Windows, through the Unicode calls: every path is the module's UTF-8
+// text, converted to UTF-16 here, so that any name the file system holds can be reached whatever
+// the system's ANSI code page is.
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "base/Texts.h"
 #include "platform/NativePlatform.h"
 #include "platform/win32/ScopedHandle.h"
+#include "platform/win32/WideText.h"
 
 namespace selko {
 namespace {
@@ -98,7 +100,8 @@ bool SameFile(HANDLE a, HANDLE b) {
 }
 
 HANDLE OpenForReading(const std::string& path, DWORD share, DWORD moreAccess = 0) {
-  return ::CreateFileA(path.c_str(), GENERIC_READ | moreAccess, share, nullptr, OPEN_EXISTING,
+  return ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | moreAccess, share, nullptr,
+                       OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
@@ -191,10 +194,11 @@ constexpr char kZoneIdentifierStream[] = ":Zone.Identifier";
 // read.
 std::vector<char> FileSecurity(const std::string& path, SECURITY_INFORMATION part) {
   DWORD needed = 0;
-  ::GetFileSecurityA(path.c_str(), part, nullptr, 0, &needed);
+  const std::wstring widePath = WideFromUtf8(path);
+  ::GetFileSecurityW(widePath.c_str(), part, nullptr, 0, &needed);
   if (needed == 0) return {};
   std::vector<char> descriptor(needed);
-  if (!::GetFileSecurityA(path.c_str(), part, descriptor.data(), needed, &needed)) return {};
+  if (!::GetFileSecurityW(widePath.c_str(), part, descriptor.data(), needed, &needed)) return {};
   return descriptor;
 }
 
@@ -248,45 +252,48 @@ class Win32FileSystem final : public FileSystem {
  public:
   bool FileExists(const std::string& path) override {
     if (path.empty()) return false;
-    DWORD attributes = ::GetFileAttributesA(path.c_str());
+    DWORD attributes = ::GetFileAttributesW(WideFromUtf8(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
   }
 
   bool DeleteFile(const std::string& path) override {
-    return !path.empty() && ::DeleteFileA(path.c_str());
+    return !path.empty() && ::DeleteFileW(WideFromUtf8(path).c_str());
   }
 
   // Written through, so that a move that the file system carries out as a copy is on the disk
   // when the call returns; without MOVEFILE_REPLACE_EXISTING a taken name fails the move.
   bool RenameFile(const std::string& from, const std::string& to) override {
-    return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);
+    return ::MoveFileExW(WideFromUtf8(from).c_str(), WideFromUtf8(to).c_str(),
+                         MOVEFILE_WRITE_THROUGH);
   }
 
   bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) override {
-    return ::CopyFileA(from.c_str(), to.c_str(), failIfExists);
+    return ::CopyFileW(WideFromUtf8(from).c_str(), WideFromUtf8(to).c_str(), failIfExists);
   }
 
   bool ReplaceFile(const std::string& from, const std::string& to) override {
-    return ::MoveFileExA(from.c_str(), to.c_str(),
+    return ::MoveFileExW(WideFromUtf8(from).c_str(), WideFromUtf8(to).c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   }
 
   std::vector<std::string> FindFiles(const std::string& directory,
                                      const std::string& pattern) override {
     std::vector<std::string> names;
-    WIN32_FIND_DATAA entry;
-    const ScopedFindHandle search(::FindFirstFileA((directory + pattern).c_str(), &entry));
+    WIN32_FIND_DATAW entry;
+    const ScopedFindHandle search(
+        ::FindFirstFileW(WideFromUtf8(directory + pattern).c_str(), &entry));
     if (!search) return names;
     do {
-      std::string name = entry.cFileName;
-      if (name != "." && name != "..") names.push_back(name);
-    } while (::FindNextFileA(search.Get(), &entry));
+      const std::wstring_view name = entry.cFileName;
+      if (name != L"." && name != L"..") names.push_back(Utf8FromWide(name));
+    } while (::FindNextFileW(search.Get(), &entry));
     return names;
   }
 
   std::optional<FileStamp> Stamp(const std::string& path) override {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (path.empty() || !::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
+    if (path.empty() ||
+        !::GetFileAttributesExW(WideFromUtf8(path).c_str(), GetFileExInfoStandard, &data) ||
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
       return std::nullopt;
     ULARGE_INTEGER size, written;
@@ -301,9 +308,9 @@ class Win32FileSystem final : public FileSystem {
   // sharing everything, so that no holder of the file, however it shares it, stands in the way.
   std::optional<std::string> Identity(const std::string& path) override {
     if (path.empty()) return std::nullopt;
-    const ScopedKernelHandle file(
-        ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const ScopedKernelHandle file(::CreateFileW(
+        WideFromUtf8(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     BY_HANDLE_FILE_INFORMATION information;
     if (!file || !::GetFileInformationByHandle(file.Get(), &information)) return std::nullopt;
     // Written out by hand: a printf would bring the C library's whole formatter into the module.
@@ -329,8 +336,8 @@ class Win32FileSystem final : public FileSystem {
     DWORD disposition = mode == OpenMode::Create      ? CREATE_ALWAYS
                         : mode == OpenMode::CreateNew ? CREATE_NEW
                                                       : OPEN_EXISTING;
-    HANDLE handle = ::CreateFileA(path.c_str(), access, shareMode, nullptr, disposition,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = ::CreateFileW(WideFromUtf8(path).c_str(), access, shareMode, nullptr,
+                                  disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       why = OpenErrorOf(::GetLastError());
       return nullptr;
@@ -350,7 +357,7 @@ class Win32FileSystem final : public FileSystem {
       return nullptr;
     }
     HANDLE handle =
-        ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC, ShareModeOf(share),
+        ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC, ShareModeOf(share),
                       rights.Attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       why = OpenErrorOf(::GetLastError());
@@ -408,28 +415,29 @@ class Win32FileSystem final : public FileSystem {
     const std::string target = to + kZoneIdentifierStream;
     bool copied = false;
     {
-      ScopedKernelHandle output(::CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr,
-                                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+      ScopedKernelHandle output(::CreateFileW(WideFromUtf8(target).c_str(), GENERIC_WRITE, 0,
+                                              nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                              nullptr));
       if (!output) return false;
       DWORD written = 0;
       copied = mark.empty() || (::WriteFile(output.Get(), mark.data(),
                                             static_cast<DWORD>(mark.size()), &written, nullptr) &&
                                 written == mark.size());
     }
-    if (!copied) ::DeleteFileA(target.c_str());
+    if (!copied) ::DeleteFileW(WideFromUtf8(target).c_str());
     return copied;
   }
 
   bool CreateDirectory(const std::string& path) override {
     PrivateRights userOnly(kPrivateAccess, true);
     if (path.empty() || !userOnly.Attributes()) return false;
-    if (::CreateDirectoryA(path.c_str(), userOnly.Attributes())) return true;
-    DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (::CreateDirectoryW(WideFromUtf8(path).c_str(), userOnly.Attributes())) return true;
+    DWORD attributes = ::GetFileAttributesW(WideFromUtf8(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
       return false;
     // A folder that an earlier version made took the rights of the folder above it.
     if (OwnedByCurrentUser(path))
-      ::SetFileSecurityA(path.c_str(), DACL_SECURITY_INFORMATION, userOnly.Descriptor());
+      ::SetFileSecurityW(WideFromUtf8(path).c_str(), DACL_SECURITY_INFORMATION, userOnly.Descriptor());
     return true;
   }
 
@@ -446,7 +454,7 @@ class Win32FileSystem final : public FileSystem {
   // Only a stream that is surely missing, or a file system that keeps no streams, means no mark.
   bool HasZoneIdentifier(const std::string& path) override {
     const std::string stream = path + kZoneIdentifierStream;
-    if (::GetFileAttributesA(stream.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    if (::GetFileAttributesW(WideFromUtf8(stream).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
     const DWORD error = ::GetLastError();
     return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND &&
            error != ERROR_INVALID_NAME;
@@ -460,7 +468,7 @@ class Win32FileSystem final : public FileSystem {
   bool CopyAccess(const std::string& from, const std::string& to) override {
     std::vector<char> descriptor = FileSecurity(from, DACL_SECURITY_INFORMATION);
     return !descriptor.empty() &&
-           ::SetFileSecurityA(to.c_str(), DACL_SECURITY_INFORMATION, descriptor.data());
+           ::SetFileSecurityW(WideFromUtf8(to).c_str(), DACL_SECURITY_INFORMATION, descriptor.data());
   }
 
   // A write probe cannot tell: under UAC virtualization it succeeds in the VirtualStore. The
@@ -482,11 +490,14 @@ class Win32FileSystem final : public FileSystem {
   }
 };
 
+// Made before the module's entry runs, without the guard that a function's static would carry:
+// the module has one thread.
+Win32FileSystem theWin32FileSystem;
+
 }  // namespace
 
 FileSystem& NativeFileSystem() {
-  static Win32FileSystem fileSystem;
-  return fileSystem;
+  return theWin32FileSystem;
 }
 
 }  // namespace selko

@@ -123,8 +123,8 @@ class DocumentUnlockTest : public ::testing::Test {
   void ExpectContainerHolds(const std::wstring& container, const std::string& content) const {
     const auto readBack = ReadContainerBack(container);
     ASSERT_TRUE(readBack.has_value()) << "the container is no longer readable";
-    EXPECT_EQ(readBack->storedName, Ansi(module_.PathOf(DocumentName())));
-    EXPECT_EQ(readBack->password, Ansi(kPassword));
+    EXPECT_EQ(readBack->storedName, CodePage936(module_.PathOf(DocumentName())));
+    EXPECT_EQ(readBack->password, CodePage936(kPassword));
     EXPECT_EQ(readBack->content, content);
   }
 
@@ -213,6 +213,32 @@ TEST_F(DocumentUnlockTest, WrongPasswordKeepsDialogForAnotherAttempt) {
   EnterPassword(dialog_, kPassword);
   EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
   ExpectContainerHolds(container, std::string(kOriginal) + std::string(kAppendedLine));
+}
+
+// A container whose name holds characters that code page 936 lacks (and that no ANSI code page
+// spells whole) is opened and protected again: the module reaches it by its Unicode name, and the
+// stored name, code page 936 with '?' for those characters, goes back into it byte for byte.
+TEST_F(DocumentUnlockTest, NameBeyondTheCodePageGoesBackIntoItsContainer) {
+  association_.Register();
+  association_.SetCommand(L"open", EditorCommand(L"append"));
+  const std::wstring document = L"报告 😀 Ñoño" + association_.Extension();
+  const std::wstring container = MakeContainer(document);
+  ASSERT_TRUE(FileExists(container));
+  const auto stored = ReadContainerBack(container);
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_NE(stored->storedName.find("\xB1\xA8\xB8\xE6 ? ?o?o"), std::string::npos)
+      << "stored name: " << stored->storedName;
+  Process module = StartAndUnlock(container);
+
+  ASSERT_TRUE(log_.WaitForRecords("append")) << "the editor did not run";
+  log_.Release();
+  EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
+  const auto readBack = ReadContainerBack(container);
+  ASSERT_TRUE(readBack.has_value()) << "the container is no longer readable";
+  EXPECT_EQ(readBack->storedName, stored->storedName);
+  EXPECT_EQ(readBack->password, CodePage936(kPassword));
+  EXPECT_EQ(readBack->content, std::string(kOriginal) + std::string(kAppendedLine));
+  ExpectNothingLeft(container);
 }
 
 // A container that holds a program releases no document: the dialog stays.
@@ -355,8 +381,9 @@ TEST_F(DocumentUnlockTest, TwoDocumentsOpenAtOnceEachGoBackIntoTheirOwnContainer
     SCOPED_TRACE(Utf8(container));
     const auto readBack = ReadContainerBack(container);
     ASSERT_TRUE(readBack.has_value());
-    EXPECT_EQ(readBack->storedName,
-              Ansi(container.substr(0, container.size() - std::wstring_view(L".zuvec").size())));
+    EXPECT_EQ(
+        readBack->storedName,
+        CodePage936(container.substr(0, container.size() - std::wstring_view(L".zuvec").size())));
     EXPECT_EQ(readBack->content, content + std::string(kAppendedLine));
     ExpectNothingLeft(container);
   }

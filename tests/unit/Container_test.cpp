@@ -372,7 +372,11 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"notes.txt ", "TmpZuvFile.txt"}, OutputCase{"archive.exe.txt", "TmpZuvFile.txt"},
         OutputCase{"C:\\old.exe\\readme", "TmpZuvFile"},
         OutputCase{"C:\\Work\\Plan.XLS", "TmpZuvFile.XLS"}, OutputCase{"", "TmpZuvFile"},
-        OutputCase{"\xd5\xfe\xb2\xdf.\xce\xc4\xbc\xfe", "TmpZuvFile.\xce\xc4\xbc\xfe"},
+        // 政策.文件: the stored name is code page 936, the released name UTF-8; 0x80 is the euro
+        // sign of code page 936, and 81 5C a character whose trail byte is a backslash.
+        OutputCase{"\xd5\xfe\xb2\xdf.\xce\xc4\xbc\xfe", "TmpZuvFile.文件"},
+        OutputCase{"a.t\x80x", "TmpZuvFile.t€x"},
+        OutputCase{"a\x81\x5C.b\x81\x5C", "TmpZuvFile.b乗"},
         // Separators end the name's extension, so these cannot leave the folder.
         OutputCase{"a.t/../../x", "TmpZuvFile"}, OutputCase{"a.t\\..\\..\\x", "TmpZuvFile"},
         OutputCase{"a.t:stream", "TmpZuvFile"}));
@@ -388,19 +392,19 @@ TEST_P(ContainerHostileNameTest, RefusesAnExtensionThatCouldNameAnotherFile) {
 
   EXPECT_TRUE(result.failed);
   EXPECT_EQ(result.text,
-            texts::TargetStreamFailedText(InModule("TmpZuvFile") + Extension(Trimmed(storedName))));
+            texts::TargetStreamFailedText(InModule("TmpZuvFile") + ReleasedExtension(storedName)));
   EXPECT_EQ(storedFileName_, storedName);
   EXPECT_EQ(Entries(), (std::set<std::string>{"c.zuvec", "module"}));
-  EXPECT_FALSE(files_.Called("open", InModule("TmpZuvFile") + Extension(Trimmed(storedName))));
+  EXPECT_FALSE(files_.Called("open", InModule("TmpZuvFile") + ReleasedExtension(storedName)));
   EXPECT_EQ(files_.OpenStreams(), 0);
 }
 
-// 0x80 and 0xFF are no characters of code page 936, and 0x81 needs a trail byte from 0x40 to
-// 0xFE: the system would put a substitute of its choice in their place.
+// 0xFF is no character of code page 936, and 0x81 needs a trail byte from 0x40 to 0xFE: they
+// convert to U+FFFD, which the stored name did not mean.
 INSTANTIATE_TEST_SUITE_P(Cases, ContainerHostileNameTest,
                          ::testing::Values("a.txt. .", "a.", "a.t<x", "a.t>x", "a.t\"x", "a.t|x",
                                            "a.t?x", "a.t*", "a.t\x01x", "a.t\x1fx", "a.t\x7f",
-                                           "a.t\x80x", "a.t\xffx", "a.t\x81", "a.t\x81 x"));
+                                           "a.t\xffx", "a.t\x81", "a.t\x81 x"));
 
 TEST_F(ContainerTest, ReplacesAnExistingOutputInsteadOfAppending) {
   WriteFile("module/TmpZuvFile.txt", std::string(10000, 'o'));

@@ -87,6 +87,38 @@ TEST_F(DocumentUnlockTest, TheEditedDocumentGoesBackIntoItsContainer) {
   EXPECT_EQ(dialog.events.back(), "terminate");
 }
 
+// The stored name is code page 936 and goes back into the container byte for byte, whatever
+// its bytes: characters whose trail byte is a backslash, the '?' that stands for a character
+// code page 936 lacks, bytes that are no character. Only its extension names the released file.
+TEST_F(DocumentUnlockTest, TheStoredNameGoesBackByteForByte) {
+  const std::string storedNames[] = {
+      // C:\报告\Müller & ?o?o\报告 ?.doc
+      "C:\\\xB1\xA8\xB8\xE6\\M\xA8\xB9ller & ?o?o\\\xB1\xA8\xB8\xE6 ?.doc",
+      "C:\\d\x81\x5C\\r\x81\x5C.doc",
+      "\xFF\x80\x81 report .doc ",
+  };
+  for (const std::string& storedName : storedNames) {
+    Protect(storedName, "pw");
+    Unlock("pw");
+    const test::ContainerContents back = Read();
+    EXPECT_EQ(back.name, storedName);
+    EXPECT_EQ(back.content, "original\nedited\n") << back.name;
+  }
+}
+
+// A container whose path holds characters that code page 936 lacks is reached by that path, and
+// the messages name it exactly.
+TEST_F(DocumentUnlockTest, AContainerInAFolderOfAnyNameGoesBackIntoItself) {
+  std::filesystem::create_directories(test::PathOfUtf8(PathOf("Müller & Ñoño 😀")));
+  container = PathOf("Müller & Ñoño 😀/报告 😀 한글.doc.zuvec");
+  system.commandLine = "m.exe \"" + container + "\"";
+  Protect("report.doc", "pw");
+  Unlock("pw");
+  EXPECT_TRUE(dialog.errors.empty());
+  EXPECT_EQ(Read().content, "original\nedited\n");
+  EXPECT_EQ(EntriesOf("Müller & Ñoño 😀"), std::vector<std::string>{"报告 😀 한글.doc.zuvec"});
+}
+
 TEST_F(DocumentUnlockTest, AnotherLiveRunsDocumentIsNeitherSweptNorTaken) {
   // Another run of the module has released its own document of the same extension.
   WriteFile("appdata/Selko/TmpZuvFile.1111.doc", "the other run's document");

@@ -402,3 +402,57 @@ TEST_F(FileSystemTest, AStreamErrorKeepsTheSystemsCode) {
 
 }  // namespace
 }  // namespace selko
+
+namespace selko {
+namespace {
+
+// Names that the system's ANSI code page may not spell: every operation of the seam reaches them
+// by their UTF-8 paths, and the names on the disk are those characters.
+class UnicodePathTest : public FileSystemTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  std::string Folder() const { return PathOf(std::string("文件夹 ") + GetParam()); }
+  std::string InFolder(const std::string& name) const { return Folder() + kSeparator + name; }
+
+  static constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
+};
+
+TEST_P(UnicodePathTest, EveryOperationReachesTheFile) {
+  const std::string name = std::string(GetParam()) + ".docx";
+  ASSERT_TRUE(files_.CreateDirectory(Folder()));
+  EXPECT_EQ(EntriesOf(""), std::vector<std::string>{std::string("文件夹 ") + GetParam()});
+  EXPECT_EQ(files_.CreateAccess(Folder() + kSeparator), DirectoryAccess::Writable);
+  const std::string path = InFolder(name);
+  {
+    auto stream = files_.Open(path, OpenMode::Create, ShareMode::None);
+    ASSERT_TRUE(stream);
+    stream->Write("content", 7);
+    stream->Flush();
+  }
+  EXPECT_TRUE(files_.FileExists(path));
+  EXPECT_EQ(files_.Stamp(path).value_or(FileStamp{}).size, 7);
+  EXPECT_TRUE(files_.Identity(path).has_value());
+  EXPECT_EQ(files_.FindFiles(Folder() + kSeparator, "*"), std::vector<std::string>{name});
+  EXPECT_EQ(EntriesOf(std::string("文件夹 ") + GetParam()), std::vector<std::string>{name});
+
+  const std::string copy = InFolder("副本 " + name);
+  const std::string moved = InFolder("移动 " + name);
+  EXPECT_TRUE(files_.CopyFile(path, copy, true));
+  EXPECT_TRUE(files_.RenameFile(copy, moved));
+  EXPECT_TRUE(files_.ReplaceFile(moved, path));
+  EXPECT_FALSE(files_.CopyZoneIdentifier(path, copy));
+  {
+    auto stream = files_.Open(path, OpenMode::Read, ShareMode::Read);
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(ReadAll(*stream), "content");
+  }
+  EXPECT_EQ(files_.FindFiles(Folder() + kSeparator, "*"), std::vector<std::string>{name});
+  EXPECT_TRUE(files_.DeleteFile(path));
+  EXPECT_FALSE(files_.FileExists(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, UnicodePathTest,
+                         ::testing::Values("Müller & Ñoño", "报告 😀", "ファイル名", "한글 문서",
+                                           "Ελληνικά"));
+
+}  // namespace
+}  // namespace selko
