@@ -380,7 +380,7 @@ TEST_F(ProgramUnlockTest, AForgedRecordBesideTheProgramChangesNothing) {
   const std::optional<std::string> containerBefore = ReadFileBytes(container);
   const std::wstring record = module_.PathOf(L"TmpZuvFile.1111.recovery.ini");
   const std::string recordText =
-      "SelkoDecryption recovery record 3\r\ncontainer=" + Ansi(container) +
+      "SelkoDecryption recovery record 3\r\ncontainer=" + Utf8(container) +
       "\r\nsize=1\r\ncheck=1\r\ndocument=TmpZuvFile.1111.txt\r\n"
       "written=\r\nkept=0\r\nnotice=\r\n";
   WriteFile(record, recordText);
