@@ -12,9 +12,10 @@ constexpr char kPerUserFolderName[] = "Selko";
 std::string PerUserReleaseDirectory(System& system) {
   const std::string base = system.LocalAppDataDirectory();
   if (base.empty()) return {};
-  // Native runs name their folders with '/', Windows with '\'.
-  const char separator =
-      base.find('\\') == std::string::npos && base.find('/') != std::string::npos ? '/' : '\\';
+  // Native runs name their folders with '/', Windows with '\': the folder takes the separator
+  // that its base used last.
+  const size_t last = base.find_last_of("/\\");
+  const char separator = last == std::string::npos ? '\\' : base[last];
   std::string directory = base;
   if (directory.back() != separator) directory += separator;
   return directory + kPerUserFolderName + separator;

@@ -418,7 +418,12 @@ TEST_F(ContainerTest, ReplacesAnExistingOutputInsteadOfAppending) {
 TEST_F(ContainerTest, ADocumentIsNotReleasedOverAPlantedFile) {
   WriteFile("c.zuvec", Compress(Layout("n.txt", "", "new"), 0));
   WriteFile("planted.txt", "the planter's file");
+  // Wine makes no symbolic links.
+#if defined(_WIN32)
+  for (const bool link : {false}) {
+#else
   for (const bool link : {false, true}) {
+#endif
     SCOPED_TRACE(link ? "link" : "file");
     const std::string output = InModule("TmpZuvFile.run.txt");
     std::filesystem::remove(output);

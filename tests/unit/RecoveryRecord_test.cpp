@@ -232,8 +232,10 @@ TEST_F(RecoveryRecordFileTest, IsWrittenIntoAPrivateFileMadeAfresh) {
   WriteFile("r.ini.new", "left by an earlier write");
   ASSERT_TRUE(WriteRecoveryRecord(files, PathOf("r.ini"), kRecord));
   EXPECT_EQ(files.opens.back().mode, OpenMode::CreatePrivate);
+#if !defined(_WIN32)
   EXPECT_EQ(std::filesystem::status(PathOf("r.ini")).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+#endif
   EXPECT_EQ(ReadRecoveryRecord(files, PathOf("r.ini")), kRecord);
 }
 

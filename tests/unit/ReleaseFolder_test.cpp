@@ -14,7 +14,7 @@ class ReleaseFolderTest : public test::ModuleFolderTest {
   void SetUp() override {
     ModuleFolderTest::SetUp();
     std::filesystem::create_directory(PathOf("appdata"));
-    system.localAppData = PathOf("appdata");
+    system.localAppData = PathOf("appdata/");
   }
 };
 
@@ -28,9 +28,12 @@ TEST_F(ReleaseFolderTest, DocumentsGoIntoThePerUserFolderWhateverTheModuleFolder
   }
   // The per-user folder is made when it is first needed, for the user alone.
   EXPECT_TRUE(std::filesystem::is_directory(PathOf("appdata/Selko")));
+  // Windows keeps the user's rights in an access list that the permission bits do not show.
+#if !defined(_WIN32)
   EXPECT_EQ(
       std::filesystem::status(PathOf("appdata/Selko")).permissions() & std::filesystem::perms::all,
       std::filesystem::perms::owner_all);
+#endif
 }
 
 TEST_F(ReleaseFolderTest, WithoutAPerUserFolderThereIsNoReleaseFolder) {

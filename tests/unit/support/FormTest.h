@@ -34,7 +34,7 @@ class ModuleFolderTest : public FormTest {
     std::filesystem::create_directory(PathOf("module"));
     std::filesystem::create_directory(PathOf("docs"));
     std::filesystem::create_directories(PathOf("appdata/Selko"));
-    system.localAppData = PathOf("appdata");
+    system.localAppData = PathOf("appdata/");
     system.executablePath = PathOf("module/SelkoDecryption.exe");
     WriteFile("module/SelkoDecryption.exe", "MZ");
   }
