@@ -78,7 +78,8 @@ void UnlockProgram(Platform platform, Dialog& dialog, const TPasswordKey& passwo
   if (!release.failed && release.document.empty())
     held = files.HoldForReading(std::move(release.program), releasedProgram);
   if (!held) {
-    dialog.ShowError(texts::ExtractionFailure(executablePath));
+    dialog.ShowError(release.noSpace ? release.failureText
+                                     : texts::ExtractionFailure(executablePath));
     dialog.FocusPassword();
     deleteTemporaries();
     return;

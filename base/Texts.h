@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -170,14 +171,20 @@ inline constexpr char kRecoveredKept[] =
     "\xBD\xE1\xCA\xF8\xA3\xAC\xC4\xFA\xB5\xC4\xD0\xDE\xB8\xC4\xD2\xD1\xB1\xA3\xB4\xE6\xD4\xDA"
     "\xA1\xB0%1\xA1\xB1\xA1\xA3";
 
-// Asked before a released document of a type that runs code is opened. %1: its stored name.
-// 警告！文件“%1”可以运行程序，打开它可能会危害您的计算机。只有在信任它的来源时才应打开。要打开这个文件吗？
+// Asked before a released document of a type that runs code is opened. %1: its stored name as
+// shown (control characters removed, a long name shortened); %2: its type, the extension.
+// 警告！文件“%1”的类型是“%2”，这种文件可以运行程序，打开它可能会危害您的计算机。只有在信任它的来源时才应打开。要打开这个文件吗？
 inline constexpr char kRunsCodeQuestion[] =
-    "\xBE\xAF\xB8\xE6\xA3\xA1\xCE\xC4\xBC\xFE\xA1\xB0%1\xA1\xB1\xBF\xC9\xD2\xD4\xD4\xCB\xD0\xD0"
-    "\xB3\xCC\xD0\xF2\xA3\xAC\xB4\xF2\xBF\xAA\xCB\xFC\xBF\xC9\xC4\xDC\xBB\xE1\xCE\xA3\xBA\xA6"
-    "\xC4\xFA\xB5\xC4\xBC\xC6\xCB\xE3\xBB\xFA\xA1\xA3\xD6\xBB\xD3\xD0\xD4\xDA\xD0\xC5\xC8\xCE"
-    "\xCB\xFC\xB5\xC4\xC0\xB4\xD4\xB4\xCA\xB1\xB2\xC5\xD3\xA6\xB4\xF2\xBF\xAA\xA1\xA3\xD2\xAA"
-    "\xB4\xF2\xBF\xAA\xD5\xE2\xB8\xF6\xCE\xC4\xBC\xFE\xC2\xF0\xA3\xBF";
+    "\xBE\xAF\xB8\xE6\xA3\xA1\xCE\xC4\xBC\xFE\xA1\xB0%1\xA1\xB1\xB5\xC4\xC0\xE0\xD0\xCD"
+    "\xCA\xC7\xA1\xB0%2\xA1\xB1\xA3\xAC\xD5\xE2\xD6\xD6\xCE\xC4\xBC\xFE\xBF\xC9\xD2\xD4\xD4\xCB"
+    "\xD0\xD0\xB3\xCC\xD0\xF2\xA3\xAC\xB4\xF2\xBF\xAA\xCB\xFC\xBF\xC9\xC4\xDC\xBB\xE1\xCE\xA3"
+    "\xBA\xA6\xC4\xFA\xB5\xC4\xBC\xC6\xCB\xE3\xBB\xFA\xA1\xA3\xD6\xBB\xD3\xD0\xD4\xDA\xD0\xC5"
+    "\xC8\xCE\xCB\xFC\xB5\xC4\xC0\xB4\xD4\xB4\xCA\xB1\xB2\xC5\xD3\xA6\xB4\xF2\xBF\xAA\xA1\xA3"
+    "\xD2\xAA\xB4\xF2\xBF\xAA\xD5\xE2\xB8\xF6\xCE\xC4\xBC\xFE\xC2\xF0\xA3\xBF";
+
+// Stands in the question above for the middle of a name too long to show whole.
+// …
+inline constexpr char kOmission[] = "\xA1\xAD";
 
 // Shown when the system did not start a released program or a document's application.
 // %1: the program; %2: the system's reason.
@@ -191,6 +198,23 @@ inline constexpr char kStartFailure[] =
 inline constexpr char kProgramNotInSystemFolders[] =
     "\xCF\xB5\xCD\xB3\xCE\xC4\xBC\xFE\xBC\xD0\xBA\xCD PATH \xCB\xF9\xC1\xD0\xB5\xC4\xCE\xC4"
     "\xBC\xFE\xBC\xD0\xD6\xD0\xB6\xBC\xC3\xBB\xD3\xD0\xD5\xE2\xB8\xF6\xB3\xCC\xD0\xF2\xA1\xA3";
+
+// The reason for a program named with a folder but not by its full path: the system would look
+// for it from the current folder, where a download may have put a program of the same name.
+// 它的路径不完整，可能指向当前文件夹中的其他程序。
+inline constexpr char kProgramPathNotFull[] =
+    "\xCB\xFC\xB5\xC4\xC2\xB7\xBE\xB6\xB2\xBB\xCD\xEA\xD5\xFB\xA3\xAC\xBF\xC9\xC4\xDC\xD6\xB8"
+    "\xCF\xF2\xB5\xB1\xC7\xB0\xCE\xC4\xBC\xFE\xBC\xD0\xD6\xD0\xB5\xC4\xC6\xE4\xCB\xFB\xB3\xCC"
+    "\xD0\xF2\xA1\xA3";
+
+// Shown when the content of a container is larger than the free space where it is to be
+// released: nothing is written. %1: the folder; %2: the content's size in bytes; %3: the bytes
+// free there.
+// 错误！“%1”所在的磁盘空间不足：释放文件需要 %2 字节，只有 %3 字节可用。
+inline constexpr char kNotEnoughSpace[] =
+    "\xB4\xED\xCE\xF3\xA3\xA1\xA1\xB0%1\xA1\xB1\xCB\xF9\xD4\xDA\xB5\xC4\xB4\xC5\xC5\xCC\xBF\xD5"
+    "\xBC\xE4\xB2\xBB\xD7\xE3\xA3\xBA\xCA\xCD\xB7\xC5\xCE\xC4\xBC\xFE\xD0\xE8\xD2\xAA %2 \xD7\xD6"
+    "\xBD\xDA\xA3\xAC\xD6\xBB\xD3\xD0 %3 \xD7\xD6\xBD\xDA\xBF\xC9\xD3\xC3\xA1\xA3";
 
 // ---- The container reader's failure texts, the result texts of ReadContainer ----
 
@@ -270,11 +294,14 @@ inline std::string RecoveredIntoKeepingPrevious(std::string_view container,
 inline std::string RecoveredKept(std::string_view path) {
   return Fill(kRecoveredKept, {path});
 }
-inline std::string RunsCodeQuestion(std::string_view storedName) {
-  return Fill(kRunsCodeQuestion, {storedName});
+inline std::string RunsCodeQuestion(std::string_view shownName, std::string_view extension) {
+  return Fill(kRunsCodeQuestion, {shownName, extension});
 }
 inline std::string StartFailure(std::string_view program, std::string_view reason) {
   return Fill(kStartFailure, {program, reason});
+}
+inline std::string NotEnoughSpace(std::string_view folder, int64_t contentSize, int64_t freeSpace) {
+  return Fill(kNotEnoughSpace, {folder, std::to_string(contentSize), std::to_string(freeSpace)});
 }
 inline std::string SourceStreamFailedText(std::string_view containerPath) {
   return Fill(kSourceStreamFailedText, {containerPath});

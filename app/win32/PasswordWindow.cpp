@@ -1,6 +1,7 @@
 #include "app/win32/PasswordWindow.h"
 
 #include "base/Texts.h"
+#include "formats/NameRules.h"
 #include "platform/win32/MessageWait.h"
 #include "platform/win32/WideText.h"
 #include "resources/ResourceIds.h"
@@ -388,12 +389,15 @@ void PasswordWindow::ProcessMessages() {
   HandleWaitingMessages(window_);
 }
 
+// The application starts in the document's folder, as one started from an open command does.
 bool PasswordWindow::OpenWithShellAndWait(const std::string& document) {
+  const std::string folder = DirectoryOf(document);
   SHELLEXECUTEINFOA execute{};
   execute.cbSize = sizeof execute;
   execute.fMask = SEE_MASK_NOCLOSEPROCESS;
   execute.hwnd = window_;
   execute.lpFile = document.c_str();
+  execute.lpDirectory = folder.empty() ? nullptr : folder.c_str();
   execute.nShow = SW_SHOWNORMAL;
   if (!ShellExecuteExA(&execute)) return false;
   const ScopedKernelHandle process(execute.hProcess);

@@ -298,6 +298,13 @@ class Win32FileSystem final : public FileSystem {
       return DirectoryAccess::Virtualized;
     return DirectoryAccess::Denied;
   }
+
+  std::optional<int64_t> FreeSpace(const std::string& directory) override {
+    ULARGE_INTEGER availableToCaller{};
+    if (!::GetDiskFreeSpaceExA(directory.c_str(), &availableToCaller, nullptr, nullptr))
+      return std::nullopt;
+    return static_cast<int64_t>(availableToCaller.QuadPart);
+  }
 };
 
 }  // namespace

@@ -59,6 +59,10 @@ class VersionLibrary {
   const QueryFunction query = library_.Get<QueryFunction>("VerQueryValueA");
 };
 
+// ERROR_ELEVATION_REQUIRED, which the MinGW-w64 headers lack: the program's manifest asks for
+// more rights than the module's token has.
+constexpr DWORD kElevationRequired = 740;
+
 // The system's own words for `error`, in the ANSI code page, without the line break behind.
 std::string SystemMessage(DWORD error) {
   wchar_t* text = nullptr;
@@ -225,6 +229,11 @@ class Win32System final : public System {
 
   ProcessStart StartProcess(const std::string& program, const std::string& commandLine,
                             bool wait) override {
+    return StartProcessIn(program, commandLine, {}, wait);
+  }
+
+  ProcessStart StartProcessIn(const std::string& program, const std::string& commandLine,
+                              const std::string& currentDirectory, bool wait) override {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;  // 68 bytes in the 32-bit build
     startup.dwFlags = STARTF_USESHOWWINDOW;
@@ -233,14 +242,76 @@ class Win32System final : public System {
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');
     if (!CreateProcessA(program.empty() ? nullptr : program.c_str(), line.data(), nullptr, nullptr,
-                        FALSE, NORMAL_PRIORITY_CLASS | CREATE_NEW_CONSOLE, nullptr, nullptr,
-                        &startup, &process))
-      return {false, program, SystemMessage(GetLastError())};
+                        FALSE, NORMAL_PRIORITY_CLASS | CREATE_NEW_CONSOLE, nullptr,
+                        currentDirectory.empty() ? nullptr : currentDirectory.c_str(), &startup,
+                        &process)) {
+      const DWORD error = GetLastError();
+      ProcessStart refused{false, program, SystemMessage(error)};
+      refused.elevationRequired = error == kElevationRequired;
+      return refused;
+    }
     // Declared in this order so that the process handle is closed first, then the thread's.
     const ScopedKernelHandle threadHandle(process.hThread);
     const ScopedKernelHandle processHandle(process.hProcess);
     if (wait) WaitHandlingMessages(processHandle.Get(), INFINITE);
     return {true, program, {}};
+  }
+
+  // The shell shows no box of its own: a refusal, also the user's at the consent prompt, is
+  // reported by the module with the system's reason.
+  ProcessStart StartElevated(const std::string& program, const std::string& parameters,
+                             const std::string& currentDirectory, bool wait) override {
+    const std::wstring file = WideFromAnsi(program);
+    const std::wstring arguments = WideFromAnsi(parameters);
+    const std::wstring directory = WideFromAnsi(currentDirectory);
+    SHELLEXECUTEINFOW execute{};
+    execute.cbSize = sizeof execute;
+    execute.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+    execute.lpVerb = L"runas";
+    execute.lpFile = file.c_str();
+    execute.lpParameters = arguments.empty() ? nullptr : arguments.c_str();
+    execute.lpDirectory = directory.empty() ? nullptr : directory.c_str();
+    execute.nShow = SW_SHOWNORMAL;
+    if (!ShellExecuteExW(&execute)) return {false, program, SystemMessage(GetLastError())};
+    const ScopedKernelHandle processHandle(execute.hProcess);
+    if (wait && processHandle) WaitHandlingMessages(processHandle.Get(), INFINITE);
+    return {true, program, {}};
+  }
+
+  std::string ExpandEnvironment(const std::string& text) override {
+    std::vector<char> expanded(text.size() + 1);
+    for (;;) {
+      const DWORD size = ExpandEnvironmentStringsA(text.c_str(), expanded.data(),
+                                                   static_cast<DWORD>(expanded.size()));
+      if (size == 0) return text;
+      if (size <= expanded.size()) return expanded.data();
+      expanded.resize(size);
+    }
+  }
+
+  // shlwapi is loaded only for this question, from the system folder. The flags and the string
+  // kind are the values of <shlwapi.h>, which the module does not include: the "Unknown" class
+  // (the Open With dialog) is no command of the type, and a command is never cut short.
+  std::optional<std::string> AssociatedOpenCommand(const std::string& extension) override {
+    constexpr DWORD kIgnoreUnknown = 0x400;  // ASSOCF_INIT_IGNOREUNKNOWN
+    constexpr DWORD kNoTruncate = 0x20;      // ASSOCF_NOTRUNCATE
+    constexpr int kCommand = 1;              // ASSOCSTR_COMMAND
+    using AssocQueryStringFunction = HRESULT(WINAPI*)(DWORD, int, LPCWSTR, LPCWSTR, LPWSTR, DWORD*);
+    const SystemLibrary shlwapi(L"shlwapi.dll");
+    auto query = shlwapi.Get<AssocQueryStringFunction>("AssocQueryStringW");
+    if (!query) return std::nullopt;
+    const std::wstring type = WideFromAnsi(extension);
+    const DWORD flags = kIgnoreUnknown | kNoTruncate;
+    DWORD length = 0;
+    if (query(flags, kCommand, type.c_str(), L"open", nullptr, &length) != S_FALSE || length == 0)
+      return std::nullopt;
+    std::wstring command(length, L'\0');
+    if (FAILED(query(flags, kCommand, type.c_str(), L"open", command.data(), &length)))
+      return std::nullopt;
+    command.resize(command.find(L'\0') == std::wstring::npos ? command.size()
+                                                             : command.find(L'\0'));
+    if (command.empty()) return std::nullopt;
+    return AnsiFromWide(command);
   }
 
   // The system folder, the Windows folder and the folders of PATH that are given by their full

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+
+#include "base/Texts.h"
 #include "support/FakePlatform.h"
 
 namespace selko {
@@ -24,6 +28,20 @@ TEST(CodeTypes, ScriptsShortcutsAndInstallersRunCode) {
     EXPECT_TRUE(RunsCode(system, extension)) << extension;
 }
 
+// Disk images, search and library shortcuts, app packages, Office add-ins and the rest of the
+// system's own high-risk list.
+TEST(CodeTypes, ImagesPackagesAddInsAndTheRestOfTheHighRiskListRunCodeToo) {
+  test::FakeSystem system;
+  std::istringstream extensions(
+      ".iso .img .vhd .vhdx .library-ms .search-ms .searchconnector-ms .website .appx .appxbundle"
+      " .msix .msixbundle .appinstaller .xll .xla .xlam .ppam .wsb .diagcab .rdp .theme .themepack"
+      " .mht .mhtml .jnlp .py .pyw .one .onepkg .cnt .der .gadget .grp .hpj .mcf .msh .msh1 .msh2"
+      " .mshxml .msh1xml .msh2xml .osd .plg .ps1xml .ps2 .ps2xml .psc1 .psc2 .xnk .ISO "
+      ".Library-MS");
+  for (std::string extension; extensions >> extension;)
+    EXPECT_TRUE(RunsCode(system, extension)) << extension;
+}
+
 TEST(CodeTypes, OrdinaryDocumentsDoNot) {
   test::FakeSystem system;
   for (const char* extension : {".doc", ".docx", ".xlsx", ".pdf", ".txt", ".jpg", ".zip", ".html",
@@ -36,6 +54,39 @@ TEST(CodeTypes, TheSystemsOwnVerdictCountsToo) {
   system.dangerousTypes = {".xyz"};
   EXPECT_TRUE(RunsCode(system, ".xyz"));
   EXPECT_FALSE(RunsCode(system, ".doc"));
+}
+
+// The name as the warning shows it: a NUL or a line break cannot hide the rest, and a long name
+// keeps its beginning and its end.
+TEST(ShownName, DropsControlCharactersAndShortensALongName) {
+  const std::string thirty(30, 'a');
+  const std::string tail(30, 'z');
+  // 密码 in code page 936, 15 times: 30 characters of two bytes each.
+  std::string chinese;
+  for (int i = 0; i < 15; ++i) chinese += "\xC3\xDC\xC2\xEB";
+  struct Case {
+    const char* name;
+    std::string storedName, shown;
+  } cases[] = {
+      {"plain", "C:\\Work\\invoice.js", "C:\\Work\\invoice.js"},
+      {"a NUL inside", std::string("a.pdf\0.js", 9), "a.pdf.js"},
+      {"line breaks", "a.pdf\r\n\r\n\r\n\t.js", "a.pdf.js"},
+      {"DEL and escape", "a\x7F\x1B[8m.js", "a[8m.js"},
+      {"64 characters stay whole", std::string(64, 'n'), std::string(64, 'n')},
+      {"65 are shortened", thirty + "12345" + tail, thirty + "\xA1\xAD" + tail},
+      {"counted after the control characters go", std::string(64, 'n') + "\n\n",
+       std::string(64, 'n')},
+      {"double-byte characters stay whole", chinese + "12345" + chinese,
+       chinese + "\xA1\xAD" + chinese},
+      {"an odd byte before them", "x" + chinese + std::string(40, 'm'),
+       "x" + chinese.substr(0, 58) + "\xA1\xAD" + std::string(30, 'm')},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShownName(c.storedName), c.shown) << c.name;
+}
+
+TEST(RunsCodeWarning, StatesTheTypeOnItsOwn) {
+  EXPECT_EQ(RunsCodeWarning(std::string("invoice.pdf\0\n.js", 16), ".js"),
+            texts::RunsCodeQuestion("invoice.pdf.js", ".js"));
 }
 
 }  // namespace

@@ -501,6 +501,9 @@ class ContainerHostileHeaderTest : public ContainerTest,
 
 TEST_P(ContainerHostileHeaderTest, EndsInATextOrARaisedError) {
   const HostileHeaderCase& c = GetParam();
+  // The reader's own answers, whatever room this machine's disk has: the release's refusal of a
+  // size larger than the free space is tested with the runs.
+  files_.freeSpace[moduleDir_] = INT64_MAX;
   WriteFile("c.zuvec", Compress(c.layout, 6));
   for (ReadMode mode : {ReadMode::Password, ReadMode::Extract}) {
     const char* error = mode == ReadMode::Password ? c.passwordModeError : c.extractModeError;

@@ -46,12 +46,17 @@ TEST(TextsTest, HoldTheCodePage936BytesOfTheirOriginals) {
        "之前的版本保存在“C:\\Selko\\SelkoRecovered1.zuvec”。"},
       {texts::RecoveredKept("C:\\Selko\\SelkoRecovered1.doc"),
        "上次打开文档时模块意外结束，您的修改已保存在“C:\\Selko\\SelkoRecovered1.doc”。"},
-      {texts::RunsCodeQuestion("invoice.js"),
-       "警告！文件“invoice.js”可以运行程序，打开它可能会危害您的计算机。"
+      {texts::RunsCodeQuestion("invoice.pdf.js", ".js"),
+       "警告！文件“invoice.pdf.js”的类型是“.js”，这种文件可以运行程序，打开它可能会危害您的计算机。"
        "只有在信任它的来源时才应打开。要打开这个文件吗？"},
+      {texts::kOmission, "…"},
       {texts::StartFailure("C:\\Tools\\Editorzuve", "Access is denied."),
        "错误！Selko无法启动程序“C:\\Tools\\Editorzuve”：Access is denied."},
       {texts::kProgramNotInSystemFolders, "系统文件夹和 PATH 所列的文件夹中都没有这个程序。"},
+      {texts::kProgramPathNotFull, "它的路径不完整，可能指向当前文件夹中的其他程序。"},
+      {texts::NotEnoughSpace("C:\\Users\\me\\", 5000000000, 1024),
+       "错误！“C:\\Users\\me\\”所在的磁盘空间不足：释放文件需要 5000000000 字节，只有 1024 "
+       "字节可用。"},
       // The container reader's failure texts.
       {texts::kSourceMissingText, "源文件不存在。"},
       {texts::kCompressedStreamFailedText, "创建压缩文件流失败。"},

@@ -30,8 +30,8 @@ class FakeFileSystem final : public FileSystem {
   explicit FakeFileSystem(FileSystem& real);
 
   // Every call, as "<operation> <path>[ <path>]": "exists", "delete", "rename", "copy",
-  // "replace", "find", "stamp", "identity", "open", "hold", "zone", "mkdir", "access", and "flush"
-  // for a stream's flush.
+  // "replace", "find", "stamp", "identity", "open", "hold", "zone", "mkdir", "access", "space", and
+  // "flush" for a stream's flush.
   std::vector<std::string> calls;
   std::vector<OpenCall> opens;
 
@@ -62,6 +62,8 @@ class FakeFileSystem final : public FileSystem {
   std::map<std::string, std::string> zoneMarks;
   // What CreateAccess answers for a directory; a directory absent here is asked of the real one.
   std::map<std::string, DirectoryAccess> directoryAccess;
+  // What FreeSpace answers for a directory; a directory absent here is asked of the real one.
+  std::map<std::string, int64_t> freeSpace;
 
   // Called with the path at the start of every open, before it is tried.
   std::function<void(const std::string&)> onOpen;
@@ -90,6 +92,7 @@ class FakeFileSystem final : public FileSystem {
   bool CopyZoneIdentifier(const std::string& from, const std::string& to) override;
   bool CreateDirectory(const std::string& path) override;
   DirectoryAccess CreateAccess(const std::string& directory) override;
+  std::optional<int64_t> FreeSpace(const std::string& directory) override;
 
  private:
   bool Held(const std::string& path) const { return heldByOthers.count(path) != 0; }

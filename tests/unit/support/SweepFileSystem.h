@@ -247,6 +247,8 @@ class SweepFileSystem final : public FileSystem {
   bool CopyZoneIdentifier(const std::string& from, const std::string& to) override;
   bool CreateDirectory(const std::string& path) override;
   DirectoryAccess CreateAccess(const std::string& directory) override;
+  // The sweep's disk has no size: the free space is never known, and releases go ahead.
+  std::optional<int64_t> FreeSpace(const std::string&) override { return std::nullopt; }
 
  private:
   std::unique_ptr<Stream> OpenNow(const std::string& path, OpenMode mode, ShareMode share,
