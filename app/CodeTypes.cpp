@@ -1,7 +1,6 @@
 #include "app/CodeTypes.h"
 
 #include <string_view>
-#include <vector>
 
 #include "base/CodePage936Rules.h"
 #include "base/Texts.h"
@@ -31,16 +30,13 @@ constexpr std::string_view kCodeTypes =
 constexpr size_t kShownNameCharacters = 64;
 constexpr size_t kShownEndCharacters = 30;
 
-// The characters of a code page 936 text, each as its one or two bytes.
-std::vector<std::string_view> Characters(std::string_view text) {
-  std::vector<std::string_view> characters;
-  for (size_t i = 0; i < text.size();) {
-    const bool pair = IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() &&
-                      IsTrailByte(static_cast<unsigned char>(text[i + 1]));
-    characters.push_back(text.substr(i, pair ? 2 : 1));
-    i += pair ? 2 : 1;
-  }
-  return characters;
+// The length in bytes of the character that begins at `at`: two for a lead byte with its trail
+// byte, one otherwise.
+size_t CharacterLength(std::string_view text, size_t at) {
+  return IsLeadByte(static_cast<unsigned char>(text[at])) && at + 1 < text.size() &&
+                 IsTrailByte(static_cast<unsigned char>(text[at + 1]))
+             ? 2
+             : 1;
 }
 
 }  // namespace
@@ -60,14 +56,16 @@ std::string ShownName(std::string_view name) {
   std::string visible;
   for (const char c : name)
     if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) visible += c;
-  const std::vector<std::string_view> characters = Characters(visible);
-  if (characters.size() <= kShownNameCharacters) return visible;
-  std::string shown;
-  for (size_t i = 0; i < kShownEndCharacters; ++i) shown += characters[i];
-  shown += texts::kOmission;
-  for (size_t i = characters.size() - kShownEndCharacters; i < characters.size(); ++i)
-    shown += characters[i];
-  return shown;
+  size_t characters = 0;
+  for (size_t at = 0; at < visible.size(); at += CharacterLength(visible, at)) ++characters;
+  if (characters <= kShownNameCharacters) return visible;
+  // Where the first characters end and the last ones begin.
+  size_t headEnd = 0, tailBegin = 0, index = 0;
+  for (size_t at = 0; at < visible.size(); at += CharacterLength(visible, at), ++index) {
+    if (index == kShownEndCharacters) headEnd = at;
+    if (index == characters - kShownEndCharacters) tailBegin = at;
+  }
+  return visible.substr(0, headEnd) + texts::kOmission + visible.substr(tailBegin);
 }
 
 std::string RunsCodeWarning(const std::string& storedName, const std::string& extension) {

@@ -24,17 +24,13 @@ std::string ExpandVariables(System& system, const std::string& text) {
     const size_t close = open == std::string::npos ? open : text.find('%', open + 1);
     if (close == std::string::npos) break;
     const std::string variable = text.substr(open, close + 1 - open);
-    const std::string value =
-        close > open + 1 ? system.ExpandEnvironment(variable) : std::string(variable);
-    if (value != variable) {
-      expanded += text.substr(at, open - at) + value;
-      at = close + 1;
-    } else {
-      expanded += text.substr(at, close - at);
-      at = close;
-    }
+    const std::string value = close > open + 1 ? system.ExpandEnvironment(variable) : variable;
+    const bool known = value != variable;
+    expanded.append(text, at, (known ? open : close) - at);
+    if (known) expanded += value;
+    at = known ? close + 1 : close;
   }
-  return expanded + text.substr(at);
+  return expanded.append(text, at);
 }
 
 }  // namespace

@@ -261,18 +261,15 @@ class Win32System final : public System {
   // reported by the module with the system's reason.
   ProcessStart StartElevated(const std::string& program, const std::string& parameters,
                              const std::string& currentDirectory, bool wait) override {
-    const std::wstring file = WideFromAnsi(program);
-    const std::wstring arguments = WideFromAnsi(parameters);
-    const std::wstring directory = WideFromAnsi(currentDirectory);
-    SHELLEXECUTEINFOW execute{};
+    SHELLEXECUTEINFOA execute{};
     execute.cbSize = sizeof execute;
     execute.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
-    execute.lpVerb = L"runas";
-    execute.lpFile = file.c_str();
-    execute.lpParameters = arguments.empty() ? nullptr : arguments.c_str();
-    execute.lpDirectory = directory.empty() ? nullptr : directory.c_str();
+    execute.lpVerb = "runas";
+    execute.lpFile = program.c_str();
+    execute.lpParameters = parameters.empty() ? nullptr : parameters.c_str();
+    execute.lpDirectory = currentDirectory.empty() ? nullptr : currentDirectory.c_str();
     execute.nShow = SW_SHOWNORMAL;
-    if (!ShellExecuteExW(&execute)) return {false, program, SystemMessage(GetLastError())};
+    if (!ShellExecuteExA(&execute)) return {false, program, SystemMessage(GetLastError())};
     const ScopedKernelHandle processHandle(execute.hProcess);
     if (wait && processHandle) WaitHandlingMessages(processHandle.Get(), INFINITE);
     return {true, program, {}};
@@ -296,22 +293,21 @@ class Win32System final : public System {
     constexpr DWORD kIgnoreUnknown = 0x400;  // ASSOCF_INIT_IGNOREUNKNOWN
     constexpr DWORD kNoTruncate = 0x20;      // ASSOCF_NOTRUNCATE
     constexpr int kCommand = 1;              // ASSOCSTR_COMMAND
-    using AssocQueryStringFunction = HRESULT(WINAPI*)(DWORD, int, LPCWSTR, LPCWSTR, LPWSTR, DWORD*);
+    using AssocQueryStringFunction = HRESULT(WINAPI*)(DWORD, int, LPCSTR, LPCSTR, LPSTR, DWORD*);
     const SystemLibrary shlwapi(L"shlwapi.dll");
-    auto query = shlwapi.Get<AssocQueryStringFunction>("AssocQueryStringW");
+    auto query = shlwapi.Get<AssocQueryStringFunction>("AssocQueryStringA");
     if (!query) return std::nullopt;
-    const std::wstring type = WideFromAnsi(extension);
     const DWORD flags = kIgnoreUnknown | kNoTruncate;
     DWORD length = 0;
-    if (query(flags, kCommand, type.c_str(), L"open", nullptr, &length) != S_FALSE || length == 0)
+    if (query(flags, kCommand, extension.c_str(), "open", nullptr, &length) != S_FALSE ||
+        length == 0)
       return std::nullopt;
-    std::wstring command(length, L'\0');
-    if (FAILED(query(flags, kCommand, type.c_str(), L"open", command.data(), &length)))
+    std::string command(length, '\0');
+    if (FAILED(query(flags, kCommand, extension.c_str(), "open", command.data(), &length)))
       return std::nullopt;
-    command.resize(command.find(L'\0') == std::wstring::npos ? command.size()
-                                                             : command.find(L'\0'));
+    command.resize(command.find('\0') == std::string::npos ? command.size() : command.find('\0'));
     if (command.empty()) return std::nullopt;
-    return AnsiFromWide(command);
+    return command;
   }
 
   // The system folder, the Windows folder and the folders of PATH that are given by their full

@@ -989,7 +989,7 @@ TEST_F(DocumentUnlockTest, AContentLargerThanTheFreeSpaceIsRefusedBeforeAnything
   files.freeSpace[PathOf("module/")] = 5;
   Unlock("pw");
   EXPECT_EQ(dialog.errors,
-            std::vector<std::string>{texts::NotEnoughSpace(PathOf("module/"), 9, 5)});
+            std::vector<std::string>{texts::NotEnoughSpace(PathOf("module/"), "1", "0")});
   EXPECT_EQ(dialog.events, (std::vector<std::string>{"work", "worked", "error", "focus"}));
   EXPECT_FALSE(files.Called("open", released + ".releasing"));
   EXPECT_TRUE(system.started.empty());
