@@ -13,22 +13,20 @@ namespace {
 // shortcut, installer and add-in types that came after that list or that it leaves out: disk
 // images that mount with their own programs, search and library shortcuts, app packages, Office
 // add-ins, sandbox, troubleshooter, remote desktop and theme files, web archives, Java and
-// Python programs, OneNote notebooks. Small letters, each between blanks.
+// Python programs, OneNote notebooks. Small letters without the dot, each between blanks.
 constexpr std::string_view kCodeTypes =
-    " .ade .adp .app .appinstaller .application .appref-ms .appx .appxbundle .asp .bas .bat .cer"
-    " .chm .cmd .cnt .com .cpl .crt .csh .der .diagcab .exe .fxp .gadget .grp .hlp .hpj .hta .img"
-    " .inf .ins .iso .isp .its .jar .jnlp .js .jse .ksh .library-ms .lnk .mad .maf .mag .mam .maq"
-    " .mar .mas .mat .mau .mav .maw .mcf .mda .mdb .mde .mdt .mdw .mdz .mht .mhtml .msc .msh .msh1"
-    " .msh1xml .msh2 .msh2xml .mshxml .msi .msix .msixbundle .msp .mst .one .onepkg .ops .osd .pcd"
-    " .pif .plg .ppam .prf .prg .ps1 .ps1xml .ps2 .ps2xml .psc1 .psc2 .psm1 .pst .py .pyw .rdp"
-    " .reg .scf .scr .sct .search-ms .searchconnector-ms .settingcontent-ms .shb .shs .theme"
-    " .themepack .tmp .url .vb .vbe .vbs .vhd .vhdx .vsmacros .vss .vst .vsw .website .ws .wsb"
-    " .wsc .wsf .wsh .xla .xlam .xll .xnk ";
+    " ade adp app appinstaller application appref-ms appx appxbundle asp bas bat cer chm cmd cnt"
+    " com cpl crt csh der diagcab exe fxp gadget grp hlp hpj hta img inf ins iso isp its jar jnlp"
+    " js jse ksh library-ms lnk mad maf mag mam maq mar mas mat mau mav maw mcf mda mdb mde mdt"
+    " mdw mdz mht mhtml msc msh msh1 msh1xml msh2 msh2xml mshxml msi msix msixbundle msp mst one"
+    " onepkg ops osd pcd pif plg ppam prf prg ps1 ps1xml ps2 ps2xml psc1 psc2 psm1 pst py pyw rdp"
+    " reg scf scr sct search-ms searchconnector-ms settingcontent-ms shb shs theme themepack tmp"
+    " url vb vbe vbs vhd vhdx vsmacros vss vst vsw website ws wsb wsc wsf wsh xla xlam xll xnk ";
 
-// A longer name is shown shortened: its first and last characters with kOmission between them,
-// so that neither where it lies nor how it ends goes out of sight.
-constexpr size_t kShownNameCharacters = 64;
-constexpr size_t kShownEndCharacters = 30;
+// A longer name is shown shortened: its first and last bytes, whole characters of them, with
+// kOmission between them, so that neither where it lies nor how it ends goes out of sight.
+constexpr size_t kShownNameBytes = 64;
+constexpr size_t kShownEndBytes = 30;
 
 // The length in bytes of the character that begins at `at`: two for a lead byte with its trail
 // byte, one otherwise.
@@ -44,8 +42,9 @@ size_t CharacterLength(std::string_view text, size_t at) {
 bool RunsCode(System& system, const std::string& extension) {
   if (extension.empty()) return false;
   // A blank inside the extension could match across two entries.
-  const bool listed = extension.find(' ') == std::string::npos &&
-                      kCodeTypes.find(" " + LowerCased(extension) + " ") != std::string_view::npos;
+  const bool listed = extension[0] == '.' && extension.find(' ') == std::string::npos &&
+                      kCodeTypes.find(" " + LowerCased(std::string_view(extension).substr(1)) +
+                                      " ") != std::string_view::npos;
   if (listed) return true;
   return system.IsDangerousType(extension);
 }
@@ -56,20 +55,14 @@ std::string ShownName(std::string_view name) {
   std::string visible;
   for (const char c : name)
     if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) visible += c;
-  size_t characters = 0;
-  for (size_t at = 0; at < visible.size(); at += CharacterLength(visible, at)) ++characters;
-  if (characters <= kShownNameCharacters) return visible;
-  // Where the first characters end and the last ones begin.
-  size_t headEnd = 0, tailBegin = 0, index = 0;
-  for (size_t at = 0; at < visible.size(); at += CharacterLength(visible, at), ++index) {
-    if (index == kShownEndCharacters) headEnd = at;
-    if (index == characters - kShownEndCharacters) tailBegin = at;
+  if (visible.size() <= kShownNameBytes) return visible;
+  // The last character start within the first bytes, and the first one within the last bytes.
+  size_t headEnd = 0, tailBegin = 0;
+  for (size_t at = 0; at < visible.size(); at += CharacterLength(visible, at)) {
+    if (at <= kShownEndBytes) headEnd = at;
+    if (tailBegin == 0 && at >= visible.size() - kShownEndBytes) tailBegin = at;
   }
-  return visible.substr(0, headEnd) + texts::kOmission + visible.substr(tailBegin);
-}
-
-std::string RunsCodeWarning(const std::string& storedName, const std::string& extension) {
-  return texts::RunsCodeQuestion(ShownName(storedName), extension);
+  return visible.replace(headEnd, tailBegin - headEnd, texts::kOmission);
 }
 
 }  // namespace selko

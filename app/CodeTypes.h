@@ -14,12 +14,9 @@ namespace selko {
 bool RunsCode(System& system, const std::string& extension);
 
 // `name` as the user is shown it in a question: without control characters (a line break could
-// push the rest out of sight, a NUL end the text early), and, when longer than 64 characters,
-// its first and last 30 with an omission mark between them.
+// push the rest out of sight, a NUL end the text early), and, when longer than 64 bytes, its
+// first and last 30 bytes or a little less (whole characters) with an omission mark between
+// them.
 std::string ShownName(std::string_view name);
-
-// The question asked before a document of a type that runs code is opened: its stored name as
-// shown (ShownName), and its type, `extension`, on its own.
-std::string RunsCodeWarning(const std::string& storedName, const std::string& extension);
 
 }  // namespace selko

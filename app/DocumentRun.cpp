@@ -72,8 +72,9 @@ void DocumentRun::Unlock(const std::string& containerPath) {
     // and the user decides before anything of it is written. A document without an extension
     // has no application to open it: nothing is released.
     const bool declined =
-        extension.empty() || (RunsCode(platform_.system, extension) &&
-                              !dialog_.AskWarning(RunsCodeWarning(trimmedName, extension)));
+        extension.empty() ||
+        (RunsCode(platform_.system, extension) &&
+         !dialog_.AskWarning(texts::RunsCodeQuestion(ShownName(trimmedName), extension)));
     if (declined) {
       reader.reset();
       files.DeleteFile(programTarget);

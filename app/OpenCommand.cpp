@@ -17,20 +17,21 @@ void ReplaceFirst(std::string& text, const std::string& pattern, const std::stri
 // opens no variable, as in the quoted "%1" of `"%1" "%UserProfile%\x"`, would take the next one
 // as its partner, and the variable behind it would stay.
 std::string ExpandVariables(System& system, const std::string& text) {
-  std::string expanded;
-  size_t at = 0;
-  for (;;) {
-    const size_t open = text.find('%', at);
-    const size_t close = open == std::string::npos ? open : text.find('%', open + 1);
+  std::string expanded = text;
+  size_t open = expanded.find('%');
+  while (open != std::string::npos) {
+    const size_t close = expanded.find('%', open + 1);
     if (close == std::string::npos) break;
-    const std::string variable = text.substr(open, close + 1 - open);
-    const std::string value = close > open + 1 ? system.ExpandEnvironment(variable) : variable;
-    const bool known = value != variable;
-    expanded.append(text, at, (known ? open : close) - at);
-    if (known) expanded += value;
-    at = known ? close + 1 : close;
+    const std::string variable = expanded.substr(open, close + 1 - open);
+    const std::string value = system.ExpandEnvironment(variable);
+    if (value == variable) {
+      open = close;
+    } else {
+      expanded.replace(open, variable.size(), value);
+      open = expanded.find('%', open + value.size());
+    }
   }
-  return expanded.append(text, at);
+  return expanded;
 }
 
 }  // namespace

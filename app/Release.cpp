@@ -1,26 +1,10 @@
 #include "app/Release.h"
 
-#include <algorithm>
-#include <limits>
 #include <optional>
 
 #include "base/Texts.h"
 
 namespace selko {
-namespace {
-
-// A size in whole megabytes, rounded up or down, as the message about the free space gives it.
-// The number is written as an unsigned long, as the module's other numbers are, and a size beyond
-// that range (only a hostile container declares one) is shown as its largest value.
-std::string Megabytes(int64_t bytes, bool roundUp) {
-  constexpr int64_t kMegabyte = int64_t{1} << 20;
-  const auto whole =
-      static_cast<uint64_t>(bytes / kMegabyte + (roundUp && bytes % kMegabyte != 0 ? 1 : 0));
-  return std::to_string(static_cast<unsigned long>(
-      std::min<uint64_t>(whole, std::numeric_limits<unsigned long>::max())));
-}
-
-}  // namespace
 
 Release ReleaseContent(FileSystem& files, ContainerReader& reader, const ReleasePlace& place,
                        Progress* progress) {
@@ -38,12 +22,7 @@ Release ReleaseContent(FileSystem& files, ContainerReader& reader, const Release
   const std::string outputDirectory = isProgram ? DirectoryOf(outputPath) : place.directory;
   if (const std::optional<int64_t> free = files.FreeSpace(outputDirectory);
       free && contentSize > *free)
-    return {true,
-            texts::NotEnoughSpace(outputDirectory, Megabytes(contentSize, true),
-                                  Megabytes(*free, false)),
-            {},
-            nullptr,
-            true};
+    return {true, texts::NotEnoughSpace(outputDirectory), {}, nullptr, true};
   std::unique_ptr<Stream> output =
       isProgram ? files.Open(outputPath, OpenMode::CreateNew, ShareMode::Read)
                 : files.Open(outputPath, OpenMode::Create, ShareMode::None);

@@ -207,13 +207,12 @@ inline constexpr char kProgramPathNotFull[] =
     "\xD0\xF2\xA1\xA3";
 
 // Shown when the content of a container is larger than the free space where it is to be
-// released: nothing is written. %1: the folder; %2: the content's size in megabytes, rounded up;
-// %3: the megabytes free there, rounded down.
-// 错误！“%1”所在的磁盘空间不足：释放文件需要 %2 MB，可用空间只有 %3 MB。
+// released: nothing is written. %1: the folder.
+// 错误！“%1”所在的磁盘空间不足，无法释放这个文件。
 inline constexpr char kNotEnoughSpace[] =
     "\xB4\xED\xCE\xF3\xA3\xA1\xA1\xB0%1\xA1\xB1\xCB\xF9\xD4\xDA\xB5\xC4\xB4\xC5\xC5\xCC\xBF\xD5"
-    "\xBC\xE4\xB2\xBB\xD7\xE3\xA3\xBA\xCA\xCD\xB7\xC5\xCE\xC4\xBC\xFE\xD0\xE8\xD2\xAA %2 MB"
-    "\xA3\xAC\xBF\xC9\xD3\xC3\xBF\xD5\xBC\xE4\xD6\xBB\xD3\xD0 %3 MB\xA1\xA3";
+    "\xBC\xE4\xB2\xBB\xD7\xE3\xA3\xAC\xCE\xDE\xB7\xA8\xCA\xCD\xB7\xC5\xD5\xE2\xB8\xF6\xCE\xC4"
+    "\xBC\xFE\xA1\xA3";
 
 // ---- The container reader's failure texts, the result texts of ReadContainer ----
 
@@ -299,9 +298,8 @@ inline std::string RunsCodeQuestion(std::string_view shownName, std::string_view
 inline std::string StartFailure(std::string_view program, std::string_view reason) {
   return Fill(kStartFailure, {program, reason});
 }
-inline std::string NotEnoughSpace(std::string_view folder, std::string_view neededMegabytes,
-                                  std::string_view freeMegabytes) {
-  return Fill(kNotEnoughSpace, {folder, neededMegabytes, freeMegabytes});
+inline std::string NotEnoughSpace(std::string_view folder) {
+  return Fill(kNotEnoughSpace, {folder});
 }
 inline std::string SourceStreamFailedText(std::string_view containerPath) {
   return Fill(kSourceStreamFailedText, {containerPath});

@@ -1,6 +1,7 @@
 // The system seam with the real calls: the module's own path and command line, version
 // information, resources and child processes.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -275,15 +276,14 @@ class Win32System final : public System {
     return {true, program, {}};
   }
 
+  // The system expands to at most 32767 characters.
   std::string ExpandEnvironment(const std::string& text) override {
-    std::vector<char> expanded(text.size() + 1);
-    for (;;) {
-      const DWORD size = ExpandEnvironmentStringsA(text.c_str(), expanded.data(),
-                                                   static_cast<DWORD>(expanded.size()));
-      if (size == 0) return text;
-      if (size <= expanded.size()) return expanded.data();
-      expanded.resize(size);
-    }
+    std::string expanded(32768, '\0');
+    const DWORD size = ExpandEnvironmentStringsA(text.c_str(), expanded.data(),
+                                                 static_cast<DWORD>(expanded.size()));
+    if (size == 0 || size > expanded.size()) return text;
+    expanded.resize(std::strlen(expanded.c_str()));
+    return expanded;
   }
 
   // shlwapi is loaded only for this question, from the system folder. The flags and the string
@@ -296,16 +296,13 @@ class Win32System final : public System {
     using AssocQueryStringFunction = HRESULT(WINAPI*)(DWORD, int, LPCSTR, LPCSTR, LPSTR, DWORD*);
     const SystemLibrary shlwapi(L"shlwapi.dll");
     auto query = shlwapi.Get<AssocQueryStringFunction>("AssocQueryStringA");
-    if (!query) return std::nullopt;
-    const DWORD flags = kIgnoreUnknown | kNoTruncate;
-    DWORD length = 0;
-    if (query(flags, kCommand, extension.c_str(), "open", nullptr, &length) != S_FALSE ||
-        length == 0)
+    // A command line is at most 32767 characters long.
+    std::string command(32768, '\0');
+    DWORD length = static_cast<DWORD>(command.size());
+    if (!query || query(kIgnoreUnknown | kNoTruncate, kCommand, extension.c_str(), "open",
+                        command.data(), &length) != S_OK)
       return std::nullopt;
-    std::string command(length, '\0');
-    if (FAILED(query(flags, kCommand, extension.c_str(), "open", command.data(), &length)))
-      return std::nullopt;
-    command.resize(command.find('\0') == std::string::npos ? command.size() : command.find('\0'));
+    command.resize(std::strlen(command.c_str()));
     if (command.empty()) return std::nullopt;
     return command;
   }

@@ -5,7 +5,6 @@
 #include <sstream>
 #include <string>
 
-#include "base/Texts.h"
 #include "support/FakePlatform.h"
 
 namespace selko {
@@ -57,11 +56,11 @@ TEST(CodeTypes, TheSystemsOwnVerdictCountsToo) {
 }
 
 // The name as the warning shows it: a NUL or a line break cannot hide the rest, and a long name
-// keeps its beginning and its end.
+// keeps its beginning and its end, whole characters of them.
 TEST(ShownName, DropsControlCharactersAndShortensALongName) {
   const std::string thirty(30, 'a');
   const std::string tail(30, 'z');
-  // 密码 in code page 936, 15 times: 30 characters of two bytes each.
+  // 密码 in code page 936, 15 times: 60 bytes, 30 characters of two bytes each.
   std::string chinese;
   for (int i = 0; i < 15; ++i) chinese += "\xC3\xDC\xC2\xEB";
   struct Case {
@@ -72,21 +71,17 @@ TEST(ShownName, DropsControlCharactersAndShortensALongName) {
       {"a NUL inside", std::string("a.pdf\0.js", 9), "a.pdf.js"},
       {"line breaks", "a.pdf\r\n\r\n\r\n\t.js", "a.pdf.js"},
       {"DEL and escape", "a\x7F\x1B[8m.js", "a[8m.js"},
-      {"64 characters stay whole", std::string(64, 'n'), std::string(64, 'n')},
+      {"64 bytes stay whole", std::string(64, 'n'), std::string(64, 'n')},
       {"65 are shortened", thirty + "12345" + tail, thirty + "\xA1\xAD" + tail},
       {"counted after the control characters go", std::string(64, 'n') + "\n\n",
        std::string(64, 'n')},
-      {"double-byte characters stay whole", chinese + "12345" + chinese,
-       chinese + "\xA1\xAD" + chinese},
-      {"an odd byte before them", "x" + chinese + std::string(40, 'm'),
-       "x" + chinese.substr(0, 58) + "\xA1\xAD" + std::string(30, 'm')},
+      {"double-byte characters", chinese + "12345" + chinese,
+       chinese.substr(0, 30) + "\xA1\xAD" + chinese.substr(30)},
+      // The 31st byte would begin a character that does not fit.
+      {"never half a character", "x" + chinese + std::string(40, 'm'),
+       "x" + chinese.substr(0, 28) + "\xA1\xAD" + std::string(30, 'm')},
   };
   for (const auto& c : cases) EXPECT_EQ(ShownName(c.storedName), c.shown) << c.name;
-}
-
-TEST(RunsCodeWarning, StatesTheTypeOnItsOwn) {
-  EXPECT_EQ(RunsCodeWarning(std::string("invoice.pdf\0\n.js", 16), ".js"),
-            texts::RunsCodeQuestion("invoice.pdf.js", ".js"));
 }
 
 }  // namespace

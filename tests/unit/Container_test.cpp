@@ -486,14 +486,13 @@ TEST_F(ContainerTest, AnOutputThatRefusesBytesRaisesAStreamWriteError) {
 }
 
 // A container may declare a content far larger than the disk can take (its stream inflates to
-// whatever size it says): the release refuses it with the sizes in megabytes, the need rounded up
-// and the room rounded down, before any output exists.
+// whatever size it says): the release refuses it, naming the folder, before any output exists.
 TEST_F(ContainerTest, AContentLargerThanTheFreeSpaceIsRefusedBeforeAnyOutput) {
   WriteFile("c.zuvec", Compress(Layout("a.txt", "", "abc", (int64_t{3} << 30) + 1), 6));
   files_.freeSpace[moduleDir_] = (int64_t{5} << 20) + 1;
   const ReadOutcome result = Read("c.zuvec", ReadMode::Extract);
   EXPECT_TRUE(result.failed);
-  EXPECT_EQ(result.text, texts::NotEnoughSpace(moduleDir_, "3073", "5"));
+  EXPECT_EQ(result.text, texts::NotEnoughSpace(moduleDir_));
   EXPECT_EQ(Entries(), (std::set<std::string>{"c.zuvec", "module"}));
   EXPECT_EQ(files_.OpenStreams(), 0);
 }

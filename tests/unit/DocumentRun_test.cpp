@@ -988,8 +988,7 @@ TEST_F(DocumentUnlockTest, AContentLargerThanTheFreeSpaceIsRefusedBeforeAnything
   const std::string before = ReadFile("docs/report.doc.zuvec");
   files.freeSpace[PathOf("module/")] = 5;
   Unlock("pw");
-  EXPECT_EQ(dialog.errors,
-            std::vector<std::string>{texts::NotEnoughSpace(PathOf("module/"), "1", "0")});
+  EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::NotEnoughSpace(PathOf("module/"))});
   EXPECT_EQ(dialog.events, (std::vector<std::string>{"work", "worked", "error", "focus"}));
   EXPECT_FALSE(files.Called("open", released + ".releasing"));
   EXPECT_TRUE(system.started.empty());
@@ -1121,6 +1120,18 @@ TEST_F(DocumentUnlockTest, TheRecordIsWrittenBeforeTheDocumentIsReleased) {
 }
 
 // Nothing of a script is written before the user says yes: no document, no record.
+// The question names the type apart from the name, which cannot hide it: control characters
+// are gone, and a long name is shortened.
+TEST_F(DocumentUnlockTest, TheQuestionStatesTheTypeApartFromAName) {
+  Protect(std::string("invoice.pdf\0\r\n", 14) + std::string(100, ' ') + ".JS", "pw");
+  Unlock("pw");
+  ASSERT_EQ(dialog.warnings.size(), 1u);
+  EXPECT_EQ(dialog.warnings[0],
+            texts::RunsCodeQuestion("invoice.pdf" + std::string(19, ' ') + texts::kOmission +
+                                        std::string(27, ' ') + ".JS",
+                                    ".JS"));
+}
+
 TEST_F(DocumentUnlockTest, TheQuestionBeforeATypeThatRunsCodeComesBeforeAnythingIsWritten) {
   Protect(" invoice.js ", "pw", "run();\n");
   dialog.answerYes = false;

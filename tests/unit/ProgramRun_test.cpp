@@ -224,7 +224,7 @@ TEST_F(ProgramUnlockTest, AProgramLargerThanTheFreeSpaceIsRefusedBeforeItIsWritt
   Protect("x.exe", "pw", "program bytes");
   files.freeSpace[Dir()] = 12;
   Unlock("pw");
-  EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::NotEnoughSpace(Dir(), "1", "0")});
+  EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::NotEnoughSpace(Dir())});
   EXPECT_FALSE(files.Called("open", target));
   EXPECT_TRUE(system.started.empty());
   EXPECT_FALSE(Exists("Editorzuv"));

@@ -54,8 +54,8 @@ TEST(TextsTest, HoldTheCodePage936BytesOfTheirOriginals) {
        "错误！Selko无法启动程序“C:\\Tools\\Editorzuve”：Access is denied."},
       {texts::kProgramNotInSystemFolders, "系统文件夹和 PATH 所列的文件夹中都没有这个程序。"},
       {texts::kProgramPathNotFull, "它的路径不完整，可能指向当前文件夹中的其他程序。"},
-      {texts::NotEnoughSpace("C:\\Users\\me\\", "4769", "12"),
-       "错误！“C:\\Users\\me\\”所在的磁盘空间不足：释放文件需要 4769 MB，可用空间只有 12 MB。"},
+      {texts::NotEnoughSpace("C:\\Users\\me\\"),
+       "错误！“C:\\Users\\me\\”所在的磁盘空间不足，无法释放这个文件。"},
       // The container reader's failure texts.
       {texts::kSourceMissingText, "源文件不存在。"},
       {texts::kCompressedStreamFailedText, "创建压缩文件流失败。"},
