@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "base/CodePage936Rules.h"
+#include "base/AsciiText.h"
 #include "base/Texts.h"
 #include "formats/NameRules.h"
 
@@ -28,13 +28,13 @@ constexpr std::string_view kCodeTypes =
 constexpr size_t kShownNameBytes = 64;
 constexpr size_t kShownEndBytes = 30;
 
-// The length in bytes of the character that begins at `at`: two for a lead byte with its trail
-// byte, one otherwise.
+// The length in bytes of the UTF-8 character that begins at `at`: the bytes up to the next one
+// that does not continue a character.
 size_t CharacterLength(std::string_view text, size_t at) {
-  return IsLeadByte(static_cast<unsigned char>(text[at])) && at + 1 < text.size() &&
-                 IsTrailByte(static_cast<unsigned char>(text[at + 1]))
-             ? 2
-             : 1;
+  size_t length = 1;
+  while (at + length < text.size() && (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80)
+    ++length;
+  return length;
 }
 
 }  // namespace
@@ -43,15 +43,14 @@ bool RunsCode(System& system, const std::string& extension) {
   if (extension.empty()) return false;
   // A blank inside the extension could match across two entries.
   const bool listed = extension[0] == '.' && extension.find(' ') == std::string::npos &&
-                      kCodeTypes.find(" " + LowerCased(std::string_view(extension).substr(1)) +
+                      kCodeTypes.find(" " + AsciiLowerCased(std::string_view(extension).substr(1)) +
                                       " ") != std::string_view::npos;
   if (listed) return true;
   return system.IsDangerousType(extension);
 }
 
 std::string ShownName(std::string_view name) {
-  // A control byte is never part of a double-byte character: trail bytes begin at 0x40 and leave
-  // out 0x7F.
+  // A control byte is never part of a longer UTF-8 character, whose bytes are 0x80 and above.
   std::string visible;
   for (const char c : name)
     if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) visible += c;

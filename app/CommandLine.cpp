@@ -67,15 +67,8 @@ std::string ArgumentsOfCommandLine(std::string_view commandLine) {
 }
 
 bool IsBareProgramName(std::string_view program) {
-  for (size_t i = 0; i < program.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(program[i]);
-    if (byte >= 0x81 && byte <= 0xFE) {
-      ++i;  // a trail byte of code page 936 can equal '\\'
-    } else if (byte == '\\' || byte == '/' || byte == ':') {
-      return false;
-    }
-  }
-  return !program.empty();
+  // In UTF-8 no byte of a character beyond ASCII equals a separator.
+  return !program.empty() && program.find_first_of("\\/:") == std::string_view::npos;
 }
 
 bool IsFullPath(std::string_view program) {

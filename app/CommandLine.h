@@ -1,4 +1,4 @@
-// The command line's arguments as the module reads them.
+// The command line's arguments as the module reads them, in UTF-8.
 #pragma once
 
 #include <string>

@@ -9,10 +9,12 @@
 
 namespace selko {
 
+// Texts shown (errors, notices, questions, the font's name) are UTF-8.
 class Dialog {
  public:
   virtual ~Dialog() = default;
-  // The password box's text in the system's ANSI code page.
+  // The password box's text in code page 936, the encoding of the stored password; a character
+  // that code page 936 cannot hold reads as '?'.
   virtual std::string PasswordText() = 0;
   // A modal error box owned by the dialog, caption "Selko", error icon, one OK button.
   virtual void ShowError(const std::string& text) = 0;

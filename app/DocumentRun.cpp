@@ -11,6 +11,7 @@
 #include "base/Texts.h"
 #include "cipher/PasswordCodec.h"
 #include "formats/Container.h"
+#include "platform/TextEncoding.h"
 
 namespace selko {
 namespace {
@@ -60,9 +61,9 @@ void DocumentRun::Unlock(const std::string& containerPath) {
     return;
   }
   const std::string storedName = reader->Header().name;
-  // The released name carries the run's own number in front of the stored name's extension.
-  const std::string trimmedName = Trimmed(storedName);
-  const std::string extension = Extension(trimmedName);
+  // The released name carries the run's own number in front of the stored name's extension,
+  // converted from the stored name's code page 936 to a name of the file system.
+  const std::string extension = ReleasedExtension(storedName);
   // A program goes to the program target and fails the run as it always has; a document whose
   // extension could name another file is refused by the release before anything is written.
   const bool releasesDocument = !IsProgramExtension(extension) && IsSafeFileNameSuffix(extension);
@@ -74,7 +75,8 @@ void DocumentRun::Unlock(const std::string& containerPath) {
     const bool declined =
         extension.empty() ||
         (RunsCode(platform_.system, extension) &&
-         !dialog_.AskWarning(texts::RunsCodeQuestion(ShownName(trimmedName), extension)));
+         !dialog_.AskWarning(
+             texts::RunsCodeQuestion(ShownName(Utf8FromCodePage936(Trimmed(storedName))), extension)));
     if (declined) {
       reader.reset();
       files.DeleteFile(programTarget);
@@ -84,6 +86,13 @@ void DocumentRun::Unlock(const std::string& containerPath) {
   }
 
   if (releaseDirectory_.empty()) releaseDirectory_ = ChooseReleaseDirectory(platform_);
+  if (releasesDocument && releaseDirectory_.empty()) {
+    reader.reset();
+    dialog_.ShowError(texts::kNoPrivateFolder);
+    dialog_.FocusPassword();
+    files.DeleteFile(programTarget);
+    return;
+  }
   ClaimRun();
   const std::string documentName = releasedDocumentName_ + extension;
   // No document is opened without the record from which a later start recovers the edits
@@ -109,9 +118,10 @@ void DocumentRun::Unlock(const std::string& containerPath) {
         ReleasePlace{programTarget, releaseDirectory_, releasedDocumentName_,
                      releasesDocument ? std::string(kReleasingSuffix) : std::string()},
         work.get());
-    // The move is on the disk, by a flush of the document, before anyone opens it.
+    // The move is on the disk, by a flush of the document, before anyone opens it. A file that
+    // took the document's name meanwhile is not replaced: the release fails.
     if (releasesDocument && !release.failed &&
-        (!files.ReplaceFile(releasingPath, releasedPath) || !FlushFile(files, releasedPath)))
+        (!files.RenameFile(releasingPath, releasedPath) || !FlushFile(files, releasedPath)))
       release = Release{true, texts::TargetStreamFailedText(releasedPath), {}, nullptr};
     if (releasesDocument && !release.failed) release.document = releasedPath;
   } catch (const std::exception&) {

@@ -1,6 +1,6 @@
-// The unlock of a protected document: released beside the module (or in the per-user folder
-// when the module's folder grants no file creation), opened with the application associated
-// with its extension, and protected again into its container when that application has ended.
+// The unlock of a protected document: released into the per-user folder (app/ReleaseFolder.h),
+// opened with the application associated with its extension, and protected again into its
+// container when that application has ended.
 // Once the dialog is hidden every path ends the module, and no path loses the user's edits
 // without saying where they are.
 #pragma once
@@ -27,8 +27,8 @@ class DocumentRun {
 
   // The OK button in document mode: checks the typed password against the container's, then
   // releases, opens and protects the document again, and ends the application. A wrong
-  // password, a container that cannot be read, or a run that cannot write its recovery record
-  // keeps the dialog for another try.
+  // password, a container that cannot be read, a run without a per-user folder, or one that
+  // cannot write its recovery record keeps the dialog for another try.
   void Unlock(const std::string& containerPath);
   // The session ends (the user logs off, the system shuts down). A document whose application
   // the run waits for is protected again when no other process holds it; otherwise it stays

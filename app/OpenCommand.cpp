@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "app/CommandLine.h"
-#include "base/CodePage936Rules.h"
+#include "base/AsciiText.h"
 
 namespace selko {
 namespace {
@@ -60,7 +60,7 @@ std::string BuildOpenCommand(const std::string& openCommand, const std::string& 
   } else {
     line += " " + quoted;
   }
-  line = LowerCased(line);
+  line = AsciiLowerCased(line);
   ReplaceFirst(line, "%systemroot%", windowsDirectory);
   for (size_t at; (at = line.find("\"\"")) != std::string::npos;) line.erase(at, 1);
   return line;

@@ -19,8 +19,8 @@ std::string FindClassOpenCommand(Registry& registry, const std::string& extensio
 std::string FindOpenCommand(System& system, Registry& registry, const std::string& extension);
 
 // Makes the command line from an open command: the quoted document in place of the first
-// "%1", else the first "%L", else behind a blank; lower-cased; the first "%systemroot%"
-// replaced by the Windows directory; every run of double quotes shrunk to one.
+// "%1", else the first "%L", else behind a blank; lower-cased (ASCII capitals only); the first
+// "%systemroot%" replaced by the Windows directory; every run of double quotes shrunk to one.
 std::string BuildOpenCommand(const std::string& openCommand, const std::string& document,
                              const std::string& windowsDirectory);
 

@@ -8,10 +8,12 @@
 #include "app/ProtectFile.h"
 #include "app/Recovery.h"
 #include "app/Release.h"
+#include "app/ReleaseFolder.h"
 #include "base/Texts.h"
 #include "cipher/PasswordCodec.h"
 #include "formats/Container.h"
 #include "formats/NameRules.h"
+#include "platform/TextEncoding.h"
 #include "registry/WriteFileDesc.h"
 
 namespace selko {
@@ -87,17 +89,25 @@ std::string TPasswordForm::ReadContainer(const std::string& containerPath,
   // Only extract mode moves a whole content.
   const std::unique_ptr<Progress> work = passwordMode ? nullptr : dialog_.BeginWork();
   ContainerReader reader(platform_.files, containerPath);
-  if (reader.Failed()) return reader.FailureText();
+  // The result text is code page 936, like the password that it stands in place of.
+  if (reader.Failed()) return CodePage936FromUtf8(reader.FailureText());
   storedFileName_ = reader.Header().name;
   if (passwordMode) {
     std::string password;
     DecodePassword(reader.Header().storedPassword, password);
     return password;
   }
-  const Release release = ReleaseContent(
-      platform_.files, reader,
-      ReleasePlace{programPath, DirectoryOf(platform_.system.ExecutablePath())}, work.get());
-  if (release.failed) return release.failureText;
+  // A document goes into the per-user folder, in place of the one that an earlier reading
+  // released there under the same name.
+  const std::string directory = ChooseReleaseDirectory(platform_);
+  if (directory.empty() && !IsProgramExtension(Extension(Trimmed(storedFileName_))))
+    return CodePage936FromUtf8(texts::kNoPrivateFolder);
+  ReleasePlace place;
+  place.programPath = programPath;
+  place.directory = directory;
+  place.replacesEarlierDocument = true;
+  const Release release = ReleaseContent(platform_.files, reader, place, work.get());
+  if (release.failed) return CodePage936FromUtf8(release.failureText);
   if (release.document.empty()) return std::string(kReleasedProgramResult);
   return std::string(kReleasedDocumentPrefix) + release.document;
 }

@@ -49,9 +49,10 @@ class TPasswordForm {
 
   // Password mode gives the decoded stored password, extract mode kReleasedProgramResult or
   // kReleasedDocumentPrefix and the released document's path (formats/NameRules.h); either
-  // gives the reader's failure text instead when it fails. Extract mode releases a document
-  // beside the module, a program to `programPath`. Sets the stored file name once the header
-  // was read.
+  // gives the reader's failure text instead when it fails, in code page 936 like a password (a
+  // path in it with characters that code page 936 lacks shows '?' for them). Extract mode
+  // releases a document into the per-user folder (app/ReleaseFolder.h; kNoPrivateFolder without
+  // one), a program to `programPath`. Sets the stored file name once the header was read.
   std::string ReadContainer(const std::string& containerPath, const std::string& programPath,
                             int32_t mode);
   // Writes a container of `sourcePath`, storing the stored file name (the source path when it

@@ -18,8 +18,8 @@ namespace {
 // Windows starts a PE image under any name, but a batch file only under its own extension: a
 // released batch program keeps ".bat" behind the program target, or it could never run.
 std::string ReleasedProgramPath(const std::string& programTarget, const std::string& storedName) {
-  return LowerCased(Extension(Trimmed(storedName))) == ".bat" ? programTarget + ".bat"
-                                                              : programTarget;
+  return LowerCased(CodePage936Extension(Trimmed(storedName))) == ".bat" ? programTarget + ".bat"
+                                                                         : programTarget;
 }
 
 }  // namespace
@@ -30,19 +30,24 @@ void UnlockProgram(Platform platform, Dialog& dialog, const TPasswordKey& passwo
   const std::string programTarget = ProgramTarget(payloadPath);
   FileSystem& files = platform.files;
 
-  bool extracted = false;
+  // The container is copied out once, into a file made afresh that no one else may open, and the
+  // password is checked and the program released from that one copy: no one can put another
+  // container in its place in between. A payload file of an earlier run goes first; a file put
+  // under the name after that makes the copy fail rather than be read.
+  files.DeleteFile(payloadPath);
+  std::unique_ptr<Stream> payload;
   {
     const std::unique_ptr<Progress> work = dialog.BeginWork();
-    extracted = ExtractPayload(files, executablePath, payloadPath, work.get());
+    payload = ExtractPayloadToNewFile(files, executablePath, payloadPath, work.get());
   }
-  if (!extracted) {
+  if (!payload) {
     dialog.ShowError(texts::ReleaseFailure(executablePath));
     return;
   }
 
   // One reading of the container serves the password check and the release.
   std::optional<ContainerReader> reader;
-  reader.emplace(files, payloadPath);
+  reader.emplace(*payload);
   std::string password;
   if (!reader->Failed()) DecodePassword(passwordKey, reader->Header().storedPassword, password);
   const std::string releasedProgram =
@@ -57,6 +62,7 @@ void UnlockProgram(Platform platform, Dialog& dialog, const TPasswordKey& passwo
   // try.
   if (reader->Failed() || dialog.PasswordText() != password) {
     reader.reset();
+    payload.reset();
     dialog.ShowError(texts::kWrongPassword);
     dialog.FocusPassword();
     deleteTemporaries();
@@ -65,7 +71,9 @@ void UnlockProgram(Platform platform, Dialog& dialog, const TPasswordKey& passwo
 
   // Only a program counts: a container that releases a document has no program to run. The
   // program is created afresh, so that no earlier file's access rights carry over, and held from
-  // its creation until it has run, so that no one else can change or replace it in between.
+  // its creation until it has run, so that no one else can change or replace it in between. It
+  // carries the protected program's mark of the web, so that the program itself, and what it
+  // asks the system, still see where it came from.
   files.DeleteFile(releasedProgram);
   Release release;
   {
@@ -75,8 +83,13 @@ void UnlockProgram(Platform platform, Dialog& dialog, const TPasswordKey& passwo
   }
   reader.reset();
   std::unique_ptr<Stream> held;
-  if (!release.failed && release.document.empty())
+  if (!release.failed && release.document.empty()) {
+    files.CopyZoneIdentifier(executablePath, releasedProgram);
     held = files.HoldForReading(std::move(release.program), releasedProgram);
+  }
+  // The payload has served once the program is held. Its file stays until the run ends, but no
+  // longer blocks a second start of the same program, which then meets the held program instead.
+  payload.reset();
   if (!held) {
     dialog.ShowError(release.noSpace ? release.failureText
                                      : texts::ExtractionFailure(executablePath));

@@ -8,9 +8,9 @@
 
 namespace selko {
 
-// The OK button in program mode: takes the container out of the module's executable, checks
-// the typed password against it, releases the program, runs it and waits for it, and ends the
-// application. A wrong password, or a container that cannot be read, keeps the dialog for
+// The OK button in program mode: takes the container out of the module's executable into one
+// private copy, checks the typed password against that copy and releases the program from it,
+// runs the program and waits for it, and ends the application. A wrong password, or a container that cannot be read, keeps the dialog for
 // another try.
 void UnlockProgram(Platform platform, Dialog& dialog, const TPasswordKey& passwordKey);
 

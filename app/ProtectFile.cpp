@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "app/Retry.h"
-#include "base/CodePage936Rules.h"
 #include "cipher/PasswordCodec.h"
 #include "formats/Container.h"
 #include "formats/NameRules.h"
@@ -36,7 +35,7 @@ bool ProtectFile(Platform platform, Dialog& dialog, const TPasswordKey& password
                               work.get());
   };
 
-  if (!IsProgramExtension(LowerCased(Extension(path)))) {
+  if (!IsProgramExtension(Extension(path))) {
     if (!writeContainer(path + std::string(kDocumentContainerSuffix))) return false;
     return files.DeleteFile(path);
   }

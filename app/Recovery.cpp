@@ -11,7 +11,7 @@
 #include "app/ReleaseFolder.h"
 #include "app/RunFiles.h"
 #include "app/WriteBack.h"
-#include "base/CodePage936Rules.h"
+#include "base/AsciiText.h"
 #include "base/Error.h"
 #include "base/Texts.h"
 #include "cipher/PasswordCodec.h"
@@ -28,7 +28,7 @@ constexpr size_t kCompareChunk = 1 << 16;
 // Names compare as the system compares them, without regard to case: a file that an editor
 // saved through a temporary file may come back spelled otherwise.
 bool SameName(const std::string& a, const std::string& b) {
-  return LowerCased(a) == LowerCased(b);
+  return AsciiLowerCased(a) == AsciiLowerCased(b);
 }
 
 bool Contains(const std::vector<std::string>& names, const std::string& name) {
@@ -70,7 +70,7 @@ bool CopyToNewFile(FileSystem& files, const std::string& from, const std::string
   try {
     auto source = files.Open(from, OpenMode::Read, ShareMode::Read);
     if (!source) return false;
-    auto sink = files.Open(to, OpenMode::CreateNew, ShareMode::None);
+    auto sink = files.Open(to, OpenMode::CreatePrivate, ShareMode::None);
     if (!sink) return false;
     made = true;
     const int64_t size = source->Size();
@@ -273,7 +273,7 @@ Verdict RunRecovery::WriteBack() {
   {
     const std::unique_ptr<Progress> work = dialog_.BeginWork();
     written = WriteContainerFile(files_, document_, newContainer_, storedPassword, header->name,
-                                 work.get());
+                                 work.get(), ShareMode::None, OpenMode::CreatePrivate);
   }
   const std::optional<ContainerVersion> version =
       written ? ReadContainerVersion(files_, newContainer_) : std::nullopt;
@@ -463,13 +463,19 @@ Verdict Sweep::JudgeRun(const std::string& directory, uint32_t run,
   // Documents of a run without a record file were released before the record was written:
   // there is nothing to recover them into.
   if (!Contains(runNames, RunRecordName(run))) return Verdict::Done;
-  RecordReading reading = ReadRecordFile(platform_.files, directory + RunRecordName(run));
+  // A record that this user's runs may not have written is neither acted on nor deleted, and
+  // neither are the files beside it.
+  const std::string recordPath = directory + RunRecordName(run);
+  if (!IsTrustedRecordFile(platform_.files, PerUserReleaseDirectory(platform_.system), recordPath))
+    return Verdict::Leave;
+  RecordReading reading = ReadRecordFile(platform_.files, recordPath);
   if (reading.outcome == RecordReading::Outcome::Unreadable) return Verdict::Leave;
   // A whole file that is not a record of this module, or one that names a file that is no
   // document of this run, recovers nothing.
   if (reading.outcome == RecordReading::Outcome::NoRecord ||
       !IsRunDocumentName(reading.record.documentName, run))
     return Verdict::Done;
+  if (!NamesOwnPlaces(platform_.files, directory, reading.record)) return Verdict::Leave;
   RunRecovery recovery(platform_, dialog_, passwordKey_, directory, run, std::move(reading.record),
                        runNames);
   const Verdict verdict = recovery.Recover();

@@ -15,7 +15,9 @@ namespace selko {
 
 // Sweeps every folder that releases documents (app/ReleaseFolder.h) of the files of runs that
 // have ended, leaving those of live runs alone; edits found there go back into their containers
-// or are kept, and a notice tells the user where.
+// or are kept, and a notice tells the user where. Only records that IsTrustedRecordFile and
+// NamesOwnPlaces accept are acted on: a run with any other record (every record beside the
+// module among them) is left as it is.
 void SweepReleasedDocuments(Platform platform, Dialog& dialog, const TPasswordKey& passwordKey);
 
 }  // namespace selko

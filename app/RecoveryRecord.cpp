@@ -4,7 +4,9 @@
 #include <span>
 #include <vector>
 
+#include "base/CodePage936Rules.h"
 #include "base/Error.h"
+#include "formats/NameRules.h"
 
 namespace selko {
 namespace {
@@ -103,8 +105,11 @@ bool WriteRecoveryRecord(FileSystem& files, const std::string& path, const Recov
   // reads is always whole: an earlier one, or this one.
   const std::string text = FormatRecoveryRecord(record);
   const std::string written = path + ".new";
+  // A ".new" that an earlier write left is this run's own: it goes, and the record is written
+  // into a file made afresh, which a file or link planted meanwhile makes fail.
+  files.DeleteFile(written);
   try {
-    auto stream = files.Open(written, OpenMode::Create, ShareMode::None);
+    auto stream = files.Open(written, OpenMode::CreatePrivate, ShareMode::None);
     if (!stream) return false;
     stream->Write(text.data(), text.size());
     stream->Flush();
@@ -140,6 +145,19 @@ RecordReading ReadRecordFile(FileSystem& files, const std::string& path) {
   } catch (const Error&) {
     return unreadable;
   }
+}
+
+bool IsTrustedRecordFile(FileSystem& files, const std::string& perUserDirectory,
+                         const std::string& path) {
+  return !perUserDirectory.empty() &&
+         LowerCased(DirectoryOf(path)) == LowerCased(perUserDirectory) &&
+         files.OwnedByCurrentUser(path) && !files.HasZoneIdentifier(path);
+}
+
+bool NamesOwnPlaces(FileSystem& files, const std::string& directory, const RecoveryRecord& record) {
+  if (!files.IsLocalAbsolutePath(record.containerPath)) return false;
+  return record.noticePath.empty() ||
+         LowerCased(DirectoryOf(record.noticePath)) == LowerCased(directory);
 }
 
 std::optional<RecoveryRecord> ReadRecoveryRecord(FileSystem& files, const std::string& path) {

@@ -50,7 +50,8 @@ std::string FormatRecoveryRecord(const RecoveryRecord& record);
 // nullopt for a text that is not a whole record.
 std::optional<RecoveryRecord> ParseRecoveryRecord(std::string_view text);
 
-// Writes the record to `path` and flushes it to the disk; false when that fails.
+// Writes the record to `path` and flushes it to the disk; false when that fails. The record is
+// a file that only the current user may open.
 bool WriteRecoveryRecord(FileSystem& files, const std::string& path, const RecoveryRecord& record);
 // Records in `record` and in the file `path` that the run has written the new container
 // `written`, before it puts that container in place; false when the record could not be written,
@@ -68,6 +69,18 @@ struct RecordReading {
   RecoveryRecord record;
 };
 RecordReading ReadRecordFile(FileSystem& files, const std::string& path);
+// True when a start may act on the record file at `path`: it lies in `perUserDirectory` (the
+// folder that only the user reaches), the user owns it, and it carries no mark of the web. A
+// record anywhere else (beside a downloaded protected program, say) may have been written by
+// anyone, and nothing is done with it.
+bool IsTrustedRecordFile(FileSystem& files, const std::string& perUserDirectory,
+                         const std::string& path);
+// True when `record`, read from a file in `directory`, names only places that a run of this
+// module writes: its container by an absolute path on a local drive (no share, device or
+// relative path, which would make the start reach out to another computer or elsewhere), and
+// the place where edits are kept, when named, in `directory`.
+bool NamesOwnPlaces(FileSystem& files, const std::string& directory, const RecoveryRecord& record);
+
 // The record at `path`; nullopt when it cannot be read or does not parse.
 std::optional<RecoveryRecord> ReadRecoveryRecord(FileSystem& files, const std::string& path);
 

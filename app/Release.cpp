@@ -8,7 +8,7 @@ namespace selko {
 
 Release ReleaseContent(FileSystem& files, ContainerReader& reader, const ReleasePlace& place,
                        Progress* progress) {
-  const std::string extension = Extension(Trimmed(reader.Header().name));
+  const std::string extension = ReleasedExtension(reader.Header().name);
   const bool isProgram = IsProgramExtension(extension);
   const std::string outputPath =
       isProgram ? place.programPath
@@ -23,14 +23,13 @@ Release ReleaseContent(FileSystem& files, ContainerReader& reader, const Release
   if (const std::optional<int64_t> free = files.FreeSpace(outputDirectory);
       free && contentSize > *free)
     return {true, texts::NotEnoughSpace(outputDirectory), {}, nullptr, true};
+  if (!isProgram && place.replacesEarlierDocument) files.DeleteFile(outputPath);
+  // Either is made afresh for the current user alone.
   std::unique_ptr<Stream> output =
-      isProgram ? files.Open(outputPath, OpenMode::CreateNew, ShareMode::Read)
-                : files.Open(outputPath, OpenMode::Create, ShareMode::None);
+      files.Open(outputPath, OpenMode::CreatePrivate, isProgram ? ShareMode::Read : ShareMode::None);
   if (!output) return {true, texts::TargetStreamFailedText(outputPath), {}, nullptr};
   reader.CopyContent(contentSize, *output, progress);
   if (isProgram) return {false, {}, {}, std::move(output)};
-  // The document is on the disk before anyone opens it.
-  output->Flush();
   // The document is on the disk before anyone opens it: a power loss while it is open leaves
   // the released content, not torn bytes, for the next start to judge.
   output->Flush();

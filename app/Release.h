@@ -25,6 +25,10 @@ struct ReleasePlace {
   // Follows the extension in the document's file name: a run that moves the document to its
   // name only once it is whole writes it under a name of its own first.
   std::string documentSuffix;
+  // A document that an earlier reading released under the same name is deleted first, as a
+  // reading of the container replaces the previous one's document; the new file is still made
+  // afresh.
+  bool replacesEarlierDocument = false;
 };
 
 struct Release {
@@ -41,16 +45,18 @@ struct Release {
 };
 
 // Releases the content of the container that `reader` has read the header of. A program is
-// written to a file created afresh, which fails when the program path exists, shared with
-// readers only; a document replaces any file under its name and is shared with no one. An
+// written to a new file that only the current user may open (OpenMode::CreatePrivate), shared
+// with readers only; a document to such a file shared with no one. A file that has the name
+// already (a leftover, a planted file or link) fails the release like an output that cannot be
+// created. An
 // extension that could name another file (see IsSafeFileNameSuffix) is refused like an output
 // that cannot be created, with its failure text. Errors of the content are raised as
 // ContainerReader raises them, the content size below 1 only once the output was created; the
 // output then keeps what was written. A content larger than the free space of the output's
 // volume, as far as the system tells it, is refused before anything is written: a container can
-// declare any size, and its content would fill the disk. A document is flushed to the disk before
-// it is returned. A released document is flushed to the disk (a failure is raised as Stream::Flush
-// raises it). `progress`, when given, is told how far the content has got.
+// declare any size, and its content would fill the disk. A released document is flushed to the
+// disk before it is returned (a failure is raised as Stream::Flush raises it).
+// `progress`, when given, is told how far the content has got.
 Release ReleaseContent(FileSystem& files, ContainerReader& reader, const ReleasePlace& place,
                        Progress* progress = nullptr);
 

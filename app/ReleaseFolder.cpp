@@ -21,12 +21,9 @@ std::string PerUserReleaseDirectory(System& system) {
 }
 
 std::string ChooseReleaseDirectory(Platform platform) {
-  const std::string moduleDirectory = DirectoryOf(platform.system.ExecutablePath());
-  if (platform.files.CreateAccess(moduleDirectory) == DirectoryAccess::Writable)
-    return moduleDirectory;
   const std::string perUser = PerUserReleaseDirectory(platform.system);
   if (perUser.empty() || !platform.files.CreateDirectory(perUser.substr(0, perUser.size() - 1)))
-    return moduleDirectory;
+    return {};
   return perUser;
 }
 

@@ -1,8 +1,9 @@
-// Where a document run releases its file. Beside the module, as always, unless this process
-// cannot create files there itself: a standard user who starts the module from under Program
-// Files is redirected by UAC virtualization into a VirtualStore that the document's application
-// does not see. Such a run releases into a folder of the user's own instead, under the same
-// names.
+// Where a document run releases its file, keeps its recovery record and keeps edits that cannot
+// go back: a folder of the user's own, "<local application data>\Selko\", which only the current
+// user may open. Folders beside the module (made under C:\, shared program folders, FAT media,
+// network shares) may let other users read the plain document, change it, or plant files under
+// the names the module gives its files. Earlier versions released beside the module, where the
+// start-up sweep still removes what they left.
 #pragma once
 
 #include <string>
@@ -16,9 +17,9 @@ namespace selko {
 // when the system names no local application data folder.
 std::string PerUserReleaseDirectory(System& system);
 
-// The module's directory when this process can create files there; otherwise the per-user
-// folder, created when missing. The module's directory as well when the per-user folder cannot
-// be had.
+// The per-user folder, made when missing, only the current user may open it. Empty when the
+// system names no local application data folder or the folder cannot be had: a run then
+// releases nothing rather than fall back to a folder that others may reach.
 std::string ChooseReleaseDirectory(Platform platform);
 
 // Every folder that may hold released files of earlier runs: the module's directory and the

@@ -1,6 +1,6 @@
 #include "app/RunFiles.h"
 
-#include "base/CodePage936Rules.h"
+#include "base/AsciiText.h"
 #include "formats/NameRules.h"
 
 namespace selko {
@@ -37,7 +37,7 @@ std::string WriteBackMarkerName(FileSystem& files, const std::string& containerP
     return "SelkoDecryption.WriteBack.File." + *identity;
   // A marker's name may not hold a backslash: the path goes in as its FNV-1a hash.
   uint64_t hash = 14695981039346656037u;
-  for (unsigned char byte : LowerCased(containerPath)) hash = (hash ^ byte) * 1099511628211u;
+  for (unsigned char byte : AsciiLowerCased(containerPath)) hash = (hash ^ byte) * 1099511628211u;
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string name = "SelkoDecryption.WriteBack.Path.";
   for (int shift = 60; shift >= 0; shift -= 4) name += kDigits[(hash >> shift) & 0xF];
@@ -47,7 +47,8 @@ std::string WriteBackMarkerName(FileSystem& files, const std::string& containerP
 std::optional<uint32_t> RunOfReleasedName(const std::string& name) {
   // The system keeps a name's case as the last writer gave it.
   const std::string prefix = RunNamePrefix();
-  if (LowerCased(name.substr(0, prefix.size())) != LowerCased(prefix)) return std::nullopt;
+  if (AsciiLowerCased(name.substr(0, prefix.size())) != AsciiLowerCased(prefix))
+    return std::nullopt;
   uint64_t id = 0;
   size_t i = prefix.size();
   const size_t digitsStart = i;

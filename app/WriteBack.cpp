@@ -25,11 +25,11 @@ constexpr int kReplacePauseMilliseconds = 100;
 
 enum class Copied { Done, NameTaken, Failed };
 
-// Copies `from` into a new file `to`, flushed; a file that this call did not create is never
-// written or deleted.
+// Copies `from` into a new file `to` that only the current user may open, flushed; a file that
+// this call did not create is never written or deleted.
 Copied CopyToNewFile(FileSystem& files, const std::string& from, const std::string& to) {
   FileError why = FileError::None;
-  std::unique_ptr<Stream> target = files.Open(to, OpenMode::CreateNew, ShareMode::None, why);
+  std::unique_ptr<Stream> target = files.Open(to, OpenMode::CreatePrivate, ShareMode::None, why);
   if (!target) return files.FileExists(to) ? Copied::NameTaken : Copied::Failed;
   bool copied = false;
   try {
@@ -83,7 +83,8 @@ WriteBackResult ProtectAgain(Platform platform, Dialog& dialog, const TPasswordK
   {
     const std::unique_ptr<Progress> work = dialog.BeginWork();
     written = WriteContainerFile(files, releasedDocument, newContainer, storedPassword,
-                                 document.storedName, work.get());
+                                 document.storedName, work.get(), ShareMode::None,
+                                 OpenMode::CreatePrivate);
   }
   if (!written) {
     files.DeleteFile(newContainer);
@@ -135,13 +136,22 @@ Placed PutInPlace(Platform platform, const std::string& newContainer,
     if (replacement != newContainer) files.DeleteFile(replacement);
     return result;
   };
-  if (replacement != newContainer && !files.CopyFile(newContainer, replacement, false))
-    return failed(Placed::Failed);
+  // The replacement lies beside the container, where others may reach: it is made afresh, for
+  // the user alone. Its name is this run's own; what has it (a replacement that an earlier run
+  // of the same number left) is deleted, a link without following it, and a file that takes the
+  // name after that fails the write-back rather than be written through.
+  if (replacement != newContainer) {
+    files.DeleteFile(replacement);
+    if (CopyToNewFile(files, newContainer, replacement) != Copied::Done) return Placed::Failed;
+  }
   // What replaces the container is on the disk, and whole, before the old one goes.
   if (!FlushFile(files, replacement) || !IsCompleteContainer(files, replacement))
     return failed(Placed::Failed);
-  // The new container keeps the old one's mark of the web.
+  // The new container keeps the old one's mark of the web, and grants what the old one granted:
+  // the move that puts it in place keeps the moved file's own access list, not the replaced
+  // one's.
   files.CopyZoneIdentifier(containerPath, replacement);
+  if (!files.CopyAccess(containerPath, replacement)) return failed(Placed::Failed);
   // Only a container that can be read and holds another version has changed. One that another
   // process holds cannot be read or replaced just now: it is tried again for a while, and then
   // the new container is kept.
@@ -208,7 +218,7 @@ Checkpoint CheckpointDocument(Platform platform, const TPasswordKey& passwordKey
     // The editor keeps the document open and may save again at any moment: it is read sharing
     // it, and a document that changed during the reading gives no checkpoint.
     if (WriteContainerFile(files, document.path, newContainer, storedPassword, document.storedName,
-                           nullptr, ShareMode::ReadWrite) &&
+                           nullptr, ShareMode::ReadWrite, OpenMode::CreatePrivate) &&
         files.Stamp(document.path) == before)
       version = ReadContainerVersion(files, newContainer);
   } catch (const Error&) {

@@ -59,7 +59,8 @@ WriteBackResult ProtectAgain(Platform platform, Dialog& dialog, const TPasswordK
 
 // Puts the whole container `newContainer` in place of `containerPath`, through run `run`'s
 // replacement file (ReplacementPath), flushed and read back first, when the container still has
-// `releasedVersion`. The container in place is on the disk when it returns InPlace.
+// `releasedVersion`. The container in place is on the disk when it returns InPlace, and grants
+// what the container granted before. Fails when the replacement's name is taken.
 Placed PutInPlace(Platform platform, const std::string& newContainer,
                   const std::string& containerPath, const ContainerVersion& releasedVersion,
                   uint32_t run);

@@ -13,6 +13,7 @@
 #include "formats/NameRules.h"
 #include "formats/StreamCopy.h"
 #include "formats/ZlibStream.h"
+#include "platform/TextEncoding.h"
 
 namespace selko {
 namespace {
@@ -70,8 +71,16 @@ ContainerReader::ContainerReader(FileSystem& files, const std::string& container
     failureText_ = texts::SourceStreamFailedText(containerPath);
     return;
   }
+  ReadHeader(*container_);
+}
+
+ContainerReader::ContainerReader(Stream& container) {
+  ReadHeader(container);
+}
+
+void ContainerReader::ReadHeader(Stream& container) {
   reader_ =
-      std::make_unique<ZlibReader>(*container_, BufferSizeFor(container_->Size(), kZlibBufferSize));
+      std::make_unique<ZlibReader>(container, BufferSizeFor(container.Size(), kZlibBufferSize));
   if (!reader_->Started()) {
     failureText_ = texts::kCompressedStreamFailedText;
     return;
@@ -107,8 +116,11 @@ void ContainerReader::CopyContent(int64_t size, Stream& output, Progress* progre
 bool WriteContainerFile(FileSystem& files, const std::string& sourcePath,
                         const std::string& containerPath, const std::string& storedPassword,
                         const std::string& storedFileName, Progress* progress,
-                        ShareMode sourceShare) {
-  const std::string& name = storedFileName.empty() ? sourcePath : storedFileName;
+                        ShareMode sourceShare, OpenMode containerMode) {
+  // The stored name is code page 936, whatever the path's characters: one that code page 936
+  // lacks is stored as '?', and the released name, which takes only the extension, still opens.
+  const std::string name =
+      storedFileName.empty() ? CodePage936FromUtf8(sourcePath) : storedFileName;
   constexpr auto kMaxField = static_cast<size_t>(std::numeric_limits<int32_t>::max());
   if (name.size() > kMaxField || storedPassword.size() > kMaxField) return false;
 
@@ -120,7 +132,7 @@ bool WriteContainerFile(FileSystem& files, const std::string& sourcePath,
   int64_t contentSize = source->Size();
   if (contentSize <= 0) return false;
 
-  std::unique_ptr<Stream> container = files.Open(containerPath, OpenMode::Create, ShareMode::None);
+  std::unique_ptr<Stream> container = files.Open(containerPath, containerMode, ShareMode::None);
   if (!container) return false;
   ZlibWriter writer(*container, BufferSizeFor(contentSize, kZlibBufferSize));
   if (!writer.Started()) return false;

@@ -24,7 +24,7 @@ class ZlibReader;
 
 // The header fields before the content size, as the reader found them.
 struct ContainerHeader {
-  // The stored name exactly as stored.
+  // The stored name exactly as stored: code page 936 bytes.
   std::string name;
   // The stored-password text, trimmed and not decoded.
   std::string storedPassword;
@@ -47,6 +47,10 @@ class ContainerReader {
   // texts::kCompressedDataError for damaged data, texts::kContainerHeaderError for a text longer
   // than kMaxContainerTextLength.
   ContainerReader(FileSystem& files, const std::string& containerPath);
+  // Reads the container that begins at the position of `container`, a stream that the caller
+  // holds open for as long as the reader lives; failures after the open are kept and raised as
+  // above.
+  explicit ContainerReader(Stream& container);
   ~ContainerReader();
   ContainerReader(const ContainerReader&) = delete;
   ContainerReader& operator=(const ContainerReader&) = delete;
@@ -69,6 +73,9 @@ class ContainerReader {
   void CopyContent(int64_t size, Stream& output, Progress* progress = nullptr);
 
  private:
+  // Reads the header from `container`, which outlives the reader.
+  void ReadHeader(Stream& container);
+
   std::string failureText_;
   ContainerHeader header_;
   // Declared in this order so that the zlib reader goes before the container under it.
@@ -77,18 +84,22 @@ class ContainerReader {
 };
 
 // Writes a container of the file at `sourcePath` to `containerPath`, storing `storedFileName`
-// as the name, or `sourcePath` when it is empty, and `storedPassword` unchanged. An existing
+// (code page 936) as the name byte for byte, or, when it is empty, `sourcePath` converted to code
+// page 936 ('?' for a character that it lacks), and `storedPassword` unchanged. An existing
 // container is deleted first, even when the call then fails. False, before anything is
 // compressed, for an empty or missing source, a container that cannot be deleted or created, a
 // source that cannot be opened or is empty, and a compressor that cannot start. Errors while
 // compressing, or while the finished container is flushed to the disk, are raised as Error
 // once everything is closed; the partial container stays. `progress`, when given, is told how
 // far the content has got. The source is read sharing it as `sourceShare` says: with no one by
-// default, so that the content cannot change under the reading.
+// default, so that the content cannot change under the reading. The container is created as
+// `containerMode` says: OpenMode::CreatePrivate for a temporary container that only the current
+// user may open, which a file that takes its name after the deletion makes fail.
 bool WriteContainerFile(FileSystem& files, const std::string& sourcePath,
                         const std::string& containerPath, const std::string& storedPassword,
                         const std::string& storedFileName, Progress* progress = nullptr,
-                        ShareMode sourceShare = ShareMode::None);
+                        ShareMode sourceShare = ShareMode::None,
+                        OpenMode containerMode = OpenMode::Create);
 
 // Which version of a container a file holds, judged by its bytes rather than by the clock: its
 // size and the Adler-32 value that ends its zlib stream, the check value of everything it holds.

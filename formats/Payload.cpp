@@ -16,29 +16,30 @@ namespace {
 constexpr std::string_view kTailMarker = "ZuvEncrypt";
 constexpr int64_t kTailSize = 4 + static_cast<int64_t>(kTailMarker.size());
 
-// Writes the container bytes to `partialPath`; false on any failure.
-bool CopyContainerOut(FileSystem& files, const std::string& executablePath,
-                      const std::string& partialPath, Progress* progress) {
+// The running executable, opened and placed at the start of the container behind it, and the
+// container's length; no stream when the tail does not fit the file.
+struct ContainerInExecutable {
+  std::unique_ptr<Stream> executable;
+  int64_t length = 0;
+};
+
+ContainerInExecutable FindContainer(FileSystem& files, const std::string& executablePath) {
   // The system holds the running executable's image open, so others may read and write it.
   std::unique_ptr<Stream> executable =
       files.Open(executablePath, OpenMode::Read, ShareMode::ReadWrite);
-  if (!executable) return false;
+  if (!executable) return {};
 
-  if (executable->Seek(-kTailSize, SeekOrigin::End) < 0) return false;
+  if (executable->Seek(-kTailSize, SeekOrigin::End) < 0) return {};
   std::array<unsigned char, 4> lengthBytes{};
-  if (executable->Read(lengthBytes.data(), lengthBytes.size()) != lengthBytes.size()) return false;
+  if (executable->Read(lengthBytes.data(), lengthBytes.size()) != lengthBytes.size()) return {};
   const auto tailLength = LoadLittleEndian<int32_t>(lengthBytes.data());
-  if (tailLength < 4) return false;
+  if (tailLength < 4) return {};
 
   int64_t fileSize = executable->Size();
   int64_t start = fileSize - (int64_t{tailLength} + 10);
-  if (fileSize < 0 || start < 0) return false;
-  if (executable->Seek(start, SeekOrigin::Begin) != start) return false;
-
-  // Held exclusively, as the payload file is while it is written.
-  std::unique_ptr<Stream> partial = files.Open(partialPath, OpenMode::Create, ShareMode::None);
-  if (!partial) return false;
-  return CopyExactly(*executable, *partial, int64_t{tailLength} - 4, progress);
+  if (fileSize < 0 || start < 0) return {};
+  if (executable->Seek(start, SeekOrigin::Begin) != start) return {};
+  return {std::move(executable), int64_t{tailLength} - 4};
 }
 
 }  // namespace
@@ -48,13 +49,40 @@ bool ExtractPayload(FileSystem& files, const std::string& executablePath,
   std::string partialPath = payloadPath + kPartialPayloadSuffix;
   bool copied = false;
   try {
-    copied = CopyContainerOut(files, executablePath, partialPath, progress);
+    ContainerInExecutable found = FindContainer(files, executablePath);
+    // Held exclusively, as the payload file is while it is written.
+    std::unique_ptr<Stream> partial =
+        found.executable ? files.Open(partialPath, OpenMode::Create, ShareMode::None) : nullptr;
+    copied = partial && CopyExactly(*found.executable, *partial, found.length, progress);
   } catch (const std::exception&) {
     copied = false;
   }
   if (copied && files.ReplaceFile(partialPath, payloadPath)) return true;
   if (files.FileExists(partialPath)) files.DeleteFile(partialPath);
   return false;
+}
+
+std::unique_ptr<Stream> ExtractPayloadToNewFile(FileSystem& files,
+                                                const std::string& executablePath,
+                                                const std::string& payloadPath,
+                                                Progress* progress) {
+  std::unique_ptr<Stream> payload;
+  bool copied = false;
+  try {
+    ContainerInExecutable found = FindContainer(files, executablePath);
+    FileError why = FileError::None;
+    if (found.executable) payload = files.Open(payloadPath, OpenMode::CreatePrivate, ShareMode::None, why);
+    copied = payload && CopyExactly(*found.executable, *payload, found.length, progress) &&
+             payload->Seek(0, SeekOrigin::Begin) == 0;
+  } catch (const std::exception&) {
+    copied = false;
+  }
+  if (copied) return payload;
+  if (payload) {
+    payload.reset();
+    files.DeleteFile(payloadPath);
+  }
+  return nullptr;
 }
 
 bool AppendPayload(FileSystem& files, const std::string& containerPath,

@@ -3,6 +3,7 @@
 // ten bytes "ZuvEncrypt". The reader relies on the length alone, never on the marker.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "formats/Progress.h"
@@ -21,6 +22,16 @@ inline constexpr const char* kPartialPayloadSuffix = ".part";
 // `progress`, when given, is told how far the copy has got.
 bool ExtractPayload(FileSystem& files, const std::string& executablePath,
                     const std::string& payloadPath, Progress* progress = nullptr);
+
+// Copies the container behind `executablePath` as ExtractPayload does, into a new file at
+// `payloadPath` made with OpenMode::CreatePrivate and shared with no one, and returns that
+// file open at its start: the one copy that a caller checks and releases from, which no one can
+// change meanwhile. nullptr on any failure, a file under the name included; a file that the call
+// created is then deleted. Nothing is raised.
+std::unique_ptr<Stream> ExtractPayloadToNewFile(FileSystem& files,
+                                                const std::string& executablePath,
+                                                const std::string& payloadPath,
+                                                Progress* progress = nullptr);
 
 // Appends the container at `containerPath` and the tail to the existing file at `headerPath`.
 // False on any failure, a missing header file included (none is created then); a failure after

@@ -1,6 +1,7 @@
-// libFuzzer target: arbitrary bytes, read as code page 936 text, as the names that the name
-// rules take apart: a stored file name, an extension, a path. Checks the rules against each
-// other: an extension is a suffix that is its own extension; a suffix judged safe keeps
+// libFuzzer target: arbitrary bytes as the names that the name rules take apart: a path (UTF-8),
+// a stored file name (code page 936), an extension. Checks the rules against each other: an
+// extension is a suffix that is its own extension, in either encoding; a stored name's released
+// extension is one that a path of it would have; a suffix judged safe keeps
 // "TmpZuvFile" plus the suffix inside the folder and with that suffix as its extension;
 // lower-casing and trimming are stable and keep the length or a substring, and lower-casing
 // changes only the ASCII capitals outside double-byte characters.
@@ -24,7 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(std::string_view(name).ends_with(extension), "extension is not a suffix of the name");
   Check(selko::Extension(extension) == extension, "an extension has another extension");
 
-  for (const std::string& suffix : {name, extension}) {
+  const std::string storedExtension = selko::CodePage936Extension(name);
+  Check(std::string_view(name).ends_with(storedExtension), "stored extension is not a suffix");
+  Check(selko::CodePage936Extension(storedExtension) == storedExtension,
+        "a stored extension has another extension");
+  const std::string released = selko::ReleasedExtension(name);
+  Check(released.empty() || released[0] == '.', "released extension without its dot");
+
+  for (const std::string& suffix : {name, extension, released}) {
     if (!selko::IsSafeFileNameSuffix(suffix)) continue;
     const std::string released = "C:\\Module\\TmpZuvFile" + suffix;
     Check(selko::DirectoryOf(released) == "C:\\Module\\", "safe suffix leaves the folder");

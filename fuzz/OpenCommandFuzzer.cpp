@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/OpenCommand.h"
-#include "base/CodePage936Rules.h"
+#include "base/AsciiText.h"
 #include "fuzz/FuzzCheck.h"
 
 using selko::fuzz::Check;
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool plain =
       !document.empty() && openCommand.find_first_of("%\"") == std::string::npos &&
       document.find_first_of("%\"") == std::string::npos &&
-      selko::LowerCased(openCommand + " " + document) == openCommand + " " + document;
+      selko::AsciiLowerCased(openCommand + " " + document) == openCommand + " " + document;
   if (plain)
     Check(line == openCommand + " \"" + document + "\"", "plain command not completed as is");
   return 0;

@@ -4,7 +4,9 @@
 // flow runs in native unit tests on real temporary folders. Tests that must see a call, or make
 // one fail, wrap these interfaces in a recording fake.
 //
-// Text is 8-bit ANSI (code page 936) with an explicit length, exactly as the system passes it.
+// Text is UTF-8 (platform/TextEncoding.h): every path, name and command line that the system
+// gives or takes, whatever the system's ANSI code page is. The implementations convert it to and
+// from the system's own encoding; what the formats fix in code page 936 never passes here.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +33,11 @@ enum class OpenMode {
   // A new file, read and write; fails when the name is taken, so that no earlier file's access
   // rights carry over to it.
   CreateNew,
+  // A new file, read and write, that only the current user may open (on Windows an explicit
+  // access list with the one entry of the user, inheriting nothing, and the user as its owner).
+  // Fails when the name is taken, also by a link, which is never followed: a file that someone
+  // else planted under the name makes the step fail.
+  CreatePrivate,
 };
 
 // Whether this process can create files in a directory.
@@ -109,17 +116,37 @@ class FileSystem {
   }
   // Trades `written`, the stream that created `path` sharing it with readers only, for a stream
   // that reads it and still lets others only read it. No one else can delete or rename the file
-  // at any moment of the trade. nullptr, with `written` closed, when the file could not be
-  // opened again or is no longer the file that `written` made.
+  // at any moment of the trade. A file made with OpenMode::CreatePrivate is sealed first: its rights then
+  // let the current user read, run and delete it, but no one write it, so that no one can write
+  // it either in the moment of the trade in which it must share writing. The seal lasts as long
+  // as the stream returned. nullptr, with `written` closed, when the file could not be sealed or
+  // opened again, or is no longer the file that `written` made.
   virtual std::unique_ptr<Stream> HoldForReading(std::unique_ptr<Stream> written,
                                                  const std::string& path) = 0;
   // Gives `to` the mark of the web that `from` carries (its "Zone.Identifier" stream). False
   // when `from` has no mark, the file system keeps no streams, or the copy failed.
   virtual bool CopyZoneIdentifier(const std::string& from, const std::string& to) = 0;
-  // Creates a directory; true when it exists afterwards.
+  // Creates a directory that only the current user may open, and whose files only that user
+  // may open unless they are given rights of their own; true when it exists afterwards. An
+  // existing directory of the user's own is given those rights as well; one of another owner is
+  // left as it is.
   virtual bool CreateDirectory(const std::string& path) = 0;
   // Whether this process can create files in `directory` by the directory's access rights.
   virtual DirectoryAccess CreateAccess(const std::string& directory) = 0;
+  // True when the current user owns the file (on Windows: its owner is the user's account).
+  // False when it does not, or the owner cannot be read.
+  virtual bool OwnedByCurrentUser(const std::string& path) = 0;
+  // True when the file carries a mark of the web (a "Zone.Identifier" stream), or when the
+  // system cannot say that it carries none.
+  virtual bool HasZoneIdentifier(const std::string& path) = 0;
+  // True when `path` names a file on a drive of this computer from its root: on Windows a drive
+  // letter, a colon and a separator, and no other colon; neither a share ("\\server\share"),
+  // nor a device path ("\\?\", "\\.\"), nor a path relative to a folder or a drive.
+  virtual bool IsLocalAbsolutePath(const std::string& path) = 0;
+  // Gives `to` the access rights of `from` (on Windows its access list, inherited entries and
+  // protection included), so that a file that takes `from`'s place grants what `from` granted.
+  // False when they could not be read or given.
+  virtual bool CopyAccess(const std::string& from, const std::string& to) = 0;
   // How many bytes this user may still write on the volume of `directory` (quotas counted);
   // nullopt when the system does not say.
   virtual std::optional<int64_t> FreeSpace(const std::string& directory) = 0;
@@ -134,7 +161,8 @@ namespace selko {
 class VersionInfo {
  public:
   virtual ~VersionInfo() = default;
-  // The bytes of the queried value; nullopt when it is missing.
+  // The bytes of the queried value, a string table's entry as UTF-8 text; nullopt when it is
+  // missing.
   virtual std::optional<std::string> Query(const std::string& subBlock) = 0;
 };
 

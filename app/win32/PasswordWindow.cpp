@@ -2,6 +2,7 @@
 
 #include "base/Texts.h"
 #include "formats/NameRules.h"
+#include "platform/TextEncoding.h"
 #include "platform/win32/MessageWait.h"
 #include "platform/win32/WideText.h"
 #include "resources/ResourceIds.h"
@@ -38,8 +39,7 @@ UINT OwnerStyles(HWND owner) {
 }
 
 void ShowFault(HWND owner, const std::string& text) {
-  MessageBoxW(owner, WideFromCodePage936(text).c_str(),
-              WideFromCodePage936(texts::kApplicationTitle).c_str(),
+  MessageBoxW(owner, WideFromUtf8(text).c_str(), WideFromUtf8(texts::kApplicationTitle).c_str(),
               MB_ICONERROR | MB_OK | OwnerStyles(owner));
 }
 
@@ -68,10 +68,10 @@ PasswordWindow::PasswordWindow(HINSTANCE instance, HWND applicationWindow, Platf
   const int desktopTop = GetSystemMetrics(SM_YVIRTUALSCREEN);
   const int desktopWidth = GetSystemMetrics(SM_CXVIRTUALSCREEN);
   const int desktopHeight = GetSystemMetrics(SM_CYVIRTUALSCREEN);
-  window_ = CreateWindowExW(
-      kExStyle, kWindowClass, WideFromCodePage936(texts::kDialogCaption).c_str(), kStyle,
-      desktopLeft + (desktopWidth - width) / 2, desktopTop + (desktopHeight - height) / 2, width,
-      height, applicationWindow_, nullptr, instance_, this);
+  window_ = CreateWindowExW(kExStyle, kWindowClass, WideFromUtf8(texts::kDialogCaption).c_str(),
+                            kStyle, desktopLeft + (desktopWidth - width) / 2,
+                            desktopTop + (desktopHeight - height) / 2, width, height,
+                            applicationWindow_, nullptr, instance_, this);
   CreateControls();
   SetWindowSubclass(applicationWindow_, ApplicationProc, 0, reinterpret_cast<DWORD_PTR>(this));
   ITaskbarList3* taskbar = nullptr;
@@ -95,7 +95,7 @@ int PasswordWindow::Scaled(int pixels) const {
 void PasswordWindow::CreateControls() {
   auto create = [&](const wchar_t* className, const std::string& text, DWORD style, DWORD exStyle,
                     int id) {
-    return CreateWindowExW(exStyle, className, WideFromCodePage936(text).c_str(),
+    return CreateWindowExW(exStyle, className, WideFromUtf8(text).c_str(),
                            WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, window_,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
   };
@@ -119,7 +119,7 @@ void PasswordWindow::CreateControls() {
   if (dialogIcon_)
     SendMessageW(image1_, STM_SETICON, reinterpret_cast<WPARAM>(dialogIcon_.Get()), 0);
 
-  ApplyFont(WideFromCodePage936(texts::kFontSimSun));
+  ApplyFont(WideFromUtf8(texts::kFontSimSun));
 }
 
 void PasswordWindow::ApplyFont(const std::wstring& faceName) {
@@ -299,24 +299,23 @@ std::string PasswordWindow::PasswordText() {
   std::wstring text(static_cast<size_t>(length) + 1, L'\0');
   length = GetWindowTextW(passwordEdit_, text.data(), length + 1);
   text.resize(static_cast<size_t>(length));
-  return AnsiFromWide(text);
+  // Compared with the stored password, which is code page 936 whatever the system's code page.
+  return CodePage936FromUtf8(Utf8FromWide(text));
 }
 
 void PasswordWindow::ShowError(const std::string& text) {
-  MessageBoxW(window_, WideFromCodePage936(text).c_str(),
-              WideFromCodePage936(texts::kMessageCaption).c_str(),
+  MessageBoxW(window_, WideFromUtf8(text).c_str(), WideFromUtf8(texts::kMessageCaption).c_str(),
               MB_ICONERROR | OwnerStyles(window_));
 }
 
 void PasswordWindow::ShowNotice(const std::string& text) {
-  MessageBoxW(window_, WideFromCodePage936(text).c_str(),
-              WideFromCodePage936(texts::kMessageCaption).c_str(),
+  MessageBoxW(window_, WideFromUtf8(text).c_str(), WideFromUtf8(texts::kMessageCaption).c_str(),
               MB_ICONINFORMATION | MB_OK | OwnerStyles(window_));
 }
 
 bool PasswordWindow::AskWarning(const std::string& text) {
-  return MessageBoxW(window_, WideFromCodePage936(text).c_str(),
-                     WideFromCodePage936(texts::kMessageCaption).c_str(),
+  return MessageBoxW(window_, WideFromUtf8(text).c_str(),
+                     WideFromUtf8(texts::kMessageCaption).c_str(),
                      MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2 | OwnerStyles(window_)) == IDYES;
 }
 
@@ -391,15 +390,16 @@ void PasswordWindow::ProcessMessages() {
 
 // The application starts in the document's folder, as one started from an open command does.
 bool PasswordWindow::OpenWithShellAndWait(const std::string& document) {
-  const std::string folder = DirectoryOf(document);
-  SHELLEXECUTEINFOA execute{};
+  const std::wstring file = WideFromUtf8(document);
+  const std::wstring folder = WideFromUtf8(DirectoryOf(document));
+  SHELLEXECUTEINFOW execute{};
   execute.cbSize = sizeof execute;
   execute.fMask = SEE_MASK_NOCLOSEPROCESS;
   execute.hwnd = window_;
-  execute.lpFile = document.c_str();
+  execute.lpFile = file.c_str();
   execute.lpDirectory = folder.empty() ? nullptr : folder.c_str();
   execute.nShow = SW_SHOWNORMAL;
-  if (!ShellExecuteExA(&execute)) return false;
+  if (!ShellExecuteExW(&execute)) return false;
   const ScopedKernelHandle process(execute.hProcess);
   if (!process) return false;
   WaitHandlingMessages(process.Get(), INFINITE);
@@ -407,7 +407,7 @@ bool PasswordWindow::OpenWithShellAndWait(const std::string& document) {
 }
 
 void PasswordWindow::SetFontName(const std::string& name) {
-  ApplyFont(WideFromCodePage936(name));
+  ApplyFont(WideFromUtf8(name));
 }
 
 }  // namespace selko

@@ -51,7 +51,7 @@ HWND CreateApplicationWindow(HINSTANCE instance) {
   windowClass.hIcon = LoadIconW(instance, IDI_MAIN);
   windowClass.lpszClassName = L"TApplication";
   RegisterClassExW(&windowClass);
-  return CreateWindowExW(0, L"TApplication", WideFromCodePage936(texts::kApplicationTitle).c_str(),
+  return CreateWindowExW(0, L"TApplication", WideFromUtf8(texts::kApplicationTitle).c_str(),
                          WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 0, nullptr,
                          nullptr, instance, nullptr);
 }

@@ -212,35 +212,18 @@ class PosixFileSystem final : public FileSystem {
         flags |= O_RDWR | O_CREAT | O_TRUNC;
         break;
       case OpenMode::CreateNew:
-        flags |= O_RDWR | O_CREAT | O_EXCL;
+      case OpenMode::CreatePrivate:
+        flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
         break;
     }
-    if (path.empty()) {
-      why = FileError::Missing;
-      return nullptr;
-    }
+    // A private file grants its owner alone; the others get what the process's mask leaves.
+    const mode_t permissions = mode == OpenMode::CreatePrivate ? 0600 : 0644;
     // The system refuses to write to a read-only file.
     if (mode != OpenMode::Read && IsReadOnlyFile(path)) {
       why = FileError::AccessDenied;
       return nullptr;
     }
-    // The system refuses to open a folder as a file.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-      why = FileError::AccessDenied;
-      return nullptr;
-    }
-    int fd = ::open(path.c_str(), flags, 0644);
-    if (fd < 0) {
-      why = OpenErrorOf(errno);
-      return nullptr;
-    }
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(fd);
-      why = FileError::Other;
-      return nullptr;
-    }
-    return std::make_unique<PosixStream>(fd, FileId{st.st_dev, st.st_ino});
+    return OpenWith(path, flags, permissions, why);
   }
 
   // Without share modes there is nothing to hold: the file is opened again for reading.
@@ -257,7 +240,9 @@ class PosixFileSystem final : public FileSystem {
     if (path.empty()) return false;
     if (::mkdir(path.c_str(), 0700) == 0) return true;
     struct stat st {};
-    return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (errno != EEXIST || ::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (st.st_uid == ::geteuid()) ::chmod(path.c_str(), 0700);
+    return true;
   }
 
   DirectoryAccess CreateAccess(const std::string& directory) override {
@@ -269,6 +254,53 @@ class PosixFileSystem final : public FileSystem {
     struct statvfs volume {};
     if (::statvfs(directory.c_str(), &volume) != 0) return std::nullopt;
     return static_cast<int64_t>(volume.f_bavail) * static_cast<int64_t>(volume.f_frsize);
+  }
+
+  // The owner of the name itself: a link is judged by whoever made the link.
+  bool OwnedByCurrentUser(const std::string& path) override {
+    struct stat st {};
+    return !path.empty() && ::lstat(path.c_str(), &st) == 0 && st.st_uid == ::geteuid();
+  }
+
+  // POSIX files carry no alternate streams, and so no mark.
+  bool HasZoneIdentifier(const std::string&) override { return false; }
+
+  // "//" may name something else than the root on some systems.
+  bool IsLocalAbsolutePath(const std::string& path) override {
+    return path.size() > 1 && path[0] == '/' && path[1] != '/';
+  }
+
+  // The permission bits stand for the access list.
+  bool CopyAccess(const std::string& from, const std::string& to) override {
+    struct stat st {};
+    return ::stat(from.c_str(), &st) == 0 && ::chmod(to.c_str(), st.st_mode & 07777) == 0;
+  }
+
+ private:
+  // Opens `path` with the open flags `flags`, creating a file with `permissions`.
+  std::unique_ptr<Stream> OpenWith(const std::string& path, int flags, mode_t permissions,
+                                   FileError& why) {
+    if (path.empty()) {
+      why = FileError::Missing;
+      return nullptr;
+    }
+    // The system refuses to open a folder as a file.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      why = FileError::AccessDenied;
+      return nullptr;
+    }
+    int fd = ::open(path.c_str(), flags, permissions);
+    if (fd < 0) {
+      why = OpenErrorOf(errno);
+      return nullptr;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      why = FileError::Other;
+      return nullptr;
+    }
+    return std::make_unique<PosixStream>(fd, FileId{st.st_dev, st.st_ino});
   }
 };
 

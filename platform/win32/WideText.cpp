@@ -1,37 +1,65 @@
 #include "platform/win32/WideText.h"
 
+#include "platform/CharacterCodec.h"
 #include "platform/win32/WindowsSupport.h"
 
 namespace selko {
 namespace {
 
-std::wstring ToWide(UINT codePage, const std::string& text) {
-  if (text.empty()) return {};
-  int length =
-      MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-  return wide;
-}
+constexpr UINT kCodePage936 = 936;
 
 }  // namespace
 
-std::wstring WideFromCodePage936(const std::string& text) {
-  return ToWide(936, text);
-}
-
-std::wstring WideFromAnsi(const std::string& text) {
-  return ToWide(CP_ACP, text);
-}
-
-std::string AnsiFromWide(const std::wstring& text) {
+std::wstring WideFromUtf8(std::string_view text) {
   if (text.empty()) return {};
-  int length = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr,
-                                   0, nullptr, nullptr);
-  std::string ansi(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), ansi.data(), length,
+  const int length =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (length <= 0) return {};
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return wide;
+}
+
+std::string Utf8FromWide(std::wstring_view text) {
+  if (text.empty()) return {};
+  const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return {};
+  std::string utf8(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), length,
                       nullptr, nullptr);
-  return ansi;
+  return utf8;
+}
+
+// One character is at most two UTF-16 units, four bytes of UTF-8 and two bytes of code page 936;
+// the buffers below hold that on the stack.
+bool AppendUtf8OfCodePage936Character(std::string_view character, std::string& out) {
+  wchar_t wide[2];
+  const int units = MultiByteToWideChar(kCodePage936, MB_ERR_INVALID_CHARS, character.data(),
+                                        static_cast<int>(character.size()), wide, 2);
+  if (units <= 0) return false;
+  char utf8[8];
+  const int length =
+      WideCharToMultiByte(CP_UTF8, 0, wide, units, utf8, sizeof utf8, nullptr, nullptr);
+  if (length <= 0) return false;
+  out.append(utf8, static_cast<size_t>(length));
+  return true;
+}
+
+// Without best fit: a character that code page 936 lacks is not replaced by a look-alike that
+// names another file.
+bool AppendCodePage936OfUtf8Character(std::string_view character, std::string& out) {
+  wchar_t wide[2];
+  const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, character.data(),
+                                        static_cast<int>(character.size()), wide, 2);
+  if (units <= 0) return false;
+  char bytes[8];
+  BOOL usedDefault = FALSE;
+  const int length = WideCharToMultiByte(kCodePage936, WC_NO_BEST_FIT_CHARS, wide, units, bytes,
+                                         sizeof bytes, nullptr, &usedDefault);
+  if (length <= 0 || usedDefault) return false;
+  out.append(bytes, static_cast<size_t>(length));
+  return true;
 }
 
 }  // namespace selko

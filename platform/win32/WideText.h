@@ -1,15 +1,13 @@
-// Conversions between the module's 8-bit texts and the system's UTF-16.
+// Conversions between the module's UTF-8 texts and the system's UTF-16: every text that crosses
+// the seam to the system goes through them.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace selko {
 
-// The module's own texts are code page 936 bytes; shown through the wide API they read
-// correctly whatever the system's ANSI code page is.
-std::wstring WideFromCodePage936(const std::string& text);
-// Text that the system gives in UTF-16, in the system's ANSI code page (what the ANSI calls use).
-std::string AnsiFromWide(const std::wstring& text);
-std::wstring WideFromAnsi(const std::string& text);
+std::wstring WideFromUtf8(std::string_view text);
+std::string Utf8FromWide(std::wstring_view text);
 
 }  // namespace selko

@@ -1,5 +1,6 @@
 // The system seam with the real calls: the module's own path and command line, version
-// information, resources and child processes.
+// information, resources and child processes. Texts cross through the Unicode calls, converted
+// between the module's UTF-8 and the system's UTF-16.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -42,12 +43,15 @@ class SystemLibrary {
   ScopedModule module_;
 };
 
+// The version functions' string tables, whose entries are text.
+constexpr char kStringFileInfo[] = "\\StringFileInfo\\";
+
 // version.dll is not imported: the version functions come from the system folder's copy.
 class VersionLibrary {
  public:
-  using SizeFunction = DWORD(WINAPI*)(LPCSTR, LPDWORD);
-  using InfoFunction = BOOL(WINAPI*)(LPCSTR, DWORD, DWORD, LPVOID);
-  using QueryFunction = BOOL(WINAPI*)(LPCVOID, LPCSTR, LPVOID*, PUINT);
+  using SizeFunction = DWORD(WINAPI*)(LPCWSTR, LPDWORD);
+  using InfoFunction = BOOL(WINAPI*)(LPCWSTR, DWORD, DWORD, LPVOID);
+  using QueryFunction = BOOL(WINAPI*)(LPCVOID, LPCWSTR, LPVOID*, PUINT);
 
   bool Usable() const { return size && info && query; }
 
@@ -55,16 +59,16 @@ class VersionLibrary {
   SystemLibrary library_{L"version.dll"};
 
  public:
-  const SizeFunction size = library_.Get<SizeFunction>("GetFileVersionInfoSizeA");
-  const InfoFunction info = library_.Get<InfoFunction>("GetFileVersionInfoA");
-  const QueryFunction query = library_.Get<QueryFunction>("VerQueryValueA");
+  const SizeFunction size = library_.Get<SizeFunction>("GetFileVersionInfoSizeW");
+  const InfoFunction info = library_.Get<InfoFunction>("GetFileVersionInfoW");
+  const QueryFunction query = library_.Get<QueryFunction>("VerQueryValueW");
 };
 
 // ERROR_ELEVATION_REQUIRED, which the MinGW-w64 headers lack: the program's manifest asks for
 // more rights than the module's token has.
 constexpr DWORD kElevationRequired = 740;
 
-// The system's own words for `error`, in the ANSI code page, without the line break behind.
+// The system's own words for `error`, without the line break behind.
 std::string SystemMessage(DWORD error) {
   wchar_t* text = nullptr;
   DWORD length = FormatMessageW(
@@ -76,18 +80,19 @@ std::string SystemMessage(DWORD error) {
          (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' '))
     message.pop_back();
   if (message.empty()) return "Error " + std::to_string(error);
-  return AnsiFromWide(message);
+  return Utf8FromWide(message);
 }
 
 // The entries of PATH that name a folder by its full path ("C:\..." or "\\server\..."), quotes
 // removed.
 std::vector<std::string> AbsolutePathFolders() {
   std::vector<std::string> folders;
-  DWORD size = GetEnvironmentVariableA("PATH", nullptr, 0);
+  DWORD size = GetEnvironmentVariableW(L"PATH", nullptr, 0);
   if (size == 0) return folders;
-  std::string path(size, '\0');
-  size = GetEnvironmentVariableA("PATH", path.data(), size);
-  path.resize(size);
+  std::wstring widePath(size, L'\0');
+  size = GetEnvironmentVariableW(L"PATH", widePath.data(), size);
+  widePath.resize(size < widePath.size() ? size : 0);
+  const std::string path = Utf8FromWide(widePath);
   size_t start = 0;
   while (start <= path.size()) {
     size_t end = path.find(';', start);
@@ -112,13 +117,18 @@ class Win32VersionInfo final : public VersionInfo {
   std::optional<std::string> Query(const std::string& subBlock) override {
     void* value = nullptr;
     UINT length = 0;
-    if (!library_->query(block_.data(), subBlock.c_str(), &value, &length) || !value)
+    if (!library_->query(block_.data(), WideFromUtf8(subBlock).c_str(), &value, &length) || !value)
       return std::nullopt;
-    // String entries count characters including the terminating zero; the translation table
-    // counts bytes. Either way the caller stops at the first zero of a text.
     const char* bytes = static_cast<const char*>(value);
     const char* end = block_.data() + block_.size();
     size_t available = bytes >= block_.data() && bytes < end ? static_cast<size_t>(end - bytes) : 0;
+    // String entries count UTF-16 characters including the terminating zero, and are given as
+    // UTF-8 text; the translation table counts bytes, which are given as they are.
+    if (subBlock.rfind(kStringFileInfo, 0) == 0) {
+      std::wstring text(std::min<size_t>(length, available / sizeof(wchar_t)), L'\0');
+      std::memcpy(text.data(), bytes, text.size() * sizeof(wchar_t));
+      return Utf8FromWide(text);
+    }
     return std::string(bytes, std::min<size_t>(length, available));
   }
 
@@ -131,7 +141,7 @@ class Win32VersionInfo final : public VersionInfo {
 // sessions (another logon, a remote desktop) see them; the system closes the handle, and so
 // ends the marker, when the process ends.
 std::wstring MarkerName(const std::string& name) {
-  return L"Global\\" + std::wstring(name.begin(), name.end());
+  return L"Global\\" + WideFromUtf8(name);
 }
 
 class Win32RunMarker final : public RunMarker {
@@ -150,7 +160,7 @@ BOOL CALLBACK CollectVisibleTitle(HWND window, LPARAM titles) {
   std::wstring title(static_cast<size_t>(length) + 1, L'\0');
   title.resize(
       static_cast<size_t>(GetWindowTextW(window, title.data(), static_cast<int>(title.size()))));
-  reinterpret_cast<std::vector<std::string>*>(titles)->push_back(AnsiFromWide(title));
+  reinterpret_cast<std::vector<std::string>*>(titles)->push_back(Utf8FromWide(title));
   return TRUE;
 }
 
@@ -173,16 +183,16 @@ class Win32System final : public System {
   }
 
   std::string ExecutablePath() override {
-    std::vector<char> buffer(MAX_PATH);
+    std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {
-      DWORD length = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+      DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
       if (length == 0) return {};
-      if (length < buffer.size()) return std::string(buffer.data(), length);
+      if (length < buffer.size()) return Utf8FromWide(std::wstring_view(buffer.data(), length));
       buffer.resize(buffer.size() * 2);
     }
   }
 
-  std::string CommandLine() override { return GetCommandLineA(); }
+  std::string CommandLine() override { return Utf8FromWide(GetCommandLineW()); }
 
   int WindowsMajorVersion() override {
     OSVERSIONINFOA version{};
@@ -195,13 +205,15 @@ class Win32System final : public System {
   }
 
   std::string WindowsDirectory() override {
-    char buffer[261];
-    UINT length = GetWindowsDirectoryA(buffer, sizeof buffer);
-    return length > 0 && length < sizeof buffer ? std::string(buffer, length) : std::string();
+    wchar_t buffer[261];
+    UINT length = GetWindowsDirectoryW(buffer, 261);
+    return length > 0 && length < 261 ? Utf8FromWide(std::wstring_view(buffer, length))
+                                      : std::string();
   }
 
   std::optional<std::string> ReadOwnResource(const std::string& name) override {
-    HRSRC resource = FindResourceA(nullptr, name.c_str(), MAKEINTRESOURCEA(10) /* RT_RCDATA */);
+    HRSRC resource =
+        FindResourceW(nullptr, WideFromUtf8(name).c_str(), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
     if (!resource) return std::nullopt;
     HGLOBAL loaded = LoadResource(nullptr, resource);
     const void* data = loaded ? LockResource(loaded) : nullptr;
@@ -212,11 +224,12 @@ class Win32System final : public System {
   std::unique_ptr<VersionInfo> LoadVersionInfo(const std::string& file) override {
     auto library = std::make_shared<VersionLibrary>();
     if (!library->Usable()) return nullptr;
+    const std::wstring wideFile = WideFromUtf8(file);
     DWORD handle = 0;
-    DWORD size = library->size(file.c_str(), &handle);
+    DWORD size = library->size(wideFile.c_str(), &handle);
     if (size == 0) return nullptr;
     std::vector<char> block(size);
-    if (!library->info(file.c_str(), 0, size, block.data())) return nullptr;
+    if (!library->info(wideFile.c_str(), 0, size, block.data())) return nullptr;
     return std::make_unique<Win32VersionInfo>(std::move(library), std::move(block));
   }
 
@@ -235,16 +248,18 @@ class Win32System final : public System {
 
   ProcessStart StartProcessIn(const std::string& program, const std::string& commandLine,
                               const std::string& currentDirectory, bool wait) override {
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;  // 68 bytes in the 32-bit build
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION process{};
-    std::vector<char> line(commandLine.begin(), commandLine.end());
-    line.push_back('\0');
-    if (!CreateProcessA(program.empty() ? nullptr : program.c_str(), line.data(), nullptr, nullptr,
-                        FALSE, NORMAL_PRIORITY_CLASS | CREATE_NEW_CONSOLE, nullptr,
-                        currentDirectory.empty() ? nullptr : currentDirectory.c_str(), &startup,
+    // CreateProcessW may write into the command line, so it gets a copy of its own.
+    std::wstring line = WideFromUtf8(commandLine);
+    const std::wstring wideProgram = WideFromUtf8(program);
+    const std::wstring wideDirectory = WideFromUtf8(currentDirectory);
+    if (!CreateProcessW(program.empty() ? nullptr : wideProgram.c_str(), line.data(), nullptr,
+                        nullptr, FALSE, NORMAL_PRIORITY_CLASS | CREATE_NEW_CONSOLE, nullptr,
+                        currentDirectory.empty() ? nullptr : wideDirectory.c_str(), &startup,
                         &process)) {
       const DWORD error = GetLastError();
       ProcessStart refused{false, program, SystemMessage(error)};
@@ -262,15 +277,18 @@ class Win32System final : public System {
   // reported by the module with the system's reason.
   ProcessStart StartElevated(const std::string& program, const std::string& parameters,
                              const std::string& currentDirectory, bool wait) override {
-    SHELLEXECUTEINFOA execute{};
+    const std::wstring file = WideFromUtf8(program);
+    const std::wstring wideParameters = WideFromUtf8(parameters);
+    const std::wstring directory = WideFromUtf8(currentDirectory);
+    SHELLEXECUTEINFOW execute{};
     execute.cbSize = sizeof execute;
     execute.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
-    execute.lpVerb = "runas";
-    execute.lpFile = program.c_str();
-    execute.lpParameters = parameters.empty() ? nullptr : parameters.c_str();
-    execute.lpDirectory = currentDirectory.empty() ? nullptr : currentDirectory.c_str();
+    execute.lpVerb = L"runas";
+    execute.lpFile = file.c_str();
+    execute.lpParameters = parameters.empty() ? nullptr : wideParameters.c_str();
+    execute.lpDirectory = currentDirectory.empty() ? nullptr : directory.c_str();
     execute.nShow = SW_SHOWNORMAL;
-    if (!ShellExecuteExA(&execute)) return {false, program, SystemMessage(GetLastError())};
+    if (!ShellExecuteExW(&execute)) return {false, program, SystemMessage(GetLastError())};
     const ScopedKernelHandle processHandle(execute.hProcess);
     if (wait && processHandle) WaitHandlingMessages(processHandle.Get(), INFINITE);
     return {true, program, {}};
@@ -278,12 +296,12 @@ class Win32System final : public System {
 
   // The system expands to at most 32767 characters.
   std::string ExpandEnvironment(const std::string& text) override {
-    std::string expanded(32768, '\0');
-    const DWORD size = ExpandEnvironmentStringsA(text.c_str(), expanded.data(),
+    std::wstring expanded(32768, L'\0');
+    const DWORD size = ExpandEnvironmentStringsW(WideFromUtf8(text).c_str(), expanded.data(),
                                                  static_cast<DWORD>(expanded.size()));
     if (size == 0 || size > expanded.size()) return text;
-    expanded.resize(std::strlen(expanded.c_str()));
-    return expanded;
+    expanded.resize(std::wcslen(expanded.c_str()));
+    return Utf8FromWide(expanded);
   }
 
   // shlwapi is loaded only for this question, from the system folder. The flags and the string
@@ -293,37 +311,40 @@ class Win32System final : public System {
     constexpr DWORD kIgnoreUnknown = 0x400;  // ASSOCF_INIT_IGNOREUNKNOWN
     constexpr DWORD kNoTruncate = 0x20;      // ASSOCF_NOTRUNCATE
     constexpr int kCommand = 1;              // ASSOCSTR_COMMAND
-    using AssocQueryStringFunction = HRESULT(WINAPI*)(DWORD, int, LPCSTR, LPCSTR, LPSTR, DWORD*);
+    using AssocQueryStringFunction =
+        HRESULT(WINAPI*)(DWORD, int, LPCWSTR, LPCWSTR, LPWSTR, DWORD*);
     const SystemLibrary shlwapi(L"shlwapi.dll");
-    auto query = shlwapi.Get<AssocQueryStringFunction>("AssocQueryStringA");
+    auto query = shlwapi.Get<AssocQueryStringFunction>("AssocQueryStringW");
     // A command line is at most 32767 characters long.
-    std::string command(32768, '\0');
+    std::wstring command(32768, L'\0');
     DWORD length = static_cast<DWORD>(command.size());
-    if (!query || query(kIgnoreUnknown | kNoTruncate, kCommand, extension.c_str(), "open",
-                        command.data(), &length) != S_OK)
+    if (!query || query(kIgnoreUnknown | kNoTruncate, kCommand, WideFromUtf8(extension).c_str(),
+                        L"open", command.data(), &length) != S_OK)
       return std::nullopt;
-    command.resize(std::strlen(command.c_str()));
+    command.resize(std::wcslen(command.c_str()));
     if (command.empty()) return std::nullopt;
-    return command;
+    return Utf8FromWide(command);
   }
 
   // The system folder, the Windows folder and the folders of PATH that are given by their full
   // path: a relative entry of PATH (".") would be read against the current folder.
   std::optional<std::string> FindSystemProgram(const std::string& name) override {
-    std::string folders;
-    char buffer[MAX_PATH];
-    UINT length = GetSystemDirectoryA(buffer, MAX_PATH);
+    std::wstring folders;
+    wchar_t buffer[MAX_PATH];
+    UINT length = GetSystemDirectoryW(buffer, MAX_PATH);
     if (length > 0 && length < MAX_PATH) folders.append(buffer, length);
-    length = GetWindowsDirectoryA(buffer, MAX_PATH);
-    if (length > 0 && length < MAX_PATH) folders.append(";").append(buffer, length);
-    for (const std::string& folder : AbsolutePathFolders()) folders.append(";").append(folder);
+    length = GetWindowsDirectoryW(buffer, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) folders.append(L";").append(buffer, length);
+    for (const std::string& folder : AbsolutePathFolders())
+      folders.append(L";").append(WideFromUtf8(folder));
 
-    std::vector<char> found(MAX_PATH);
+    const std::wstring wideName = WideFromUtf8(name);
+    std::wstring found(MAX_PATH, L'\0');
     for (;;) {
-      DWORD size = SearchPathA(folders.c_str(), name.c_str(), ".exe",
+      DWORD size = SearchPathW(folders.c_str(), wideName.c_str(), L".exe",
                                static_cast<DWORD>(found.size()), found.data(), nullptr);
       if (size == 0) return std::nullopt;
-      if (size < found.size()) return std::string(found.data(), size);
+      if (size < found.size()) return Utf8FromWide(std::wstring_view(found.data(), size));
       found.resize(size);
     }
   }
@@ -333,14 +354,14 @@ class Win32System final : public System {
     using AssocIsDangerousFunction = BOOL(WINAPI*)(LPCWSTR);
     const SystemLibrary shlwapi(L"shlwapi.dll");
     auto assocIsDangerous = shlwapi.Get<AssocIsDangerousFunction>("AssocIsDangerous");
-    return assocIsDangerous && assocIsDangerous(WideFromAnsi(extension).c_str());
+    return assocIsDangerous && assocIsDangerous(WideFromUtf8(extension).c_str());
   }
 
   std::string LocalAppDataDirectory() override {
-    char buffer[MAX_PATH];
-    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, buffer)))
+    wchar_t buffer[MAX_PATH];
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, buffer)))
       return {};
-    return buffer;
+    return Utf8FromWide(buffer);
   }
 
   std::vector<std::string> VisibleWindowTitles() override {
@@ -350,11 +371,14 @@ class Win32System final : public System {
   }
 };
 
+// Made before the module's entry runs, without the guard that a function's static would carry:
+// the module has one thread.
+Win32System theWin32System;
+
 }  // namespace
 
 System& NativeSystem() {
-  static Win32System system;
-  return system;
+  return theWin32System;
 }
 
 }  // namespace selko

@@ -1,7 +1,7 @@
 // The unlock of a protected document, driven through the module's windows: the module started
-// with a container releases the document beside itself under a name of its run, opens it with
-// the application associated with its extension (editor.exe, registered by each test), waits
-// until the document is free again, and protects it back into its container.
+// with a container releases the document into the user's own folder under a name of its run, opens
+// it with the application associated with its extension (editor.exe, registered by each test),
+// waits until the document is free again, and protects it back into its container.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -43,6 +43,15 @@ std::wstring EditorCommand(std::wstring_view mode) {
 
 class DocumentUnlockTest : public ::testing::Test {
  protected:
+  // The per-user folder is the prefix's, shared by every test: each begins and ends with it
+  // empty, so that what one test keeps there on purpose is not taken for another's leftover.
+  void SetUp() override { EmptyPerUserFolder(); }
+  void TearDown() override { EmptyPerUserFolder(); }
+  static void EmptyPerUserFolder() {
+    for (const std::wstring& name : FilesMatching(PerUserFolder(), L"*"))
+      DeleteFileW((PerUserFolder() + name).c_str());
+  }
+
   // Writes a document into the module's folder and protects it there; returns the container's
   // path. The container records the document's full path unless `storedName` is given.
   std::wstring MakeContainer(const std::wstring& name, std::string_view content = kOriginal,
@@ -56,9 +65,20 @@ class DocumentUnlockTest : public ::testing::Test {
 
   std::wstring DocumentName() const { return L"Report" + association_.Extension(); }
 
+  // The folder of the user's own where the module releases documents, keeps their records and
+  // the edits that cannot go back: "<local application data>\Selko\".
+  static std::wstring PerUserFolder() {
+    wchar_t localAppData[MAX_PATH];
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT,
+                                localAppData)))
+      return {};
+    return std::wstring(localAppData) + L"\\Selko\\";
+  }
+  static std::wstring PerUser(const std::wstring& name) { return PerUserFolder() + name; }
+
   // The document of the test extension that the run of process `processId` releases.
   std::wstring ReleasedDocument(DWORD processId) const {
-    return module_.PathOf(L"TmpZuvFile." + std::to_wstring(processId) + association_.Extension());
+    return PerUser(L"TmpZuvFile." + std::to_wstring(processId) + association_.Extension());
   }
 
   // Starts the module on the container and confirms the password in its dialog.
@@ -75,17 +95,18 @@ class DocumentUnlockTest : public ::testing::Test {
   // container, no program target, no recovered edits. A module that still runs may be removing
   // them just now.
   void ExpectNothingLeft(const std::wstring& container) const {
-    const std::wstring& folder = module_.Folder().Path();
-    for (const std::wstring_view pattern : {L"TmpZuvFile*", L"*.zuvtmp", L"SelkoRecovered*"}) {
-      WaitUntil([&] { return FilesMatching(folder, pattern).empty(); });
-      EXPECT_EQ(FilesMatching(folder, pattern), std::vector<std::wstring>{})
-          << "left behind: " << Utf8(pattern);
+    for (const std::wstring& folder : {module_.Folder().Path(), PerUserFolder()}) {
+      for (const std::wstring_view pattern : {L"TmpZuvFile*", L"*.zuvtmp", L"SelkoRecovered*"}) {
+        WaitUntil([&] { return FilesMatching(folder, pattern).empty(); });
+        EXPECT_EQ(FilesMatching(folder, pattern), std::vector<std::wstring>{})
+            << "left behind in " << Utf8(folder) << ": " << Utf8(pattern);
+      }
     }
     EXPECT_TRUE(FileGoes(container + L"e"));
   }
 
   // Where a recovery keeps the container that it replaced: beside the released document.
-  std::wstring PreviousVersion() const { return module_.PathOf(L"SelkoRecovered1.zuvec"); }
+  std::wstring PreviousVersion() const { return PerUser(L"SelkoRecovered1.zuvec"); }
   // The notice of a recovery that put the edits into `container`.
   std::string RecoveredNotice(const std::wstring& container) const {
     return "上次打开文档时模块意外结束，您的修改已重新加密保存到“" + Utf8(container) +
@@ -102,8 +123,8 @@ class DocumentUnlockTest : public ::testing::Test {
   void ExpectContainerHolds(const std::wstring& container, const std::string& content) const {
     const auto readBack = ReadContainerBack(container);
     ASSERT_TRUE(readBack.has_value()) << "the container is no longer readable";
-    EXPECT_EQ(readBack->storedName, Ansi(module_.PathOf(DocumentName())));
-    EXPECT_EQ(readBack->password, Ansi(kPassword));
+    EXPECT_EQ(readBack->storedName, CodePage936(module_.PathOf(DocumentName())));
+    EXPECT_EQ(readBack->password, CodePage936(kPassword));
     EXPECT_EQ(readBack->content, content);
   }
 
@@ -192,6 +213,32 @@ TEST_F(DocumentUnlockTest, WrongPasswordKeepsDialogForAnotherAttempt) {
   EnterPassword(dialog_, kPassword);
   EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
   ExpectContainerHolds(container, std::string(kOriginal) + std::string(kAppendedLine));
+}
+
+// A container whose name holds characters that code page 936 lacks (and that no ANSI code page
+// spells whole) is opened and protected again: the module reaches it by its Unicode name, and the
+// stored name, code page 936 with '?' for those characters, goes back into it byte for byte.
+TEST_F(DocumentUnlockTest, NameBeyondTheCodePageGoesBackIntoItsContainer) {
+  association_.Register();
+  association_.SetCommand(L"open", EditorCommand(L"append"));
+  const std::wstring document = L"报告 😀 Ñoño" + association_.Extension();
+  const std::wstring container = MakeContainer(document);
+  ASSERT_TRUE(FileExists(container));
+  const auto stored = ReadContainerBack(container);
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_NE(stored->storedName.find("\xB1\xA8\xB8\xE6 ? ?o?o"), std::string::npos)
+      << "stored name: " << stored->storedName;
+  Process module = StartAndUnlock(container);
+
+  ASSERT_TRUE(log_.WaitForRecords("append")) << "the editor did not run";
+  log_.Release();
+  EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
+  const auto readBack = ReadContainerBack(container);
+  ASSERT_TRUE(readBack.has_value()) << "the container is no longer readable";
+  EXPECT_EQ(readBack->storedName, stored->storedName);
+  EXPECT_EQ(readBack->password, CodePage936(kPassword));
+  EXPECT_EQ(readBack->content, std::string(kOriginal) + std::string(kAppendedLine));
+  ExpectNothingLeft(container);
 }
 
 // A container that holds a program releases no document: the dialog stays.
@@ -334,8 +381,9 @@ TEST_F(DocumentUnlockTest, TwoDocumentsOpenAtOnceEachGoBackIntoTheirOwnContainer
     SCOPED_TRACE(Utf8(container));
     const auto readBack = ReadContainerBack(container);
     ASSERT_TRUE(readBack.has_value());
-    EXPECT_EQ(readBack->storedName,
-              Ansi(container.substr(0, container.size() - std::wstring_view(L".zuvec").size())));
+    EXPECT_EQ(
+        readBack->storedName,
+        CodePage936(container.substr(0, container.size() - std::wstring_view(L".zuvec").size())));
     EXPECT_EQ(readBack->content, content + std::string(kAppendedLine));
     ExpectNothingLeft(container);
   }
@@ -392,12 +440,12 @@ TEST_P(KeptEditsTest, EditsAreKeptAndNamed) {
     lock = ScopedKernelHandle(CreateFileW(container.c_str(), GENERIC_READ, 0, nullptr,
                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(lock) << "cannot lock the container";
-    kept = module_.PathOf(L"SelkoRecovered1.zuvec");
+    kept = PerUser(L"SelkoRecovered1.zuvec");
   } else {
     // A folder in the place of the new container: the document cannot be protected again, and
     // the edited document itself is kept.
     MakeDirectory(released + L".zuvec");
-    kept = module_.PathOf(L"SelkoRecovered1" + association_.Extension());
+    kept = PerUser(L"SelkoRecovered1" + association_.Extension());
   }
   log_.Release();
 
@@ -416,7 +464,7 @@ TEST_P(KeptEditsTest, EditsAreKeptAndNamed) {
     EXPECT_EQ(ReadFileBytes(kept), std::optional<std::string>(edited));
     RemoveDirectoryW((released + L".zuvec").c_str());
   }
-  EXPECT_EQ(FilesMatching(module_.Folder().Path(), L"TmpZuvFile*"), std::vector<std::wstring>{});
+  EXPECT_EQ(FilesMatching(PerUserFolder(), L"TmpZuvFile*"), std::vector<std::wstring>{});
   EXPECT_FALSE(FileExists(container + L"e"));
 }
 
@@ -451,9 +499,9 @@ TEST_F(DocumentUnlockTest, EditsOfAModuleEndedDuringTheEditGoBackAtTheNextStart)
   association_.SetCommand(L"open", EditorCommand(L"append"));
   const std::wstring container = MakeContainer(DocumentName());
   Process module = StartAndUnlock(container);
-  ASSERT_TRUE(log_.WaitForRecords("append")) << "the editor did not run";
+  ASSERT_TRUE(log_.WaitForRecords("appended")) << "the editor did not run";
   const std::wstring record =
-      module_.PathOf(L"TmpZuvFile." + std::to_wstring(module.Id()) + L".recovery.ini");
+      PerUser(L"TmpZuvFile." + std::to_wstring(module.Id()) + L".recovery.ini");
   EXPECT_TRUE(FileExists(record)) << "the run keeps no recovery record";
   module.Kill();
   ASSERT_TRUE(module.WaitForExit().has_value());
@@ -520,7 +568,7 @@ TEST_F(DocumentUnlockTest, TwoRunsOfOneContainerDoNotOverwriteEachOther) {
     }
   }
   ASSERT_TRUE(shown.has_value()) << "neither run said where its edits are";
-  const std::wstring kept = module_.PathOf(L"SelkoRecovered1" + association_.Extension());
+  const std::wstring kept = PerUser(L"SelkoRecovered1" + association_.Extension());
   EXPECT_EQ(shown->caption, kMessageCaption);
   EXPECT_EQ(shown->text, "错误！“" + Utf8(container) +
                              "”在编辑期间已被其他程序更改，您的修改没有写回，已保存在“" +
@@ -542,7 +590,7 @@ TEST_F(DocumentUnlockTest, TwoRunsOfOneContainerDoNotOverwriteEachOther) {
   EXPECT_TRUE((inContainer->content == edits[0] && *inKept == edits[1]) ||
               (inContainer->content == edits[1] && *inKept == edits[0]))
       << "in the container: " << inContainer->content << "kept: " << *inKept;
-  EXPECT_EQ(FilesMatching(module_.Folder().Path(), L"TmpZuvFile*"), std::vector<std::wstring>{});
+  EXPECT_EQ(FilesMatching(PerUserFolder(), L"TmpZuvFile*"), std::vector<std::wstring>{});
 }
 
 // While the editor has the document, the module's windows answer at once, and the hidden
@@ -650,7 +698,7 @@ TEST_P(SessionEndTest, ProtectsAFreeDocumentAndLeavesAHeldOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     SessionEnd, SessionEndTest,
-    ::testing::Values(SessionEndCase{"EditorLetGo", L"append", "append", false},
+    ::testing::Values(SessionEndCase{"EditorLetGo", L"append", "appended", false},
                       SessionEndCase{"DocumentHeldElsewhere", L"handoff", "parent-ended", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -774,7 +822,8 @@ TEST_F(DocumentUnlockTest, ReadOnlyModuleFolderReleasesIntoThePerUserFolder) {
                                std::to_wstring(module.Id()) + association_.Extension();
   EXPECT_TRUE(editorRan) << "the editor did not run";
   EXPECT_TRUE(FileExists(perUser)) << "not released into " << Utf8(perUser);
-  EXPECT_FALSE(FileExists(ReleasedDocument(module.Id())));
+  EXPECT_FALSE(FileExists(
+      module_.PathOf(L"TmpZuvFile." + std::to_wstring(module.Id()) + association_.Extension())));
   log_.Release();
   EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
   EXPECT_TRUE(SetFolderAccess(folder, true));
@@ -872,9 +921,9 @@ TEST_F(DocumentUnlockTest, EditsWhoseRecordIsHeldAtTheNextStartSurviveToALaterSt
   association_.SetCommand(L"open", EditorCommand(L"append"));
   const std::wstring container = MakeContainer(DocumentName());
   Process module = StartAndUnlock(container);
-  ASSERT_TRUE(log_.WaitForRecords("append")) << "the editor did not run";
+  ASSERT_TRUE(log_.WaitForRecords("appended")) << "the editor did not run";
   const std::wstring record =
-      module_.PathOf(L"TmpZuvFile." + std::to_wstring(module.Id()) + L".recovery.ini");
+      PerUser(L"TmpZuvFile." + std::to_wstring(module.Id()) + L".recovery.ini");
   const std::wstring released = ReleasedDocument(module.Id());
   module.Kill();
   ASSERT_TRUE(module.WaitForExit().has_value());
@@ -924,9 +973,8 @@ TEST_F(DocumentUnlockTest, ADamagedContainerLeavesNoPlainFileAfterTheMessage) {
   EXPECT_EQ(Utf8(box->caption), kApplicationTitle);
   EXPECT_EQ(Utf8(box->text), "Stream read error");
   ASSERT_TRUE(DismissMessageBox(box->window));
-  EXPECT_TRUE(WaitUntil([&] {
-    return FilesMatching(module_.Folder().Path(), L"TmpZuvFile*").empty();
-  })) << "a plain part of the document is left";
+  EXPECT_TRUE(WaitUntil([&] { return FilesMatching(PerUserFolder(), L"TmpZuvFile*").empty(); }))
+      << "a plain part of the document is left";
   EXPECT_TRUE(log_.Records().empty()) << "the editor ran";
   module.Kill();
 }

@@ -53,6 +53,15 @@ class ProgramUnlockTest : public ::testing::Test {
     return Process::Start(QuoteArgument(path), module_.Folder().Path());
   }
 
+  // Waits for the dialog of `module`, a protected program just started, and confirms `password`
+  // there; true when the dialog appeared and the released program then ran.
+  bool UnlockAndWaitForTheRun(const Process& module, std::wstring_view password) {
+    HWND dialog = WaitForDialog(module);
+    if (dialog == nullptr) return false;
+    EnterPassword(dialog, password);
+    return log_.WaitForRecords(kRan);
+  }
+
   // The entries of the module's folder, sorted.
   std::vector<std::wstring> FolderEntries() const {
     return Sorted(FilesMatching(module_.Folder().Path(), L"*"));
@@ -298,6 +307,36 @@ TEST_F(ProgramUnlockTest, RunsReleasedBatchProgramUnderItsOwnExtension) {
   EXPECT_EQ(FolderEntries(), entriesBefore);
 }
 
+// While the released program runs, the module holds its file: another process may read it, but
+// not write, delete or rename it, so what runs is what the module checked and released.
+TEST_F(ProgramUnlockTest, ReleasedProgramIsHeldAgainstOtherWritersWhileItRuns) {
+  const std::wstring path = MakeProtectedProgram(L"Run.exe", L"secret");
+  const std::wstring released = module_.PathOf(L"Runzuve");
+  const std::vector<std::wstring> entriesBefore = FolderEntries();
+  Process module = StartProgram(path);
+  ASSERT_TRUE(UnlockAndWaitForTheRun(module, L"secret")) << "the released program did not run";
+  const std::optional<std::string> releasedBytes = ReadFileBytes(released);
+  ASSERT_TRUE(releasedBytes.has_value());
+
+  const DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  {
+    const ScopedKernelHandle writer(CreateFileW(released.c_str(), GENERIC_WRITE, shareAll, nullptr,
+                                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    EXPECT_FALSE(writer) << "another process could open the running program for writing";
+    EXPECT_FALSE(DeleteFileW(released.c_str()));
+    EXPECT_FALSE(MoveFileW(released.c_str(), module_.PathOf(L"moved").c_str()));
+    const ScopedKernelHandle reader(CreateFileW(released.c_str(), GENERIC_READ, shareAll, nullptr,
+                                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    EXPECT_TRUE(reader) << "the running program cannot be read";
+  }
+  EXPECT_EQ(ReadFileBytes(released), releasedBytes);
+
+  log_.Release();
+  EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
+  EXPECT_FALSE(FileExists(released));
+  EXPECT_EQ(FolderEntries(), entriesBefore);
+}
+
 // Two starts of one protected program share its temporary names. While the first one's program
 // runs, the second cannot replace the program in use: it reports the extraction failure,
 // naming itself, and leaves the running program's file alone; the first start still cleans up.
@@ -305,10 +344,7 @@ TEST_F(ProgramUnlockTest, SecondStartWhileProgramRunsReportsExtractionFailure) {
   const std::wstring path = MakeProtectedProgram(L"Run.exe", L"secret");
   const std::vector<std::wstring> entriesBefore = FolderEntries();
   Process first = StartProgram(path);
-  HWND firstDialog = WaitForDialog(first);
-  ASSERT_NE(firstDialog, nullptr) << "the first password dialog did not appear";
-  EnterPassword(firstDialog, L"secret");
-  ASSERT_TRUE(log_.WaitForRecords(kRan)) << "the released program did not run";
+  ASSERT_TRUE(UnlockAndWaitForTheRun(first, L"secret")) << "the first start's program did not run";
 
   Process second = StartProgram(path);
   HWND secondDialog = WaitForDialog(second);
@@ -329,6 +365,37 @@ TEST_F(ProgramUnlockTest, SecondStartWhileProgramRunsReportsExtractionFailure) {
   EXPECT_EQ(first.WaitForExit(), std::optional<DWORD>(0));
   EXPECT_EQ(log_.RecordsOf(kRan).size(), 1u);
   EXPECT_EQ(FolderEntries(), entriesBefore);
+}
+
+// A recovery record beside a protected program may have come with it from anywhere (a download,
+// an archive): the start acts on none of it. Here it names a container of the user's beside it
+// and "edits" that an earlier version's start would have kept under a name of its own, with a
+// notice.
+TEST_F(ProgramUnlockTest, AForgedRecordBesideTheProgramChangesNothing) {
+  const std::wstring program = MakeProtectedProgram(L"Tool.exe", L"secret");
+  const std::wstring document = module_.PathOf(L"Report.txt");
+  WriteFile(document, "the user's report\r\n");
+  ASSERT_TRUE(Protect(module_, document, L"secret"));
+  const std::wstring container = document + L".zuvec";
+  const std::optional<std::string> containerBefore = ReadFileBytes(container);
+  const std::wstring record = module_.PathOf(L"TmpZuvFile.1111.recovery.ini");
+  const std::string recordText =
+      "SelkoDecryption recovery record 3\r\ncontainer=" + Utf8(container) +
+      "\r\nsize=1\r\ncheck=1\r\ndocument=TmpZuvFile.1111.txt\r\n"
+      "written=\r\nkept=0\r\nnotice=\r\n";
+  WriteFile(record, recordText);
+  WriteFile(module_.PathOf(L"TmpZuvFile.1111.txt"), "forged edits\r\n");
+  const std::vector<std::wstring> before = FolderEntries();
+
+  Process process = StartProgram(program);
+  ASSERT_NE(WaitForDialog(process), nullptr) << "the password dialog did not appear";
+  EXPECT_FALSE(FindMessageBox(process.Id()).has_value()) << "the start told of a recovery";
+  EXPECT_EQ(FolderEntries(), before);
+  EXPECT_EQ(ReadFileBytes(record), std::optional<std::string>(recordText));
+  EXPECT_EQ(ReadFileBytes(module_.PathOf(L"TmpZuvFile.1111.txt")),
+            std::optional<std::string>("forged edits\r\n"));
+  EXPECT_EQ(ReadFileBytes(container), containerBefore);
+  process.Kill();
 }
 
 }  // namespace

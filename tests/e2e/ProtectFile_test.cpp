@@ -93,7 +93,7 @@ TEST_P(ProtectFileTest, ProtectsIntoTheLayoutOfItsBranchAndReadsBack) {
 
   const auto readBack = ReadContainerBack(container);
   ASSERT_TRUE(readBack.has_value()) << "no readable container";
-  EXPECT_EQ(readBack->storedName, Ansi(path));
+  EXPECT_EQ(readBack->storedName, CodePage936(path));
   EXPECT_EQ(readBack->password, "pass word");
   EXPECT_EQ(readBack->content, *content);
 }

@@ -60,9 +60,9 @@ TEST(CodeTypes, TheSystemsOwnVerdictCountsToo) {
 TEST(ShownName, DropsControlCharactersAndShortensALongName) {
   const std::string thirty(30, 'a');
   const std::string tail(30, 'z');
-  // 密码 in code page 936, 15 times: 60 bytes, 30 characters of two bytes each.
+  // 密码 in UTF-8, 10 times: 60 bytes, 20 characters of three bytes each.
   std::string chinese;
-  for (int i = 0; i < 15; ++i) chinese += "\xC3\xDC\xC2\xEB";
+  for (int i = 0; i < 10; ++i) chinese += "密码";
   struct Case {
     const char* name;
     std::string storedName, shown;
@@ -72,14 +72,14 @@ TEST(ShownName, DropsControlCharactersAndShortensALongName) {
       {"line breaks", "a.pdf\r\n\r\n\r\n\t.js", "a.pdf.js"},
       {"DEL and escape", "a\x7F\x1B[8m.js", "a[8m.js"},
       {"64 bytes stay whole", std::string(64, 'n'), std::string(64, 'n')},
-      {"65 are shortened", thirty + "12345" + tail, thirty + "\xA1\xAD" + tail},
+      {"65 are shortened", thirty + "12345" + tail, thirty + "…" + tail},
       {"counted after the control characters go", std::string(64, 'n') + "\n\n",
        std::string(64, 'n')},
-      {"double-byte characters", chinese + "12345" + chinese,
-       chinese.substr(0, 30) + "\xA1\xAD" + chinese.substr(30)},
-      // The 31st byte would begin a character that does not fit.
-      {"never half a character", "x" + chinese + std::string(40, 'm'),
-       "x" + chinese.substr(0, 28) + "\xA1\xAD" + std::string(30, 'm')},
+      {"characters of several bytes", chinese + "12345" + chinese,
+       chinese.substr(0, 30) + "…" + chinese.substr(30)},
+      // The character that begins at the 29th byte would not fit.
+      {"never part of a character", "x" + chinese + std::string(40, 'm'),
+       "x" + chinese.substr(0, 27) + "…" + std::string(30, 'm')},
   };
   for (const auto& c : cases) EXPECT_EQ(ShownName(c.storedName), c.shown) << c.name;
 }

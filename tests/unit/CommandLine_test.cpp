@@ -27,9 +27,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FirstArgumentCase{"\"C:\\A B\\m.exe\" \"x y\"z tail", "x yz"},
                       FirstArgumentCase{"m.exe\t relative\\file.zuvec", "relative\\file.zuvec"},
                       FirstArgumentCase{"m.exe \"\"", ""},
-                      // A two-byte character of code page 936 stays whole.
-                      FirstArgumentCase{"m.exe \"C:\\\xC3\xDC\xC2\xEB\\a.zuvec\"",
-                                        "C:\\\xC3\xDC\xC2\xEB\\a.zuvec"}));
+                      // Characters beyond ASCII stay whole.
+                      FirstArgumentCase{"m.exe \"C:\\密码\\a.zuvec\"", "C:\\密码\\a.zuvec"},
+                      FirstArgumentCase{"m.exe \"C:\\Müller & Ñoño\\报告 😀.docx.zuvec\"",
+                                        "C:\\Müller & Ñoño\\报告 😀.docx.zuvec"}));
 
 TEST(ProgramOfCommandLine, ReadsTheProgramAsTheSystemDoes) {
   struct Case {
@@ -45,9 +46,11 @@ TEST(ProgramOfCommandLine, ReadsTheProgramAsTheSystemDoes) {
       {"c:ed.exe x", "c:ed.exe", false},
       {"\"unclosed name", "unclosed name", true},
       {"", "", false},
-      // 程序.exe: the trail byte of 序 (0x5C) is no separator.
-      {"\xB3\xCC\xD0\xF2\\.exe x", "\xB3\xCC\xD0\xF2\\.exe", false},
-      {"\xB3\xCC\xD0\x5C.exe x", "\xB3\xCC\xD0\x5C.exe", true},
+      // No byte of a character beyond ASCII is a separator.
+      {"程序\\.exe x", "程序\\.exe", false},
+      {"程序.exe x", "程序.exe", true},
+      {"\"Ñoño 😀.exe\" x", "Ñoño 😀.exe", true},
+      {"\"E:\\工具\\ed.exe\" x", "E:\\工具\\ed.exe", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ProgramOfCommandLine(c.commandLine), c.program) << c.commandLine;

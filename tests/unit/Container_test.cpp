@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Release.h"
 #include "base/Error.h"
 #include "base/Texts.h"
 #include "formats/NameRules.h"
@@ -126,7 +127,8 @@ TEST_F(ContainerTest, OpensEveryFileExclusively) {
   EXPECT_EQ(files_.opens[0].mode, OpenMode::Read);
   EXPECT_EQ(files_.opens[1].mode, OpenMode::Create);
   EXPECT_EQ(files_.opens[2].mode, OpenMode::Read);
-  EXPECT_EQ(files_.opens[3].mode, OpenMode::Create);
+  // The released document is a new file that only the user may open.
+  EXPECT_EQ(files_.opens[3].mode, OpenMode::CreatePrivate);
   EXPECT_EQ(files_.OpenStreams(), 0);
 }
 
@@ -233,6 +235,26 @@ TEST_F(ContainerTest, TheReaderHoldsTheContainerAloneUntilItGoes) {
   }
   EXPECT_EQ(files_.OpenStreams(), 0);
   EXPECT_EQ(ReadFile("out"), "xyz");
+}
+
+// A caller that holds the container itself hands the reader the stream, which reads from where
+// the stream stands and leaves it open when it goes.
+TEST_F(ContainerTest, ReadsAContainerFromAStreamThatTheCallerHolds) {
+  test::MemoryStream container("prefix" + Compress(Layout("a.exe", " AB ", "xyz"), 0));
+  ASSERT_EQ(container.Seek(6, SeekOrigin::Begin), 6);
+  test::MemoryStream output;
+  {
+    ContainerReader reader(container);
+    ASSERT_FALSE(reader.Failed());
+    EXPECT_EQ(reader.Header().name, "a.exe");
+    EXPECT_EQ(reader.Header().storedPassword, "AB");
+    reader.CopyContent(reader.ReadContentSize(), output);
+  }
+  EXPECT_EQ(output.Bytes(), "xyz");
+  EXPECT_EQ(container.Seek(0, SeekOrigin::Begin), 0);
+
+  test::MemoryStream notCompressed("plain text, no zlib stream");
+  EXPECT_TRUE(ContainerReader(notCompressed).Failed());
 }
 
 TEST_F(ContainerTest, TrimsTheStoredPassword) {
@@ -350,7 +372,11 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"notes.txt ", "TmpZuvFile.txt"}, OutputCase{"archive.exe.txt", "TmpZuvFile.txt"},
         OutputCase{"C:\\old.exe\\readme", "TmpZuvFile"},
         OutputCase{"C:\\Work\\Plan.XLS", "TmpZuvFile.XLS"}, OutputCase{"", "TmpZuvFile"},
-        OutputCase{"\xd5\xfe\xb2\xdf.\xce\xc4\xbc\xfe", "TmpZuvFile.\xce\xc4\xbc\xfe"},
+        // 政策.文件: the stored name is code page 936, the released name UTF-8; 0x80 is the euro
+        // sign of code page 936, and 81 5C a character whose trail byte is a backslash.
+        OutputCase{"\xd5\xfe\xb2\xdf.\xce\xc4\xbc\xfe", "TmpZuvFile.文件"},
+        OutputCase{"a.t\x80x", "TmpZuvFile.t€x"},
+        OutputCase{"a\x81\x5C.b\x81\x5C", "TmpZuvFile.b乗"},
         // Separators end the name's extension, so these cannot leave the folder.
         OutputCase{"a.t/../../x", "TmpZuvFile"}, OutputCase{"a.t\\..\\..\\x", "TmpZuvFile"},
         OutputCase{"a.t:stream", "TmpZuvFile"}));
@@ -366,25 +392,55 @@ TEST_P(ContainerHostileNameTest, RefusesAnExtensionThatCouldNameAnotherFile) {
 
   EXPECT_TRUE(result.failed);
   EXPECT_EQ(result.text,
-            texts::TargetStreamFailedText(InModule("TmpZuvFile") + Extension(Trimmed(storedName))));
+            texts::TargetStreamFailedText(InModule("TmpZuvFile") + ReleasedExtension(storedName)));
   EXPECT_EQ(storedFileName_, storedName);
   EXPECT_EQ(Entries(), (std::set<std::string>{"c.zuvec", "module"}));
-  EXPECT_FALSE(files_.Called("open", InModule("TmpZuvFile") + Extension(Trimmed(storedName))));
+  EXPECT_FALSE(files_.Called("open", InModule("TmpZuvFile") + ReleasedExtension(storedName)));
   EXPECT_EQ(files_.OpenStreams(), 0);
 }
 
-// 0x80 and 0xFF are no characters of code page 936, and 0x81 needs a trail byte from 0x40 to
-// 0xFE: the system would put a substitute of its choice in their place.
+// 0xFF is no character of code page 936, and 0x81 needs a trail byte from 0x40 to 0xFE: they
+// convert to U+FFFD, which the stored name did not mean.
 INSTANTIATE_TEST_SUITE_P(Cases, ContainerHostileNameTest,
                          ::testing::Values("a.txt. .", "a.", "a.t<x", "a.t>x", "a.t\"x", "a.t|x",
                                            "a.t?x", "a.t*", "a.t\x01x", "a.t\x1fx", "a.t\x7f",
-                                           "a.t\x80x", "a.t\xffx", "a.t\x81", "a.t\x81 x"));
+                                           "a.t\xffx", "a.t\x81", "a.t\x81 x"));
 
 TEST_F(ContainerTest, ReplacesAnExistingOutputInsteadOfAppending) {
   WriteFile("module/TmpZuvFile.txt", std::string(10000, 'o'));
   WriteFile("c.zuvec", Compress(Layout("n.txt", "", "new"), 0));
   EXPECT_EQ(Read("c.zuvec", ReadMode::Extract).releasedDocument, InModule("TmpZuvFile.txt"));
   EXPECT_EQ(ReadFile("module/TmpZuvFile.txt"), "new");
+}
+
+// A document run releases under a name of its own, which no file may have: a file or link put
+// there before is neither written through nor replaced.
+TEST_F(ContainerTest, ADocumentIsNotReleasedOverAPlantedFile) {
+  WriteFile("c.zuvec", Compress(Layout("n.txt", "", "new"), 0));
+  WriteFile("planted.txt", "the planter's file");
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "link" : "file");
+    const std::string output = InModule("TmpZuvFile.run.txt");
+    std::filesystem::remove(output);
+    if (link) {
+      std::filesystem::create_symlink(PathOf("planted.txt"), output);
+    } else {
+      WriteFile("module/TmpZuvFile.run.txt", "planted");
+    }
+    ContainerReader reader(files_, PathOf("c.zuvec"));
+    ASSERT_FALSE(reader.Failed());
+    ReleasePlace place;
+    place.programPath = ProgramPath();
+    place.directory = moduleDir_;
+    place.documentName = "TmpZuvFile.run";
+    const Release release = ReleaseContent(files_, reader, place);
+    EXPECT_TRUE(release.failed);
+    EXPECT_EQ(release.failureText, texts::TargetStreamFailedText(output));
+    EXPECT_EQ(ReadFile("planted.txt"), "the planter's file");
+    if (!link) {
+      EXPECT_EQ(ReadFile("module/TmpZuvFile.run.txt"), "planted");
+    }
+  }
 }
 
 TEST_F(ContainerTest, AnOutputThatCannotBeCreatedGivesItsText) {

@@ -29,14 +29,15 @@ class DocumentUnlockTest : public test::ModuleFolderTest {
   void SetUp() override {
     ModuleFolderTest::SetUp();
     container = PathOf("docs/report.doc.zuvec");
-    released = PathOf("module/TmpZuvFile.4242.doc");
+    released = PathOf("appdata/Selko/TmpZuvFile.4242.doc");
     system.commandLine = "m.exe \"" + container + "\"";
     registry.classesRoot = {{".doc", "Word.Document"},
                             {"Word.Document\\shell\\open\\command", "EDITOR.EXE \"%1\""}};
     system.systemPrograms = {{"editor.exe", "C:\\Windows\\system32\\editor.exe"}};
     // The "application" appends a line to the document it was given.
     system.onStart = [this](const std::string&) {
-      WriteFile("module/TmpZuvFile.4242.doc", ReadFile("module/TmpZuvFile.4242.doc") + "edited\n");
+      WriteFile("appdata/Selko/TmpZuvFile.4242.doc",
+                ReadFile("appdata/Selko/TmpZuvFile.4242.doc") + "edited\n");
       return true;
     };
   }
@@ -59,6 +60,7 @@ class DocumentUnlockTest : public test::ModuleFolderTest {
     return test::ReadBack(form, NativeFileSystem(), container);
   }
   std::vector<std::string> ModuleFiles() { return EntriesOf("module"); }
+  std::vector<std::string> PerUserFiles() { return EntriesOf("appdata/Selko"); }
 
   std::string container, released;
 };
@@ -72,7 +74,8 @@ TEST_F(DocumentUnlockTest, TheEditedDocumentGoesBackIntoItsContainer) {
   std::string folder = Dir();
   std::transform(folder.begin(), folder.end(), folder.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  EXPECT_EQ(system.started[0].first, "editor.exe \"" + folder + "module/tmpzuvfile.4242.doc\"");
+  EXPECT_EQ(system.started[0].first,
+            "editor.exe \"" + folder + "appdata/selko/tmpzuvfile.4242.doc\"");
   EXPECT_TRUE(system.started[0].second);
   test::ContainerContents back = Read();
   EXPECT_EQ(back.name, "C:\\Work\\report.doc");
@@ -84,14 +87,46 @@ TEST_F(DocumentUnlockTest, TheEditedDocumentGoesBackIntoItsContainer) {
   EXPECT_EQ(dialog.events.back(), "terminate");
 }
 
+// The stored name is code page 936 and goes back into the container byte for byte, whatever
+// its bytes: characters whose trail byte is a backslash, the '?' that stands for a character
+// code page 936 lacks, bytes that are no character. Only its extension names the released file.
+TEST_F(DocumentUnlockTest, TheStoredNameGoesBackByteForByte) {
+  const std::string storedNames[] = {
+      // C:\报告\Müller & ?o?o\报告 ?.doc
+      "C:\\\xB1\xA8\xB8\xE6\\M\xA8\xB9ller & ?o?o\\\xB1\xA8\xB8\xE6 ?.doc",
+      "C:\\d\x81\x5C\\r\x81\x5C.doc",
+      "\xFF\x80\x81 report .doc ",
+  };
+  for (const std::string& storedName : storedNames) {
+    Protect(storedName, "pw");
+    Unlock("pw");
+    const test::ContainerContents back = Read();
+    EXPECT_EQ(back.name, storedName);
+    EXPECT_EQ(back.content, "original\nedited\n") << back.name;
+  }
+}
+
+// A container whose path holds characters that code page 936 lacks is reached by that path, and
+// the messages name it exactly.
+TEST_F(DocumentUnlockTest, AContainerInAFolderOfAnyNameGoesBackIntoItself) {
+  std::filesystem::create_directories(test::PathOfUtf8(PathOf("Müller & Ñoño 😀")));
+  container = PathOf("Müller & Ñoño 😀/报告 😀 한글.doc.zuvec");
+  system.commandLine = "m.exe \"" + container + "\"";
+  Protect("report.doc", "pw");
+  Unlock("pw");
+  EXPECT_TRUE(dialog.errors.empty());
+  EXPECT_EQ(Read().content, "original\nedited\n");
+  EXPECT_EQ(EntriesOf("Müller & Ñoño 😀"), std::vector<std::string>{"报告 😀 한글.doc.zuvec"});
+}
+
 TEST_F(DocumentUnlockTest, AnotherLiveRunsDocumentIsNeitherSweptNorTaken) {
   // Another run of the module has released its own document of the same extension.
-  WriteFile("module/TmpZuvFile.1111.doc", "the other run's document");
+  WriteFile("appdata/Selko/TmpZuvFile.1111.doc", "the other run's document");
   system.heldMarkers.insert("SelkoDecryption.TmpZuvFile.1111");
   Protect("report.doc", "pw");
   Unlock("pw");
   EXPECT_EQ(Read().content, "original\nedited\n");
-  EXPECT_EQ(ReadFile("module/TmpZuvFile.1111.doc"), "the other run's document");
+  EXPECT_EQ(ReadFile("appdata/Selko/TmpZuvFile.1111.doc"), "the other run's document");
   // This run's marker ends with the run.
   EXPECT_EQ(system.heldMarkers, std::set<std::string>{"SelkoDecryption.TmpZuvFile.1111"});
 }
@@ -135,7 +170,8 @@ TEST_F(DocumentUnlockTest, OneReadingOfTheContainerServesThePasswordAndTheReleas
   size_t opensBeforeTheApplication = 0;
   system.onStart = [&](const std::string&) {
     opensBeforeTheApplication = files.opens.size();
-    WriteFile("module/TmpZuvFile.4242.doc", ReadFile("module/TmpZuvFile.4242.doc") + "edited\n");
+    WriteFile("appdata/Selko/TmpZuvFile.4242.doc",
+              ReadFile("appdata/Selko/TmpZuvFile.4242.doc") + "edited\n");
     return true;
   };
   Unlock("pw");
@@ -187,7 +223,8 @@ TEST_F(DocumentUnlockTest, WithoutAnOpenCommandTheShellOpensItAndItIsProtectedAf
   registry.classesRoot.clear();
   Protect("report.doc", "pw");
   dialog.dialogOpenHook = [this] {
-    WriteFile("module/TmpZuvFile.4242.doc", ReadFile("module/TmpZuvFile.4242.doc") + "by shell\n");
+    WriteFile("appdata/Selko/TmpZuvFile.4242.doc",
+              ReadFile("appdata/Selko/TmpZuvFile.4242.doc") + "by shell\n");
   };
   Unlock("pw");
   EXPECT_EQ(dialog.shellOpened, std::vector<std::string>{released});
@@ -201,8 +238,8 @@ TEST_F(DocumentUnlockTest, AShellWithoutProcessLetsTheUserSayWhenTheDocumentIsDo
   dialog.shellGivesProcess = false;
   Protect("report.doc", "pw");
   dialog.onNotice = [this] {
-    EXPECT_TRUE(Exists("module/TmpZuvFile.4242.doc"));
-    WriteFile("module/TmpZuvFile.4242.doc", "edited while the notice was up\n");
+    EXPECT_TRUE(Exists("appdata/Selko/TmpZuvFile.4242.doc"));
+    WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "edited while the notice was up\n");
   };
   Unlock("pw");
   EXPECT_EQ(dialog.notices, std::vector<std::string>{texts::kShellOpenedNotice});
@@ -222,7 +259,7 @@ TEST_F(DocumentUnlockTest, ADocumentStillHeldByAnotherProcessIsWaitedFor) {
   files.onOpen = [&](const std::string& path) {
     if (path == released && files.heldByOthers.count(path) && ++looks == 3) {
       files.heldByOthers.erase(path);
-      WriteFile("module/TmpZuvFile.4242.doc", "saved late\n");
+      WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "saved late\n");
     }
   };
   Unlock("pw");
@@ -235,7 +272,7 @@ TEST_F(DocumentUnlockTest, ADocumentStillHeldByAnotherProcessIsWaitedFor) {
 TEST_F(DocumentUnlockTest, AnEmptiedDocumentLeavesTheContainerAsItWas) {
   Protect("report.doc", "pw");
   system.onStart = [this](const std::string&) {
-    WriteFile("module/TmpZuvFile.4242.doc", "");
+    WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "");
     return true;
   };
   Unlock("pw");
@@ -248,17 +285,18 @@ TEST_F(DocumentUnlockTest, WhenProtectingAgainFailsTheEditsAreKeptAndNamed) {
   Protect("report.doc", "pw");
   // A file in the new container's place that cannot be deleted makes the container write fail.
   system.onStart = [this](const std::string&) {
-    WriteFile("module/TmpZuvFile.4242.doc", ReadFile("module/TmpZuvFile.4242.doc") + "edited\n");
-    WriteFile("module/TmpZuvFile.4242.doc.zuvec", "held");
-    files.heldByOthers.insert(PathOf("module/TmpZuvFile.4242.doc.zuvec"));
+    WriteFile("appdata/Selko/TmpZuvFile.4242.doc",
+              ReadFile("appdata/Selko/TmpZuvFile.4242.doc") + "edited\n");
+    WriteFile("appdata/Selko/TmpZuvFile.4242.doc.zuvec", "held");
+    files.heldByOthers.insert(PathOf("appdata/Selko/TmpZuvFile.4242.doc.zuvec"));
     return true;
   };
   Unlock("pw");
-  const std::string kept = PathOf("module/SelkoRecovered1.doc");
+  const std::string kept = PathOf("appdata/Selko/SelkoRecovered1.doc");
   ASSERT_EQ(dialog.errors.size(), 1u);
   EXPECT_EQ(dialog.errors[0], texts::EditsKept(kept));
-  EXPECT_EQ(ReadFile("module/SelkoRecovered1.doc"), "original\nedited\n");
-  EXPECT_FALSE(Exists("module/TmpZuvFile.4242.doc"));
+  EXPECT_EQ(ReadFile("appdata/Selko/SelkoRecovered1.doc"), "original\nedited\n");
+  EXPECT_FALSE(Exists("appdata/Selko/TmpZuvFile.4242.doc"));
   EXPECT_EQ(Read().content, "original\n");  // the old container is untouched
 }
 
@@ -266,19 +304,20 @@ TEST_F(DocumentUnlockTest, WhenTheCopyBackFailsTheNewContainerIsKeptAndNamed) {
   Protect("report.doc", "pw");
   // The record is in place before the application starts; the replace of the container fails.
   system.onStart = [this](const std::string&) {
-    WriteFile("module/TmpZuvFile.4242.doc", ReadFile("module/TmpZuvFile.4242.doc") + "edited\n");
+    WriteFile("appdata/Selko/TmpZuvFile.4242.doc",
+              ReadFile("appdata/Selko/TmpZuvFile.4242.doc") + "edited\n");
     files.failing.insert("replace");
     return true;
   };
   Unlock("pw");
-  const std::string kept = PathOf("module/SelkoRecovered1.zuvec");
+  const std::string kept = PathOf("appdata/Selko/SelkoRecovered1.zuvec");
   ASSERT_EQ(dialog.errors.size(), 1u);
   EXPECT_EQ(dialog.errors[0], texts::EditsKept(kept));
-  EXPECT_TRUE(Exists("module/SelkoRecovered1.zuvec"));
+  EXPECT_TRUE(Exists("appdata/Selko/SelkoRecovered1.zuvec"));
   EXPECT_FALSE(Exists("docs/report.doc.zuvec.4242.zuvtmp"));
   EXPECT_EQ(Read().content, "original\n");
   // The kept container opens like any other.
-  std::filesystem::rename(PathOf("module/SelkoRecovered1.zuvec"), container);
+  std::filesystem::rename(PathOf("appdata/Selko/SelkoRecovered1.zuvec"), container);
   EXPECT_EQ(Read().content, "original\nedited\n");
 }
 
@@ -295,12 +334,12 @@ TEST_F(DocumentUnlockTest, AFaultAfterTheDialogIsHiddenIsShownAndEndsTheModule) 
 
 TEST_F(DocumentUnlockTest, AWriteErrorWhileProtectingAgainKeepsTheEdits) {
   Protect("report.doc", "pw");
-  files.writeLimit[PathOf("module/TmpZuvFile.4242.doc.zuvec")] = 10;
+  files.writeLimit[PathOf("appdata/Selko/TmpZuvFile.4242.doc.zuvec")] = 10;
   Unlock("pw");
   ASSERT_EQ(dialog.faults.size(), 1u);
   EXPECT_EQ(dialog.faults[0], texts::kStreamWriteError);
   ASSERT_EQ(dialog.errors.size(), 1u);
-  EXPECT_EQ(ReadFile("module/SelkoRecovered1.doc"), "original\nedited\n");
+  EXPECT_EQ(ReadFile("appdata/Selko/SelkoRecovered1.doc"), "original\nedited\n");
   EXPECT_EQ(Read().content, "original\n");
   EXPECT_EQ(dialog.events.back(), "terminate");
 }
@@ -341,7 +380,7 @@ TEST_P(SessionEndTest, ProtectsAFreeDocumentAndLeavesAHeldOne) {
   TPasswordForm form = MakeForm();
   const std::string waitPoint = GetParam().waitPoint;
   auto endSession = [&] {
-    WriteFile("module/TmpZuvFile.4242.doc", "original\nedited\n");
+    WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "original\nedited\n");
     if (GetParam().held) {
       files.heldByOthers.insert(released);
     } else {
@@ -379,7 +418,7 @@ TEST_P(SessionEndTest, ProtectsAFreeDocumentAndLeavesAHeldOne) {
   if (GetParam().held) {
     EXPECT_EQ(dialog.works.size(), 1u) << "the document was protected";
     EXPECT_EQ(Read().content, "original\n");
-    EXPECT_EQ(ReadFile("module/TmpZuvFile.4242.doc"), "original\nedited\n");
+    EXPECT_EQ(ReadFile("appdata/Selko/TmpZuvFile.4242.doc"), "original\nedited\n");
   } else {
     EXPECT_EQ(dialog.works.size(), 2u) << "not protected exactly once";
     EXPECT_EQ(Read().content, "original\nedited\n");
@@ -442,8 +481,9 @@ TEST_F(DocumentUnlockTest, TheRunRecordsWhatRecoveryNeedsWhileTheDocumentIsOpen)
   ASSERT_TRUE(version.has_value());
   std::optional<RecoveryRecord> seen;
   system.onStart = [&](const std::string&) {
-    seen = ReadRecoveryRecord(NativeFileSystem(), PathOf("module/TmpZuvFile.4242.recovery.ini"));
-    WriteFile("module/TmpZuvFile.4242.doc", "edited\n");
+    seen = ReadRecoveryRecord(NativeFileSystem(),
+                              PathOf("appdata/Selko/TmpZuvFile.4242.recovery.ini"));
+    WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "edited\n");
     return true;
   };
   Unlock("pw");
@@ -475,17 +515,17 @@ TEST_F(DocumentUnlockTest, TheWriteBackIsFlushedAndReadBackBeforeTheContainerIsR
 TEST_F(DocumentUnlockTest, AContainerChangedSinceTheReleaseIsNotOverwritten) {
   Protect("report.doc", "pw");
   system.onStart = [this](const std::string&) {
-    WriteFile("module/TmpZuvFile.4242.doc", "this run's edits\n");
+    WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "this run's edits\n");
     Protect("report.doc", "pw", "the other run's edits\n");
     return true;
   };
   Unlock("pw");
-  const std::string kept = PathOf("module/SelkoRecovered1.doc");
+  const std::string kept = PathOf("appdata/Selko/SelkoRecovered1.doc");
   EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::ContainerChanged(container, kept)});
-  EXPECT_EQ(ReadFile("module/SelkoRecovered1.doc"), "this run's edits\n");
+  EXPECT_EQ(ReadFile("appdata/Selko/SelkoRecovered1.doc"), "this run's edits\n");
   EXPECT_EQ(Read().content, "the other run's edits\n");
-  EXPECT_EQ(ModuleFiles(),
-            (std::vector<std::string>{"SelkoDecryption.exe", "SelkoRecovered1.doc"}));
+  EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
+  EXPECT_EQ(PerUserFiles(), std::vector<std::string>{"SelkoRecovered1.doc"});
   EXPECT_FALSE(Exists("docs/report.doc.zuvec.4242.zuvtmp"));
 }
 
@@ -497,7 +537,7 @@ TEST_F(DocumentUnlockTest, AnApplicationThatEndsAtOnceLeavesTheDocumentToTheUser
   system.onStart = [](const std::string&) { return true; };
   dialog.onNotice = [this] {
     EXPECT_FALSE(files.Called("replace", container + ".4242.zuvtmp"));
-    WriteFile("module/TmpZuvFile.4242.doc", "saved after the editor ended\n");
+    WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "saved after the editor ended\n");
   };
   Unlock("pw");
   EXPECT_EQ(dialog.notices, std::vector<std::string>{texts::kShellOpenedNotice});
@@ -516,7 +556,7 @@ TEST_F(DocumentUnlockTest, NoNoticeWhenTheApplicationRanAWhileOrChangedTheDocume
     dialog = test::FakeDialog();
     system.processRunsMilliseconds = c.runs;
     system.onStart = [&](const std::string&) {
-      if (c.changes) WriteFile("module/TmpZuvFile.4242.doc", "quick edit\n");
+      if (c.changes) WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "quick edit\n");
       return true;
     };
     Unlock("pw");
@@ -531,8 +571,8 @@ TEST_F(DocumentUnlockTest, NoNoticeWhenTheApplicationRanAWhileOrChangedTheDocume
 // save is in the container before the next one (and the recovery record knows its version),
 // and the last one when the editor has closed the document.
 TEST_F(DocumentUnlockTest, AnEditorAlreadyRunningGetsEverySaveIntoTheContainer) {
-  const std::string owner = PathOf("module/~$pZuvFile.4242.doc");
-  const std::string record = PathOf("module/TmpZuvFile.4242.recovery.ini");
+  const std::string owner = PathOf("appdata/Selko/~$pZuvFile.4242.doc");
+  const std::string record = PathOf("appdata/Selko/TmpZuvFile.4242.recovery.ini");
   for (const std::string sign : {"held", "title", "owner file"}) {
     SCOPED_TRACE(sign);
     Protect("report.doc", "pw");
@@ -545,7 +585,7 @@ TEST_F(DocumentUnlockTest, AnEditorAlreadyRunningGetsEverySaveIntoTheContainer) 
         system.windowTitles = shown ? std::vector<std::string>{"TmpZuvFile.4242.doc - Writer"}
                                     : std::vector<std::string>{};
       } else if (shown) {
-        WriteFile("module/~$pZuvFile.4242.doc", "owner");
+        WriteFile("appdata/Selko/~$pZuvFile.4242.doc", "owner");
       } else {
         std::filesystem::remove(owner);
       }
@@ -570,7 +610,7 @@ TEST_F(DocumentUnlockTest, AnEditorAlreadyRunningGetsEverySaveIntoTheContainer) 
           if (sign == "held") files.sharedByOthers.erase(released);
           std::filesystem::remove(released);
         } else {
-          WriteFile("module/TmpZuvFile.4242.doc", "save " + std::to_string(++saves) + "\n");
+          WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "save " + std::to_string(++saves) + "\n");
           if (sign == "held") files.sharedByOthers.insert(released);
         }
         nameFree = !nameFree;
@@ -604,11 +644,11 @@ TEST_F(DocumentUnlockTest, ASaveAfterTheWriteBackIsProtectedAsWell) {
   bool savedLate = false;
   dialog.onNotice = [&] {
     noticed = true;
-    WriteFile("module/TmpZuvFile.4242.doc", "saved\n");
+    WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "saved\n");
   };
   system.onPause = [&] {
-    if (noticed && !savedLate && !Exists("module/TmpZuvFile.4242.doc")) {
-      WriteFile("module/TmpZuvFile.4242.doc", "saved once more on closing\n");
+    if (noticed && !savedLate && !Exists("appdata/Selko/TmpZuvFile.4242.doc")) {
+      WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "saved once more on closing\n");
       savedLate = true;
     }
   };
@@ -645,15 +685,15 @@ TEST_F(DocumentUnlockTest, AnUnchangedDocumentLeavesItsContainerUntouched) {
 TEST_F(DocumentUnlockTest, TheWaitEndsOnARefusalOtherThanASharingViolation) {
   Protect("report.doc", "pw");
   system.onStart = [this](const std::string&) {
-    WriteFile("module/TmpZuvFile.4242.doc", "edited\n");
+    WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "edited\n");
     files.denied.insert(released);
     return true;
   };
   Unlock("pw");
   EXPECT_EQ(system.pauses, std::vector<int>{});
-  const std::string kept = PathOf("module/SelkoRecovered1.doc");
+  const std::string kept = PathOf("appdata/Selko/SelkoRecovered1.doc");
   EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::EditsKept(kept)});
-  EXPECT_EQ(ReadFile("module/SelkoRecovered1.doc"), "edited\n");
+  EXPECT_EQ(ReadFile("appdata/Selko/SelkoRecovered1.doc"), "edited\n");
   EXPECT_EQ(Read().content, "original\n");
 }
 
@@ -667,8 +707,10 @@ TEST_F(DocumentUnlockTest, EveryFailedWriteBackKeepsTheEditsWhereTheMessageSays)
     std::string keptName;  // in the module's folder
     bool keptIsContainer;
   } cases[] = {
-      {"the copy beside the container fails", [&] { files.failing = {"copy"}; },
+      {"the copy beside the container fails", [&] { files.writeLimit[replacement] = 10; },
        "SelkoRecovered1.zuvec", true},
+      {"the container's access list cannot be given to the copy",
+       [&] { files.failing = {"rights"}; }, "SelkoRecovered1.zuvec", true},
       {"the copy beside the container cannot be flushed",
        [&] {
          files.onOpen = [&](const std::string& path) {
@@ -689,20 +731,22 @@ TEST_F(DocumentUnlockTest, EveryFailedWriteBackKeepsTheEditsWhereTheMessageSays)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove_all(PathOf("module/SelkoRecovered1.zuvec"));
+    std::filesystem::remove_all(PathOf("appdata/Selko/SelkoRecovered1.zuvec"));
     Protect("report.doc", "pw");
     files.failing.clear();
     files.readLimit.clear();
+    files.writeLimit.clear();
     files.onOpen = nullptr;
     dialog = test::FakeDialog();
     // The obstacles meet the write-back, once the record is in place.
     system.onStart = [&](const std::string&) {
-      WriteFile("module/TmpZuvFile.4242.doc", ReadFile("module/TmpZuvFile.4242.doc") + "edited\n");
+      WriteFile("appdata/Selko/TmpZuvFile.4242.doc",
+                ReadFile("appdata/Selko/TmpZuvFile.4242.doc") + "edited\n");
       c.obstacle();
       return true;
     };
     Unlock("pw");
-    const std::string kept = PathOf("module/" + c.keptName);
+    const std::string kept = PathOf("appdata/Selko/" + c.keptName);
     EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::EditsKept(kept)});
     EXPECT_EQ(Read().content, "original\n");   // the old container, whole
     std::filesystem::rename(kept, container);  // the kept one opens like any other
@@ -716,13 +760,19 @@ TEST_F(DocumentUnlockTest, EveryFailedWriteBackKeepsTheEditsWhereTheMessageSays)
 // says so, and later starts leave both alone.
 TEST_F(DocumentUnlockTest, EditsThatNothingCanMoveStayAndAreNeverSwept) {
   Protect("report.doc", "pw");
-  files.failing = {"copy", "rename"};
-  files.denied = {PathOf("module/SelkoRecovered1.zuvec"), PathOf("module/SelkoRecovered1.doc")};
+  // The obstacles meet the write-back, once the document is released.
+  const auto edit = system.onStart;
+  system.onStart = [&](const std::string& line) {
+    files.failing = {"rights", "rename"};
+    return edit(line);
+  };
+  files.denied = {PathOf("appdata/Selko/SelkoRecovered1.zuvec"),
+                  PathOf("appdata/Selko/SelkoRecovered1.doc")};
   Unlock("pw");
   EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::EditsKept(released)});
-  EXPECT_EQ(ReadFile("module/TmpZuvFile.4242.doc"), "original\nedited\n");
+  EXPECT_EQ(ReadFile("appdata/Selko/TmpZuvFile.4242.doc"), "original\nedited\n");
   const auto record =
-      ReadRecoveryRecord(NativeFileSystem(), PathOf("module/TmpZuvFile.4242.recovery.ini"));
+      ReadRecoveryRecord(NativeFileSystem(), PathOf("appdata/Selko/TmpZuvFile.4242.recovery.ini"));
   ASSERT_TRUE(record.has_value());
   EXPECT_TRUE(record->editsKeptInDocument);
 
@@ -731,15 +781,15 @@ TEST_F(DocumentUnlockTest, EditsThatNothingCanMoveStayAndAreNeverSwept) {
   files.denied.clear();
   dialog = test::FakeDialog();
   system.onStart = [this](const std::string&) {
-    WriteFile("module/TmpZuvFile.4243.doc", "another run\n");
+    WriteFile("appdata/Selko/TmpZuvFile.4243.doc", "another run\n");
     return true;
   };
   Unlock("pw");
   EXPECT_EQ(dialog.notices, std::vector<std::string>{});
-  EXPECT_EQ(ReadFile("module/TmpZuvFile.4242.doc"), "original\nedited\n");
+  EXPECT_EQ(ReadFile("appdata/Selko/TmpZuvFile.4242.doc"), "original\nedited\n");
   EXPECT_EQ(Read().content, "another run\n");
-  EXPECT_EQ(ModuleFiles(), (std::vector<std::string>{"SelkoDecryption.exe", "TmpZuvFile.4242.doc",
-                                                     "TmpZuvFile.4242.recovery.ini"}));
+  EXPECT_EQ(PerUserFiles(),
+            (std::vector<std::string>{"TmpZuvFile.4242.doc", "TmpZuvFile.4242.recovery.ini"}));
 }
 
 }  // namespace
@@ -753,7 +803,7 @@ namespace {
 TEST_F(DocumentUnlockTest, TwoRunsOfOneContainerWriteBackOneAfterTheOther) {
   Protect("report.doc", "pw");
   system.onStart = [this](const std::string&) {
-    WriteFile("module/TmpZuvFile.4242.doc", "this run's edits\n");
+    WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "this run's edits\n");
     system.heldMarkers.insert(WriteBackMarkerName(NativeFileSystem(), container));
     return true;
   };
@@ -764,10 +814,10 @@ TEST_F(DocumentUnlockTest, TwoRunsOfOneContainerWriteBackOneAfterTheOther) {
   };
   Unlock("pw");
   EXPECT_EQ(system.pauses, std::vector<int>{100});
-  const std::string kept = PathOf("module/SelkoRecovered1.doc");
+  const std::string kept = PathOf("appdata/Selko/SelkoRecovered1.doc");
   EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::ContainerChanged(container, kept)});
   EXPECT_EQ(Read().content, "the other run's edits\n");
-  EXPECT_EQ(ReadFile("module/SelkoRecovered1.doc"), "this run's edits\n");
+  EXPECT_EQ(ReadFile("appdata/Selko/SelkoRecovered1.doc"), "this run's edits\n");
 }
 
 TEST_F(DocumentUnlockTest, AWriteBackThatNeverGetsItsTurnKeepsTheEdits) {
@@ -775,7 +825,7 @@ TEST_F(DocumentUnlockTest, AWriteBackThatNeverGetsItsTurnKeepsTheEdits) {
   system.heldMarkers.insert(WriteBackMarkerName(NativeFileSystem(), container));
   Unlock("pw");
   EXPECT_EQ(system.pauses.size(), 99u);
-  const std::string kept = PathOf("module/SelkoRecovered1.zuvec");
+  const std::string kept = PathOf("appdata/Selko/SelkoRecovered1.zuvec");
   EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::EditsKept(kept)});
   EXPECT_EQ(Read().content, "original\n");
 }
@@ -788,7 +838,7 @@ TEST_F(DocumentUnlockTest, TheContainersMarkOfTheWebIsOnTheDocumentBeforeItOpens
   std::string markWhileOpen;
   system.onStart = [&](const std::string&) {
     markWhileOpen = files.zoneMarks[released];
-    WriteFile("module/TmpZuvFile.4242.doc", "edited\n");
+    WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "edited\n");
     return true;
   };
   Unlock("pw");
@@ -821,9 +871,9 @@ TEST_F(DocumentUnlockTest, AScriptIsOpenedOnlyWhenTheUserSaysYes) {
   registry.classesRoot[".js"] = "JSFile";
   registry.classesRoot["JSFile\\shell\\open\\command"] = "wscript.exe \"%1\"";
   system.systemPrograms["wscript.exe"] = "C:\\Windows\\system32\\wscript.exe";
-  released = PathOf("module/TmpZuvFile.4242.js");
+  released = PathOf("appdata/Selko/TmpZuvFile.4242.js");
   system.onStart = [this](const std::string&) {
-    WriteFile("module/TmpZuvFile.4242.js", "edited();\n");
+    WriteFile("appdata/Selko/TmpZuvFile.4242.js", "edited();\n");
     return true;
   };
   for (bool yes : {false, true}) {
@@ -837,7 +887,7 @@ TEST_F(DocumentUnlockTest, AScriptIsOpenedOnlyWhenTheUserSaysYes) {
     Unlock("pw");
     ASSERT_EQ(dialog.warnings.size(), 1u);
     EXPECT_EQ(dialog.warnings[0], texts::RunsCodeQuestion("invoice.js", ".js"));
-    EXPECT_FALSE(Exists("module/TmpZuvFile.4242.js"));
+    EXPECT_FALSE(Exists("appdata/Selko/TmpZuvFile.4242.js"));
     EXPECT_EQ(dialog.events.back(), "terminate");
     if (yes) {
       ASSERT_EQ(system.started.size(), 1u);
@@ -918,8 +968,8 @@ TEST_F(DocumentUnlockTest, AnApplicationThatDoesNotStartIsReportedAndNothingIsPr
     dialog.typed = "pw";
     TPasswordForm form = MakeForm();
     dialog.onError = [&](const std::string&) {
-      recordWhenReported = Exists("module/" + RunRecordName(4242));
-      WriteFile("module/TmpZuvFile.4242.doc", "original\nedited\n");
+      recordWhenReported = Exists("appdata/Selko/" + RunRecordName(4242));
+      WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "original\nedited\n");
       form.EndSession();
     };
     form.FormShow();
@@ -930,8 +980,8 @@ TEST_F(DocumentUnlockTest, AnApplicationThatDoesNotStartIsReportedAndNothingIsPr
     EXPECT_EQ(ReadFile("docs/report.doc.zuvec"), before);
     EXPECT_FALSE(files.Called("open", released + ".zuvec"));
     EXPECT_TRUE(recordWhenReported);
-    EXPECT_FALSE(Exists("module/TmpZuvFile.4242.doc"));
-    EXPECT_FALSE(Exists("module/" + RunRecordName(4242)));
+    EXPECT_FALSE(Exists("appdata/Selko/TmpZuvFile.4242.doc"));
+    EXPECT_FALSE(Exists("appdata/Selko/" + RunRecordName(4242)));
     EXPECT_EQ(dialog.events, (std::vector<std::string>{"work", "worked", "hide", "error",
                                                        "terminate", "process", "terminate"}));
   }
@@ -950,7 +1000,7 @@ TEST_F(DocumentUnlockTest, TheApplicationIsTheOneItsVariablesNameAndStartsInTheD
   EXPECT_EQ(system.started[0].first,
             "\"c:\\program files\\windows nt\\accessories\\wordpad.exe\" \"" +
                 LowerCased(released) + "\"");
-  EXPECT_EQ(system.startedDirectories, std::vector<std::string>{PathOf("module/")});
+  EXPECT_EQ(system.startedDirectories, std::vector<std::string>{PathOf("appdata/Selko/")});
   EXPECT_EQ(Read().content, "original\nedited\n");
 }
 
@@ -977,7 +1027,7 @@ TEST_F(DocumentUnlockTest, AnApplicationThatNeedsElevationIsStartedElevatedAndWa
   EXPECT_EQ(system.elevatedStarts,
             (std::vector<test::FakeSystem::ElevatedStart>{{"c:\\admin\\editor.exe",
                                                            "/edit \"" + LowerCased(released) + "\"",
-                                                           PathOf("module/"), true}}));
+                                                           PathOf("appdata/Selko/"), true}}));
   EXPECT_EQ(Read().content, "original\nedited\n");
 }
 
@@ -986,16 +1036,16 @@ TEST_F(DocumentUnlockTest, AnApplicationThatNeedsElevationIsStartedElevatedAndWa
 TEST_F(DocumentUnlockTest, AContentLargerThanTheFreeSpaceIsRefusedBeforeAnythingIsWritten) {
   Protect("report.doc", "pw");
   const std::string before = ReadFile("docs/report.doc.zuvec");
-  files.freeSpace[PathOf("module/")] = 5;
+  files.freeSpace[PathOf("appdata/Selko/")] = 5;
   Unlock("pw");
-  EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::NotEnoughSpace(PathOf("module/"))});
+  EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::NotEnoughSpace(PathOf("appdata/Selko/"))});
   EXPECT_EQ(dialog.events, (std::vector<std::string>{"work", "worked", "error", "focus"}));
   EXPECT_FALSE(files.Called("open", released + ".releasing"));
   EXPECT_TRUE(system.started.empty());
   EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
   EXPECT_EQ(ReadFile("docs/report.doc.zuvec"), before);
   // A content that fits is released.
-  files.freeSpace[PathOf("module/")] = 9;
+  files.freeSpace[PathOf("appdata/Selko/")] = 9;
   dialog = test::FakeDialog();
   Unlock("pw");
   EXPECT_TRUE(dialog.errors.empty());
@@ -1005,10 +1055,10 @@ TEST_F(DocumentUnlockTest, AContentLargerThanTheFreeSpaceIsRefusedBeforeAnything
   EXPECT_EQ(Read().content, "original\nedited\n");
 }
 
-TEST_F(DocumentUnlockTest, UnderVirtualizationTheDocumentIsReleasedIntoThePerUserFolder) {
-  std::filesystem::create_directory(PathOf("appdata"));
-  system.localAppData = PathOf("appdata");
-  files.directoryAccess[PathOf("module/")] = DirectoryAccess::Virtualized;
+// Also where the module's folder lets this process create files: others may reach it.
+TEST_F(DocumentUnlockTest, TheDocumentIsReleasedIntoThePerUserFolderAndOnlyThere) {
+  std::filesystem::remove_all(PathOf("appdata/Selko"));
+  files.directoryAccess[PathOf("module/")] = DirectoryAccess::Writable;
   // The per-user folder as the module names it, relative to the test's folder.
   const std::string perUser =
       PerUserReleaseDirectory(system).substr(Dir().size()) + "TmpZuvFile.4242.doc";
@@ -1026,6 +1076,25 @@ TEST_F(DocumentUnlockTest, UnderVirtualizationTheDocumentIsReleasedIntoThePerUse
   EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
 }
 
+// Without a folder of the user's own the document is not released into one that others may
+// reach: the user is told, and the dialog stays.
+TEST_F(DocumentUnlockTest, WithoutAPerUserFolderNothingIsReleased) {
+  Protect("report.doc", "pw");
+  for (const std::string& localAppData : {std::string(), PathOf("missing/deeper")}) {
+    SCOPED_TRACE(localAppData);
+    system.localAppData = localAppData;
+    dialog = test::FakeDialog();
+    Unlock("pw");
+    EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::kNoPrivateFolder});
+    EXPECT_EQ(dialog.events, (std::vector<std::string>{"error", "focus"}));
+    EXPECT_TRUE(system.started.empty());
+    EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
+    EXPECT_EQ(PerUserFiles(), std::vector<std::string>{});
+    system.localAppData = PathOf("appdata");
+    EXPECT_EQ(Read().content, "original\n");
+  }
+}
+
 }  // namespace
 }  // namespace selko
 
@@ -1041,7 +1110,7 @@ long CallIndex(const test::FakeFileSystem& files, const std::string& call) {
 // cannot be read, opens nothing: the user is told, nothing released is left, and the container
 // stays as it was.
 TEST_F(DocumentUnlockTest, NoDocumentIsOpenedWithoutARecoveryRecord) {
-  const std::string recordWritten = PathOf("module/TmpZuvFile.4242.recovery.ini.new");
+  const std::string recordWritten = PathOf("appdata/Selko/TmpZuvFile.4242.recovery.ini.new");
   struct Case {
     const char* what;
     std::function<void()> obstacle;
@@ -1083,7 +1152,7 @@ TEST_F(DocumentUnlockTest, NoDocumentIsOpenedWithoutARecoveryRecord) {
 
 TEST_F(DocumentUnlockTest, ARecordThatFailsAtFirstIsWrittenOnTheNextTry) {
   Protect("report.doc", "pw");
-  const std::string recordWritten = PathOf("module/TmpZuvFile.4242.recovery.ini.new");
+  const std::string recordWritten = PathOf("appdata/Selko/TmpZuvFile.4242.recovery.ini.new");
   files.denied = {recordWritten};
   system.onPause = [&] { files.denied.clear(); };
   Unlock("pw");
@@ -1096,8 +1165,8 @@ TEST_F(DocumentUnlockTest, ARecordThatFailsAtFirstIsWrittenOnTheNextTry) {
 // only once it is whole and on the disk.
 TEST_F(DocumentUnlockTest, TheRecordIsWrittenBeforeTheDocumentIsReleased) {
   Protect("report.doc", "pw");
-  const std::string record = "replace " + PathOf("module/TmpZuvFile.4242.recovery.ini.new") + " " +
-                             PathOf("module/TmpZuvFile.4242.recovery.ini");
+  const std::string record = "replace " + PathOf("appdata/Selko/TmpZuvFile.4242.recovery.ini.new") +
+                             " " + PathOf("appdata/Selko/TmpZuvFile.4242.recovery.ini");
   const std::string releasing = released + ".releasing";
   std::vector<std::string> callsWhenOpened;
   system.onStart = [&](const std::string&) {
@@ -1113,9 +1182,9 @@ TEST_F(DocumentUnlockTest, TheRecordIsWrittenBeforeTheDocumentIsReleased) {
   ASSERT_LT(at(record), end);
   EXPECT_LT(at(record), at("open " + releasing));
   EXPECT_LT(at("open " + releasing), at("flush " + releasing));
-  EXPECT_LT(at("flush " + releasing), at("replace " + releasing + " " + released));
+  EXPECT_LT(at("flush " + releasing), at("rename " + releasing + " " + released));
   // The move to the document's name is on the disk before the application opens it.
-  EXPECT_LT(at("replace " + releasing + " " + released), at("flush " + released));
+  EXPECT_LT(at("rename " + releasing + " " + released), at("flush " + released));
   EXPECT_LT(at("flush " + released), end);
 }
 
@@ -1221,23 +1290,23 @@ TEST_F(DocumentUnlockTest, AnUnchangedDocumentLeavesTheContainerUntouched) {
 TEST_F(DocumentUnlockTest, KeptEditsGoToTheNextNumberAndAnEarlierKeptFileIsUntouched) {
   for (const bool moves : {true, false}) {
     SCOPED_TRACE(moves ? "moved" : "copied");
-    std::filesystem::remove_all(PathOf("module/SelkoRecovered2.doc"));
-    WriteFile("module/SelkoRecovered1.doc", "edits kept by an earlier run\n");
+    std::filesystem::remove_all(PathOf("appdata/Selko/SelkoRecovered2.doc"));
+    WriteFile("appdata/Selko/SelkoRecovered1.doc", "edits kept by an earlier run\n");
     Protect("report.doc", "pw");
     dialog = test::FakeDialog();
     files.failing.clear();
     system.onStart = [&](const std::string&) {
-      WriteFile("module/TmpZuvFile.4242.doc", "this run's edits\n");
+      WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "this run's edits\n");
       Protect("report.doc", "pw", "the other run's edits\n");
       if (!moves) files.failing = {"rename"};
       return true;
     };
     Unlock("pw");
-    const std::string kept = PathOf("module/SelkoRecovered2.doc");
+    const std::string kept = PathOf("appdata/Selko/SelkoRecovered2.doc");
     EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::ContainerChanged(container, kept)});
-    EXPECT_EQ(ReadFile("module/SelkoRecovered2.doc"), "this run's edits\n");
-    EXPECT_EQ(ReadFile("module/SelkoRecovered1.doc"), "edits kept by an earlier run\n");
-    EXPECT_FALSE(files.Called("delete", PathOf("module/SelkoRecovered1.doc")));
+    EXPECT_EQ(ReadFile("appdata/Selko/SelkoRecovered2.doc"), "this run's edits\n");
+    EXPECT_EQ(ReadFile("appdata/Selko/SelkoRecovered1.doc"), "edits kept by an earlier run\n");
+    EXPECT_FALSE(files.Called("delete", PathOf("appdata/Selko/SelkoRecovered1.doc")));
     // What holds the edits is on the disk before the document goes.
     EXPECT_LT(CallIndex(files, "flush " + kept), CallIndex(files, "delete " + released));
   }
@@ -1255,7 +1324,7 @@ TEST_F(DocumentUnlockTest, TheReplacedContainerIsOnTheDiskBeforeAnythingIsDelete
       files.calls.begin();
   ASSERT_LT(flushed, static_cast<long>(files.calls.size()));
   for (const std::string& deleted :
-       {released, released + ".zuvec", PathOf("module/TmpZuvFile.4242.recovery.ini")})
+       {released, released + ".zuvec", PathOf("appdata/Selko/TmpZuvFile.4242.recovery.ini")})
     EXPECT_LT(flushed, CallIndex(files, "delete " + deleted)) << deleted;
   EXPECT_EQ(Read().content, "original\nedited\n");
 }
@@ -1283,8 +1352,8 @@ TEST_F(DocumentUnlockTest, AWriteBackThroughAnotherPathToTheContainerWaitsItsTur
       WriteBackMarkerName(NativeFileSystem(), PathOf("share/report.doc.zuvec")));
   Unlock("pw");
   EXPECT_EQ(system.pauses.size(), 99u);
-  EXPECT_EQ(dialog.errors,
-            std::vector<std::string>{texts::EditsKept(PathOf("module/SelkoRecovered1.zuvec"))});
+  EXPECT_EQ(dialog.errors, std::vector<std::string>{
+                               texts::EditsKept(PathOf("appdata/Selko/SelkoRecovered1.zuvec"))});
   EXPECT_EQ(Read().content, "original\n");
 }
 
@@ -1300,7 +1369,7 @@ TEST_F(DocumentUnlockTest, AnApplicationThatHandsTheDocumentToAHolderGetsNoNotic
   // The holder saves and lets go of the document during the first pause.
   system.onPause = [&] {
     if (!files.heldByOthers.erase(released)) return;
-    WriteFile("module/TmpZuvFile.4242.doc", "saved by the holder\n");
+    WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "saved by the holder\n");
   };
   Unlock("pw");
   EXPECT_EQ(dialog.notices, std::vector<std::string>{});

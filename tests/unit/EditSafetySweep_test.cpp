@@ -38,6 +38,7 @@ using test::OpKind;
 using test::PowerLoss;
 
 constexpr char kModule[] = "C:\\module\\SelkoDecryption.exe";
+constexpr char kLocalAppData[] = "C:\\Users\\li\\AppData\\Local";
 constexpr char kContainer[] = "C:\\docs\\report.doc.zuvec";
 constexpr char kPassword[] = "pw";
 // Both versions of the document carry this mark, so that any file holding the text of either, or
@@ -57,8 +58,10 @@ const std::pair<const char*, const char*> kBystanders[] = {
     {kModule, "MZ the module itself"},
     {"C:\\docs\\notes.txt", "the user's own notes"},
     {"C:\\docs\\report.doc", "an unprotected file of the same name"},
-    {"C:\\module\\SelkoRecovered1.doc", "edits that an earlier run kept, as it told the user"},
-    {"C:\\module\\selkorecovered2.ZUVEC", "a container that an earlier run kept"},
+    {"C:\\Users\\li\\AppData\\Local\\Selko\\SelkoRecovered1.doc",
+     "edits that an earlier run kept, as it told the user"},
+    {"C:\\Users\\li\\AppData\\Local\\Selko\\selkorecovered2.ZUVEC",
+     "a container that an earlier run kept"},
     {"C:\\module\\readme.txt", "installed beside the module"},
 };
 
@@ -83,7 +86,10 @@ constexpr PowerLoss kEnds[] = {PowerLoss::None, PowerLoss::Truncated, PowerLoss:
 const Disk& SeededDisk() {
   static const Disk seeded = [] {
     Disk disk;
-    for (const char* folder : {"C:", "C:\\docs", "C:\\module"}) disk.AddDirectory(folder);
+    for (const char* folder :
+         {"C:", "C:\\docs", "C:\\module", "C:\\Users", "C:\\Users\\li", "C:\\Users\\li\\AppData",
+          kLocalAppData, "C:\\Users\\li\\AppData\\Local\\Selko"})
+      disk.AddDirectory(folder);
     for (const auto& [path, bytes] : kBystanders) disk.Put(path, bytes);
     test::Process seeding(disk, kOnlooker, {});
     test::SweepFileSystem files(disk, seeding);
@@ -211,6 +217,7 @@ std::vector<OpKind> RunModule(Story& story, uint32_t id, std::optional<Editor> e
   test::SweepFileSystem files(story.disk, process);
   test::FakeSystem fake;
   fake.executablePath = kModule;
+  fake.localAppData = kLocalAppData;
   fake.commandLine = editor ? std::string("m.exe \"") + kContainer + "\"" : "m.exe";
   fake.systemPrograms = {{"editor.exe", "C:\\Windows\\system32\\editor.exe"}};
   test::SweepSystem system(fake, story.disk, process);

@@ -147,6 +147,44 @@ TEST_F(FileSystemTest, OpenSaysWhyItFailed) {
   }
 }
 
+TEST_F(FileSystemTest, APrivateFileIsNewAndReadsWhatWasWritten) {
+  FileError why = FileError::Other;
+  auto made = files_.Open(PathOf("private"), OpenMode::CreatePrivate, ShareMode::Read, why);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(why, FileError::None);
+  made->Write("bytes", 5);
+  EXPECT_EQ(made->Seek(0, SeekOrigin::Begin), 0);
+  EXPECT_EQ(ReadAll(*made), "bytes");
+  made.reset();
+  EXPECT_EQ(ReadFile("private"), "bytes");
+#if !defined(_WIN32)
+  namespace fs = std::filesystem;
+  EXPECT_EQ(fs::status(PathOf("private")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+#endif
+
+  WriteFile("taken", "kept");
+  EXPECT_EQ(files_.Open(PathOf("taken"), OpenMode::CreatePrivate, ShareMode::Read, why), nullptr);
+  EXPECT_NE(why, FileError::None);
+  EXPECT_EQ(ReadFile("taken"), "kept");
+  EXPECT_EQ(files_.Open(PathOf("gone/file"), OpenMode::CreatePrivate, ShareMode::Read, why), nullptr);
+  EXPECT_EQ(why, FileError::Missing);
+}
+
+#if !defined(_WIN32)
+// A link under the name is refused like a file, whether or not its target exists.
+TEST_F(FileSystemTest, APrivateFileIsNeverMadeThroughALink) {
+  FileError why = FileError::None;
+  WriteFile("target", "target");
+  std::filesystem::create_symlink(PathOf("target"), PathOf("link"));
+  std::filesystem::create_symlink(PathOf("absent"), PathOf("dangling"));
+  EXPECT_EQ(files_.Open(PathOf("link"), OpenMode::CreatePrivate, ShareMode::Read, why), nullptr);
+  EXPECT_EQ(files_.Open(PathOf("dangling"), OpenMode::CreatePrivate, ShareMode::Read, why), nullptr);
+  EXPECT_EQ(ReadFile("target"), "target");
+  EXPECT_FALSE(std::filesystem::exists(PathOf("absent")));
+}
+#endif
+
 TEST_F(FileSystemTest, StampTellsSizeAndWhetherTheFileWasWritten) {
   WriteFile("f", "12345");
   MakeDirectory("folder");
@@ -319,6 +357,26 @@ TEST_F(FileSystemTest, AnExclusiveOpenLocksTheFileAgainstOthers) {
   EXPECT_EQ(files_.Open(PathOf("f"), OpenMode::Read, ShareMode::None), nullptr);
 }
 
+// A private file is sealed while it is held for reading: no one may write it, but it can still be
+// read; once it is let go it can be deleted.
+TEST_F(FileSystemTest, AHeldPrivateFileIsSealedAgainstWritersUntilItIsLetGo) {
+  FileError why = FileError::None;
+  auto made = files_.Open(PathOf("p.exe"), OpenMode::CreatePrivate, ShareMode::Read, why);
+  ASSERT_NE(made, nullptr);
+  made->Write("MZ", 2);
+  auto held = files_.HoldForReading(std::move(made), PathOf("p.exe"));
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(files_.Open(PathOf("p.exe"), OpenMode::WriteExisting, ShareMode::ReadWrite), nullptr);
+  EXPECT_FALSE(files_.DeleteFile(PathOf("p.exe")));
+  {
+    auto reader = files_.Open(PathOf("p.exe"), OpenMode::Read, ShareMode::ReadWrite);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(ReadAll(*reader), "MZ");
+  }
+  held.reset();
+  EXPECT_TRUE(files_.DeleteFile(PathOf("p.exe")));
+}
+
 TEST_F(FileSystemTest, AnOpenRefusedByAnotherHoldersShareModeIsASharingViolation) {
   WriteFile("f", "bytes");
   auto exclusive = files_.Open(PathOf("f"), OpenMode::Read, ShareMode::None);
@@ -341,6 +399,60 @@ TEST_F(FileSystemTest, AStreamErrorKeepsTheSystemsCode) {
     EXPECT_NE(error.SystemCode(), 0u);
   }
 }
+
+}  // namespace
+}  // namespace selko
+
+namespace selko {
+namespace {
+
+// Names that the system's ANSI code page may not spell: every operation of the seam reaches them
+// by their UTF-8 paths, and the names on the disk are those characters.
+class UnicodePathTest : public FileSystemTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  std::string Folder() const { return PathOf(std::string("文件夹 ") + GetParam()); }
+  std::string InFolder(const std::string& name) const { return Folder() + kSeparator + name; }
+
+  static constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
+};
+
+TEST_P(UnicodePathTest, EveryOperationReachesTheFile) {
+  const std::string name = std::string(GetParam()) + ".docx";
+  ASSERT_TRUE(files_.CreateDirectory(Folder()));
+  EXPECT_EQ(EntriesOf(""), std::vector<std::string>{std::string("文件夹 ") + GetParam()});
+  EXPECT_EQ(files_.CreateAccess(Folder() + kSeparator), DirectoryAccess::Writable);
+  const std::string path = InFolder(name);
+  {
+    auto stream = files_.Open(path, OpenMode::Create, ShareMode::None);
+    ASSERT_TRUE(stream);
+    stream->Write("content", 7);
+    stream->Flush();
+  }
+  EXPECT_TRUE(files_.FileExists(path));
+  EXPECT_EQ(files_.Stamp(path).value_or(FileStamp{}).size, 7);
+  EXPECT_TRUE(files_.Identity(path).has_value());
+  EXPECT_EQ(files_.FindFiles(Folder() + kSeparator, "*"), std::vector<std::string>{name});
+  EXPECT_EQ(EntriesOf(std::string("文件夹 ") + GetParam()), std::vector<std::string>{name});
+
+  const std::string copy = InFolder("副本 " + name);
+  const std::string moved = InFolder("移动 " + name);
+  EXPECT_TRUE(files_.CopyFile(path, copy, true));
+  EXPECT_TRUE(files_.RenameFile(copy, moved));
+  EXPECT_TRUE(files_.ReplaceFile(moved, path));
+  EXPECT_FALSE(files_.CopyZoneIdentifier(path, copy));
+  {
+    auto stream = files_.Open(path, OpenMode::Read, ShareMode::Read);
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(ReadAll(*stream), "content");
+  }
+  EXPECT_EQ(files_.FindFiles(Folder() + kSeparator, "*"), std::vector<std::string>{name});
+  EXPECT_TRUE(files_.DeleteFile(path));
+  EXPECT_FALSE(files_.FileExists(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, UnicodePathTest,
+                         ::testing::Values("Müller & Ñoño", "报告 😀", "ファイル名", "한글 문서",
+                                           "Ελληνικά"));
 
 }  // namespace
 }  // namespace selko

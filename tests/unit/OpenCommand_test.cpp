@@ -42,9 +42,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"%SYSTEMROOT%\\a.exe %ProgramFiles%\\b %1",
                     "C:\\WINDOWS\\a.exe %programfiles%\\b \"c:\\selko\\tmpzuvfile.doc\""},
         CommandCase{"\"\"\"x.exe\"\"\" \"\"%1\"\"", "\"x.exe\" \"c:\\selko\\tmpzuvfile.doc\""},
-        // 丄 is 81 41 in code page 936: its trail byte is a capital A and must stay one.
-        CommandCase{"C:\\\x81\x41\\EDIT.EXE %1",
-                    "c:\\\x81\x41\\edit.exe \"c:\\selko\\tmpzuvfile.doc\""}));
+        // Letters beyond ASCII keep their case; no byte of theirs is an ASCII capital.
+        CommandCase{"C:\\工具 ÄÖ\\EDIT.EXE %1",
+                    "c:\\工具 ÄÖ\\edit.exe \"c:\\selko\\tmpzuvfile.doc\""}));
 
 TEST(FindClassOpenCommand, FollowsTheExtensionToItsClass) {
   struct Case {

@@ -6,6 +6,7 @@
 
 #include "base/Texts.h"
 #include "platform/NativePlatform.h"
+#include "platform/TextEncoding.h"
 #include "support/FormTest.h"
 
 namespace selko {
@@ -52,15 +53,18 @@ TEST_F(PasswordFormTest, ReadContainerGivesThePasswordOrTheReleaseAsText) {
   EXPECT_EQ(form.ReadContainer(PathOf("doc.zuvec"), PathOf("doc.zuvece"), 0), "Secret");
   EXPECT_EQ(form.StoredFileName(), "report.doc");
   EXPECT_EQ(form.ReadContainer(PathOf("doc.zuvec"), PathOf("doc.zuvece"), 1),
-            "True->" + PathOf("module/TmpZuvFile.doc"));
-  EXPECT_EQ(ReadFile("module/TmpZuvFile.doc"), "text");
+            "True->" + PathOf("appdata/Selko/TmpZuvFile.doc"));
+  EXPECT_EQ(ReadFile("appdata/Selko/TmpZuvFile.doc"), "text");
   // Any mode but 0 extracts.
   EXPECT_EQ(form.ReadContainer(PathOf("prog.zuvec"), PathOf("prog.zuvece"), 7), "True");
   EXPECT_EQ(ReadFile("prog.zuvece"), "MZ");
+  // The failure texts come in code page 936, like the password that they stand in place of.
+  const std::string sourceMissing = "\xD4\xB4\xCE\xC4\xBC\xFE\xB2\xBB\xB4\xE6\xD4\xDA\xA1\xA3";
   EXPECT_EQ(form.ReadContainer(PathOf("missing.zuvec"), PathOf("missing.zuvece"), 1),
-            texts::kSourceMissingText);
+            sourceMissing);
   EXPECT_EQ(form.ReadContainer(PathOf("missing.zuvec"), PathOf("missing.zuvece"), 0),
-            texts::kSourceMissingText);
+            sourceMissing);
+  EXPECT_EQ(CodePage936FromUtf8(texts::kSourceMissingText), sourceMissing);
 }
 
 TEST_F(PasswordFormTest, FormShowSweepsLeftoverReleasedDocuments) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 
 #include "platform/NativePlatform.h"
@@ -200,6 +203,76 @@ TEST_F(PayloadTest, AFailureWhileExtractingLeavesAnExistingPayloadAsItWas) {
     EXPECT_EQ(ReadFile("hzuv"), "older payload") << c.what;
     EXPECT_FALSE(Exists("hzuv.part")) << c.what;
     EXPECT_EQ(files.OpenStreams(), 0) << c.what;
+  }
+}
+
+TEST_F(PayloadTest, ExtractsIntoANewPrivateFileHeldOpenAtItsStart) {
+  const std::string container = Pattern(70000, 6);
+  WriteFile("h.exe", kStub + container + Le32(70004) + "ZuvEncrypt");
+  std::unique_ptr<Stream> payload =
+      ExtractPayloadToNewFile(files_, PathOf("h.exe"), PathOf("hzuv"));
+  ASSERT_NE(payload, nullptr);
+  std::string bytes(container.size() + 1, '\0');
+  bytes.resize(payload->Read(bytes.data(), bytes.size()));
+  EXPECT_TRUE(bytes == container);
+  // The executable first, then the payload once the tail has been read.
+  ASSERT_EQ(files_.opens.size(), 2u);
+  EXPECT_EQ(files_.opens[0].path, PathOf("h.exe"));
+  EXPECT_EQ(files_.opens[1].path, PathOf("hzuv"));
+  EXPECT_TRUE(files_.opens[1].privately);
+  EXPECT_EQ(files_.opens[1].share, ShareMode::None);
+  EXPECT_EQ(files_.OpenStreams(), 1);
+  EXPECT_TRUE(files_.HeldOpen(PathOf("hzuv"), ShareMode::None));
+  EXPECT_FALSE(Exists("hzuv.part"));
+}
+
+// A file or link under the name is refused, never read or written through; a failure after the
+// file was made deletes it.
+TEST_F(PayloadTest, ExtractingIntoANewFileRefusesATakenNameAndLeavesNothingOfItsOwn) {
+  const std::string container = Pattern(3 << 20, 7);
+  const std::string file =
+      kStub + container + Le32(static_cast<int32_t>(container.size() + 4)) + "ZuvEncrypt";
+  struct Case {
+    const char* what;
+    std::string executable;
+    void (*arrange)(FakeFileSystem&, const std::string& dir);
+    const char* left;  // what remains under the payload's name; nullptr for nothing
+  } cases[] = {
+      {"a file under the name", file,
+       [](FakeFileSystem&, const std::string& dir) { std::ofstream(dir + "hzuv") << "planted"; },
+       "planted"},
+      {"a link under the name", file,
+       [](FakeFileSystem&, const std::string& dir) {
+         std::filesystem::create_symlink(dir + "victim", dir + "hzuv");
+       },
+       "victim"},
+      {"no container behind the executable", "MZ only", [](FakeFileSystem&, const std::string&) {},
+       nullptr},
+      {"payload bytes refused", file,
+       [](FakeFileSystem& f, const std::string& dir) { f.writeLimit[dir + "hzuv"] = 1 << 20; },
+       nullptr},
+      {"read error inside the container", file,
+       [](FakeFileSystem& f, const std::string& dir) { f.readLimit[dir + "h.exe"] = 2 << 20; },
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeFileSystem files(NativeFileSystem());
+    WriteFile("h.exe", c.executable);
+    WriteFile("victim", "victim");
+    try {
+      c.arrange(files, Dir());
+    } catch (const std::filesystem::filesystem_error&) {
+      continue;  // where the system lets no test make links
+    }
+    EXPECT_EQ(ExtractPayloadToNewFile(files, PathOf("h.exe"), PathOf("hzuv")), nullptr);
+    EXPECT_EQ(ReadFile("victim"), "victim");
+    EXPECT_EQ(Exists("hzuv"), c.left != nullptr);
+    if (c.left) {
+      EXPECT_EQ(ReadFile("hzuv"), c.left);
+    }
+    EXPECT_EQ(files.OpenStreams(), 0);
+    std::filesystem::remove(PathOf("hzuv"));
   }
 }
 

@@ -2,10 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "app/PasswordForm.h"
 #include "base/Texts.h"
 #include "formats/NameRules.h"
+#include "formats/Payload.h"
 #include "platform/NativePlatform.h"
 #include "support/FormTest.h"
 
@@ -195,11 +202,12 @@ TEST_F(ProgramUnlockTest, TheProgramIsMadeAfreshAndHeldAgainstOthersUntilItHasRu
     auto deleted =
         std::find(files.calls.begin(), files.calls.end(), "delete " + PathOf(c.released));
     auto created = std::find_if(files.opens.begin(), files.opens.end(), [&](const auto& open) {
-      return open.path == PathOf(c.released) && open.mode == OpenMode::CreateNew;
+      return open.path == PathOf(c.released) && open.mode == OpenMode::CreatePrivate;
     });
     ASSERT_NE(deleted, files.calls.end());
     ASSERT_NE(created, files.opens.end());
     EXPECT_EQ(created->share, ShareMode::Read);
+    EXPECT_TRUE(created->privately);
     EXPECT_LT(deleted - files.calls.begin(),
               std::find(files.calls.begin(), files.calls.end(), "open " + PathOf(c.released)) -
                   files.calls.begin());
@@ -259,6 +267,144 @@ TEST_F(ProgramUnlockTest, AProgramThatDoesNotStartIsReportedBeforeTheCleanUp) {
                                                      "error", "terminate"}));
   EXPECT_FALSE(Exists("Editorzuv"));
   EXPECT_FALSE(Exists("Editorzuve"));
+}
+
+// The container is copied out of the executable once, into a private file made afresh and shared
+// with no one: the password is checked and the program released from that one copy.
+TEST_F(ProgramUnlockTest, ThePayloadIsOnePrivateCopyHeldFromItsCreationUntilTheProgramIsHeld) {
+  Protect("Setup.exe", "pw");
+  bool heldWhileReleasing = false;
+  bool heldWhileRunning = true;
+  bool existsWhileRunning = false;
+  files.onOpen = [&](const std::string& path) {
+    if (path == target) heldWhileReleasing = files.HeldOpen(payload, ShareMode::None);
+  };
+  system.onStart = [&](const std::string&) {
+    heldWhileRunning = files.HeldOpen(payload, ShareMode::None);
+    existsWhileRunning = Exists("Editorzuv");
+    return true;
+  };
+  Unlock("pw");
+  ASSERT_EQ(system.started.size(), 1u);
+  std::vector<test::FakeFileSystem::OpenCall> payloadOpens;
+  std::copy_if(files.opens.begin(), files.opens.end(), std::back_inserter(payloadOpens),
+               [&](const auto& open) { return open.path == payload; });
+  ASSERT_EQ(payloadOpens.size(), 1u);
+  EXPECT_EQ(payloadOpens[0].mode, OpenMode::CreatePrivate);
+  EXPECT_TRUE(payloadOpens[0].privately);
+  EXPECT_EQ(payloadOpens[0].share, ShareMode::None);
+  EXPECT_FALSE(files.Called("replace", payload + kPartialPayloadSuffix));
+  EXPECT_TRUE(heldWhileReleasing);
+  // A second start of the same program meets the held program, not the payload.
+  EXPECT_FALSE(heldWhileRunning);
+  EXPECT_TRUE(existsWhileRunning);
+  EXPECT_FALSE(Exists("Editorzuv"));
+}
+
+// Another process of the user may put a container of its own under the payload's name at any
+// moment after the copy was made (Windows refuses that while the copy is held; here the swap goes
+// through): the program released is still the one whose password was checked.
+TEST_F(ProgramUnlockTest, APayloadSwappedAfterItsCopyChangesNothing) {
+  Protect("Setup.exe", "pw", "checked program");
+  test::MakeContainer(NativeFileSystem(), PathOf("other"), "Setup.exe", "pw", "other program",
+                      PathOf("scratch"));
+  int swaps = 0;
+  files.onOpen = [&](const std::string&) {
+    if (!Exists("Editorzuv")) return;
+    std::error_code ignored;
+    std::filesystem::copy_file(PathOf("other"), PathOf("other copy"),
+                               std::filesystem::copy_options::overwrite_existing, ignored);
+    std::filesystem::rename(PathOf("other copy"), payload, ignored);
+    ++swaps;
+  };
+  Unlock("pw");
+  // At least between the check and the program's creation.
+  EXPECT_GE(swaps, 1);
+  ASSERT_EQ(system.started.size(), 1u);
+  EXPECT_EQ(releasedWhileRunning, "checked program");
+}
+
+// A file or link that someone puts under a temporary name, before the unlock or just before the
+// module creates the file, makes that step fail: nothing is read from it or written through it.
+TEST_F(ProgramUnlockTest, AFilePlantedUnderATemporaryNameIsNeverFollowed) {
+  enum class Plant { HeldByAnother, AtCreation, LinkAtCreation };
+  struct Case {
+    const char* what;
+    const char* name;
+    Plant plant;
+    bool payload;  // the payload's name, else the program's
+  } cases[] = {
+      {"payload held by another", "Editorzuv", Plant::HeldByAnother, true},
+      {"payload at its creation", "Editorzuv", Plant::AtCreation, true},
+      {"payload link at its creation", "Editorzuv", Plant::LinkAtCreation, true},
+      {"program held by another", "Editorzuve", Plant::HeldByAnother, false},
+      {"program at its creation", "Editorzuve", Plant::AtCreation, false},
+      {"program link at its creation", "Editorzuve", Plant::LinkAtCreation, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::FakeFileSystem planted{NativeFileSystem()};
+    const std::string path = PathOf(c.name);
+    WriteFile("victim", "victim");
+    std::error_code linkError;
+    planted.onOpen = [&](const std::string& opened) {
+      if (opened != path || c.plant == Plant::HeldByAnother || std::filesystem::exists(path))
+        return;
+      if (c.plant == Plant::LinkAtCreation)
+        std::filesystem::create_symlink(PathOf("victim"), path, linkError);
+      else
+        WriteFile(c.name, "planted");
+    };
+    if (c.plant == Plant::HeldByAnother) {
+      WriteFile(c.name, "planted");
+      planted.heldWithoutDeleteSharing.insert(path);
+    }
+    Protect("Setup.exe", "pw");
+    system.started.clear();
+    dialog.errors.clear();
+    dialog.typed = "pw";
+    TPasswordForm(Platform{planted, registry, system}, dialog, test::ConfiguredKey())
+        .OKButtonClick();
+    // Where the system lets no test make links, there is nothing to follow.
+    if (linkError) continue;
+    ASSERT_EQ(dialog.errors.size(), 1u);
+    EXPECT_EQ(dialog.errors[0],
+              c.payload ? texts::ReleaseFailure(exe) : texts::ExtractionFailure(exe));
+    EXPECT_TRUE(system.started.empty());
+    EXPECT_EQ(ReadFile("victim"), "victim");
+    if (Exists(c.name)) {
+      EXPECT_EQ(ReadFile(c.name), c.plant == Plant::LinkAtCreation ? "victim" : "planted");
+    }
+    EXPECT_EQ(planted.OpenStreams(), 0);
+    std::filesystem::remove(path);
+  }
+}
+
+// The released program keeps the protected program's mark of the web; it is given before the
+// program is held, while the module may still write to it.
+TEST_F(ProgramUnlockTest, TheProgramCarriesTheMarkOfTheWebOfTheProtectedProgram) {
+  const std::string mark = "[ZoneTransfer]\r\nZoneId=3\r\n";
+  for (const bool marked : {true, false}) {
+    SCOPED_TRACE(marked ? "marked" : "unmarked");
+    files.zoneMarks.clear();
+    files.calls.clear();
+    system.started.clear();
+    if (marked) files.zoneMarks[exe] = mark;
+    Protect("Setup.exe", "pw");
+    std::optional<std::string> markWhileRunning;
+    system.onStart = [&](const std::string&) {
+      auto found = files.zoneMarks.find(target);
+      if (found != files.zoneMarks.end()) markWhileRunning = found->second;
+      return true;
+    };
+    Unlock("pw");
+    ASSERT_EQ(system.started.size(), 1u);
+    EXPECT_EQ(markWhileRunning, marked ? std::optional<std::string>(mark) : std::nullopt);
+    const auto zone =
+        std::find(files.calls.begin(), files.calls.end(), "zone " + exe + " " + target);
+    const auto hold = std::find(files.calls.begin(), files.calls.end(), "hold " + target);
+    EXPECT_LT(zone, hold);
+  }
 }
 
 }  // namespace

@@ -22,6 +22,9 @@ class ProtectFileTest : public test::FormTest {
     std::filesystem::create_directory(PathOf("module"));
     system.executablePath = PathOf("module/Unlock.exe");
     WriteFile("module/SelkoDecryption.exe", kStub);
+    // Reading a container back releases its document into the per-user folder.
+    std::filesystem::create_directory(PathOf("appdata"));
+    system.localAppData = PathOf("appdata");
   }
   test::ContainerContents Read(const std::string& container) {
     TPasswordForm form = MakeForm();

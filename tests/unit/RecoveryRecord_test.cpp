@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
+#include "formats/NameRules.h"
 #include "platform/NativePlatform.h"
 #include "support/FakeFileSystem.h"
 #include "support/TempDir.h"
@@ -175,6 +177,64 @@ TEST_F(RecoveryRecordFileTest, ReadsNothingFromAMissingOrForeignFile) {
   EXPECT_EQ(ReadRecoveryRecord(files, PathOf("plain.ini")), std::nullopt);
   WriteFile("big.ini", std::string(kRecordText) + std::string(1 << 17, 'x'));
   EXPECT_EQ(ReadRecoveryRecord(files, PathOf("big.ini")), std::nullopt);
+}
+
+// Which records a start acts on: only one that this user's runs wrote, naming places that they
+// write.
+TEST_F(RecoveryRecordFileTest, IsHonouredOnlyInThePerUserFolderFromTheUserNamingLocalPlaces) {
+  std::filesystem::create_directories(PathOf("appdata/Selko"));
+  std::filesystem::create_directories(PathOf("module"));
+  const std::string perUser = PathOf("appdata/Selko/");
+  const std::string container = "C:\\Docs\\report.doc.zuvec";
+  files.aliases[container] = PathOf("report.doc.zuvec");
+  struct Case {
+    const char* what;
+    std::string folder;
+    std::function<void(const std::string& recordPath)> mark;
+    std::string containerPath;
+    std::string noticePath;
+    bool honoured;
+  } cases[] = {
+      {"the user's own record in the per-user folder", perUser, nullptr, container, "", true},
+      {"edits being kept beside it", perUser, nullptr, container, perUser + "SelkoRecovered1.doc",
+       true},
+      {"beside the module", PathOf("module/"), nullptr, container, "", false},
+      {"owned by another account", perUser,
+       [&](const std::string& path) { files.ownedByOthers.insert(path); }, container, "", false},
+      {"with a mark of the web", perUser,
+       [&](const std::string& path) { files.zoneMarks[path] = "[ZoneTransfer]\r\nZoneId=3\r\n"; },
+       container, "", false},
+      {"a container on a share", perUser, nullptr, "\\\\attacker\\share\\x.zuvec", "", false},
+      {"a container behind a device path", perUser, nullptr, "\\\\?\\C:\\Docs\\x.zuvec", "", false},
+      {"a container relative to the current folder", perUser, nullptr, "Docs\\x.zuvec", "", false},
+      {"edits kept outside the per-user folder", perUser, nullptr, container,
+       "C:\\Windows\\SelkoRecovered1.doc", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    files.ownedByOthers.clear();
+    files.zoneMarks.clear();
+    const std::string recordPath = c.folder + "TmpZuvFile.4242.recovery.ini";
+    RecoveryRecord record = kRecord;
+    record.containerPath = c.containerPath;
+    record.noticePath = c.noticePath;
+    ASSERT_TRUE(WriteRecoveryRecord(files, recordPath, record));
+    if (c.mark) c.mark(recordPath);
+    const bool honoured = IsTrustedRecordFile(files, perUser, recordPath) &&
+                          NamesOwnPlaces(files, DirectoryOf(recordPath), record);
+    EXPECT_EQ(honoured, c.honoured);
+  }
+}
+
+// A record is written into a file made afresh for the user alone; what an earlier write left
+// under the ".new" name is this run's own and goes first.
+TEST_F(RecoveryRecordFileTest, IsWrittenIntoAPrivateFileMadeAfresh) {
+  WriteFile("r.ini.new", "left by an earlier write");
+  ASSERT_TRUE(WriteRecoveryRecord(files, PathOf("r.ini"), kRecord));
+  EXPECT_EQ(files.opens.back().mode, OpenMode::CreatePrivate);
+  EXPECT_EQ(std::filesystem::status(PathOf("r.ini")).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(ReadRecoveryRecord(files, PathOf("r.ini")), kRecord);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ class RecoveryTest : public test::ModuleFolderTest {
   }
   // Run 1111 released the container's document into `folder` and ended; the document now
   // holds `document`.
-  void EndedRun(const std::string& document, const std::string& folder = "module") {
+  void EndedRun(const std::string& document, const std::string& folder = "appdata/Selko") {
     const auto version = ReadContainerVersion(NativeFileSystem(), container);
     ASSERT_TRUE(version.has_value());
     record = RecoveryRecord{container, *version, "TmpZuvFile.1111.doc", false, {}, {}};
@@ -53,9 +53,9 @@ class RecoveryTest : public test::ModuleFolderTest {
                         std::optional<std::string> written = std::nullopt) {
     EndedRun("edited\n");
     record.written = VersionOf(written.value_or(bytes));
-    WriteFile("module/TmpZuvFile.1111.recovery.ini", FormatRecoveryRecord(record));
+    WriteFile("appdata/Selko/TmpZuvFile.1111.recovery.ini", FormatRecoveryRecord(record));
     WriteFile(name, bytes);
-    std::filesystem::remove(PathOf("module/TmpZuvFile.1111.doc"));
+    std::filesystem::remove(PathOf("appdata/Selko/TmpZuvFile.1111.doc"));
   }
   // A whole new container of `content`, as the run wrote it back.
   std::string NewContainer(const std::string& content) {
@@ -74,7 +74,7 @@ class RecoveryTest : public test::ModuleFolderTest {
   }
   // The files of run 1111 and the module, as a start that leaves the run finds them.
   std::vector<std::string> RunLeftWhole() {
-    return {"SelkoDecryption.exe", "TmpZuvFile.1111.doc", "TmpZuvFile.1111.recovery.ini"};
+    return {"TmpZuvFile.1111.doc", "TmpZuvFile.1111.recovery.ini"};
   }
   void Start() { MakeForm().FormShow(); }
   test::ContainerContents Read(const std::string& path) {
@@ -121,13 +121,13 @@ const DecisionCase kDecisions[] = {
     {"TheDocumentWinsOverWriteBackFiles",
      [](RecoveryTest& t) {
        t.EndedRun("newest\n");
-       t.WriteFile("module/TmpZuvFile.1111.doc.zuvec", t.NewContainer("older\n"));
+       t.WriteFile("appdata/Selko/TmpZuvFile.1111.doc.zuvec", t.NewContainer("older\n"));
        t.WriteFile("docs/report.doc.zuvec.1111.zuvtmp", t.NewContainer("older\n"));
      },
      "newest\n", DecisionCase::Notice::Container, nullptr, nullptr},
     {"AWholeNewContainerIsPutInPlace",
      [](RecoveryTest& t) {
-       t.EndedWritingBack("module/TmpZuvFile.1111.doc.zuvec", t.NewContainer("edited\n"));
+       t.EndedWritingBack("appdata/Selko/TmpZuvFile.1111.doc.zuvec", t.NewContainer("edited\n"));
      },
      "edited\n", DecisionCase::Notice::Container, nullptr, nullptr},
     {"AWholeReplacementIsPutInPlace",
@@ -138,13 +138,13 @@ const DecisionCase kDecisions[] = {
     {"ACutNewContainerIsDeleted",
      [](RecoveryTest& t) {
        std::string whole = t.NewContainer("edited\n");
-       t.EndedWritingBack("module/TmpZuvFile.1111.doc.zuvec", whole.substr(0, whole.size() - 4),
-                          whole);
+       t.EndedWritingBack("appdata/Selko/TmpZuvFile.1111.doc.zuvec",
+                          whole.substr(0, whole.size() - 4), whole);
      },
      "original\n", DecisionCase::Notice::None, nullptr, nullptr},
     {"ANewContainerBesideAChangedContainerIsKept",
      [](RecoveryTest& t) {
-       t.EndedWritingBack("module/TmpZuvFile.1111.doc.zuvec", t.NewContainer("edited\n"));
+       t.EndedWritingBack("appdata/Selko/TmpZuvFile.1111.doc.zuvec", t.NewContainer("edited\n"));
        t.Protect("changed by another run\n");
      },
      "changed by another run\n", DecisionCase::Notice::Kept, "SelkoRecovered1.zuvec", nullptr},
@@ -161,71 +161,68 @@ TEST_P(RecoveryDecisionTest, LeavesTheEditsInTheContainerOrKeptAndSaysWhere) {
     EXPECT_EQ(back.password, "pw");
   }
   std::vector<std::string> notices;
-  std::vector<std::string> moduleFiles{"SelkoDecryption.exe"};
+  std::vector<std::string> moduleFiles;
   if (c.notice == DecisionCase::Notice::Container) {
-    const std::string previous = PathOf("module/SelkoRecovered1.zuvec");
+    const std::string previous = PathOf("appdata/Selko/SelkoRecovered1.zuvec");
     notices = {texts::RecoveredIntoKeepingPrevious(container, previous)};
     moduleFiles.push_back("SelkoRecovered1.zuvec");
     EXPECT_EQ(Read(previous).content, "original\n");
   }
   if (c.notice == DecisionCase::Notice::Kept) {
-    notices = {texts::RecoveredKept(PathOf(std::string("module/") + c.kept))};
+    notices = {texts::RecoveredKept(PathOf(std::string("appdata/Selko/") + c.kept))};
     moduleFiles.push_back(c.kept);
-    if (c.keptHolds) EXPECT_EQ(ReadFile(std::string("module/") + c.kept), c.keptHolds);
+    if (c.keptHolds) EXPECT_EQ(ReadFile(std::string("appdata/Selko/") + c.kept), c.keptHolds);
   }
   EXPECT_EQ(dialog.notices, notices);
   EXPECT_EQ(dialog.errors, std::vector<std::string>{});
   std::sort(moduleFiles.begin(), moduleFiles.end());
-  EXPECT_EQ(EntriesOf("module"), moduleFiles);
+  EXPECT_EQ(EntriesOf("appdata/Selko"), moduleFiles);
   EXPECT_FALSE(Exists("docs/report.doc.zuvec.1111.zuvtmp"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Recovery, RecoveryDecisionTest, ::testing::ValuesIn(kDecisions),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(RecoveryTest, ARunOfThePerUserFolderIsRecoveredAndItsEditsAreKeptThere) {
-  std::filesystem::create_directories(PathOf("appdata/Selko"));
-  system.localAppData = PathOf("appdata");
-  for (bool changed : {false, true}) {
-    SCOPED_TRACE(changed ? "changed container" : "unchanged container");
-    dialog.notices.clear();
-    Protect("original\n");
-    EndedRun("edited\n", "appdata/Selko");
-    if (changed) Protect("changed by another run\n");
-    Start();
-    if (changed) {
-      EXPECT_EQ(dialog.notices, std::vector<std::string>{texts::RecoveredKept(
-                                    PerUserReleaseDirectory(system) + "SelkoRecovered1.doc")});
-      EXPECT_EQ(EntriesOf("appdata/Selko"), std::vector<std::string>{"SelkoRecovered1.doc"});
-      EXPECT_EQ(Read(container).content, "changed by another run\n");
-    } else {
-      EXPECT_EQ(dialog.notices,
-                std::vector<std::string>{texts::RecoveredIntoKeepingPrevious(
-                    container, PerUserReleaseDirectory(system) + "SelkoRecovered1.zuvec")});
-      EXPECT_EQ(EntriesOf("appdata/Selko"), std::vector<std::string>{"SelkoRecovered1.zuvec"});
-      std::filesystem::remove(PathOf("appdata/Selko/SelkoRecovered1.zuvec"));
-      EXPECT_EQ(Read(container).content, "edited\n");
+// Earlier versions released beside the module, and anyone who can put a file beside a protected
+// program (a download, an archive) can put a record there: the start changes nothing of it.
+TEST_F(RecoveryTest, ARecordBesideTheModuleIsNeitherActedOnNorDeleted) {
+  for (const char* containerPath : {"", "\\\\attacker\\share\\x.zuvec"}) {
+    SCOPED_TRACE(containerPath);
+    files.calls.clear();
+    EndedRun("edited\n", "module");
+    if (*containerPath) {
+      record.containerPath = containerPath;
+      WriteFile("module/TmpZuvFile.1111.recovery.ini", FormatRecoveryRecord(record));
     }
-    EXPECT_EQ(EntriesOf("module"), std::vector<std::string>{"SelkoDecryption.exe"});
+    const std::string before = ReadFile("module/TmpZuvFile.1111.recovery.ini");
+    Start();
+    EXPECT_EQ(dialog.notices, std::vector<std::string>{});
+    EXPECT_EQ(EntriesOf("module"),
+              (std::vector<std::string>{"SelkoDecryption.exe", "TmpZuvFile.1111.doc",
+                                        "TmpZuvFile.1111.recovery.ini"}));
+    EXPECT_EQ(ReadFile("module/TmpZuvFile.1111.recovery.ini"), before);
+    EXPECT_EQ(ReadFile("module/TmpZuvFile.1111.doc"), "edited\n");
+    EXPECT_FALSE(files.Called("open", container));
+    EXPECT_EQ(Read(container).content, "original\n");
   }
 }
 
 TEST_F(RecoveryTest, AKeptContainerOpensLikeAnyOther) {
-  EndedWritingBack("module/TmpZuvFile.1111.doc.zuvec", NewContainer("edited\n"));
+  EndedWritingBack("appdata/Selko/TmpZuvFile.1111.doc.zuvec", NewContainer("edited\n"));
   Protect("changed by another run\n");
   Start();
-  EXPECT_EQ(Read(PathOf("module/SelkoRecovered1.zuvec")).content, "edited\n");
+  EXPECT_EQ(Read(PathOf("appdata/Selko/SelkoRecovered1.zuvec")).content, "edited\n");
 }
 
 TEST_F(RecoveryTest, ReleasedDocumentsWithoutAWholeRecordAreDeleted) {
   EndedRun("edited\n");
-  WriteFile("module/TmpZuvFile.1111.recovery.ini", "not a record");
-  WriteFile("module/TmpZuvFile.doc", "released without a run of its own");
-  WriteFile("module/TmpZuvFile.2222.doc", "released without a record");
-  WriteFile("module/TmpZuvFile.3333.recovery.ini.new", "a record cut short");
+  WriteFile("appdata/Selko/TmpZuvFile.1111.recovery.ini", "not a record");
+  WriteFile("appdata/Selko/TmpZuvFile.doc", "released without a run of its own");
+  WriteFile("appdata/Selko/TmpZuvFile.2222.doc", "released without a record");
+  WriteFile("appdata/Selko/TmpZuvFile.3333.recovery.ini.new", "a record cut short");
   Start();
   EXPECT_EQ(dialog.notices, std::vector<std::string>{});
-  EXPECT_EQ(EntriesOf("module"), std::vector<std::string>{"SelkoDecryption.exe"});
+  EXPECT_EQ(EntriesOf("appdata/Selko"), std::vector<std::string>{});
   EXPECT_EQ(Read(container).content, "original\n");
 }
 
@@ -233,7 +230,7 @@ TEST_F(RecoveryTest, ARecordNamingAnotherFileIsNoRecord) {
   EndedRun("edited\n");
   WriteFile("module/precious.doc", "not a run's file");
   record.documentName = "..\\precious.doc";
-  WriteFile("module/TmpZuvFile.1111.recovery.ini", FormatRecoveryRecord(record));
+  WriteFile("appdata/Selko/TmpZuvFile.1111.recovery.ini", FormatRecoveryRecord(record));
   Start();
   EXPECT_EQ(ReadFile("module/precious.doc"), "not a run's file");
   EXPECT_EQ(Read(container).content, "original\n");
@@ -244,9 +241,8 @@ TEST_F(RecoveryTest, TheFilesOfALiveRunAreLeftAlone) {
   EndedRun("edited\n");
   system.heldMarkers.insert(RunMarkerName(1111));
   Start();
-  EXPECT_EQ(EntriesOf("module"),
-            (std::vector<std::string>{"SelkoDecryption.exe", "TmpZuvFile.1111.doc",
-                                      "TmpZuvFile.1111.recovery.ini"}));
+  EXPECT_EQ(EntriesOf("appdata/Selko"),
+            (std::vector<std::string>{"TmpZuvFile.1111.doc", "TmpZuvFile.1111.recovery.ini"}));
   EXPECT_EQ(Read(container).content, "original\n");
   EXPECT_EQ(dialog.notices, std::vector<std::string>{});
 }
@@ -254,10 +250,10 @@ TEST_F(RecoveryTest, TheFilesOfALiveRunAreLeftAlone) {
 TEST_F(RecoveryTest, EditsThatTheUserWasToldStayWhereTheyAreAreLeftAlone) {
   EndedRun("edited\n");
   record.editsKeptInDocument = true;
-  WriteFile("module/TmpZuvFile.1111.recovery.ini", FormatRecoveryRecord(record));
+  WriteFile("appdata/Selko/TmpZuvFile.1111.recovery.ini", FormatRecoveryRecord(record));
   Start();
-  EXPECT_EQ(ReadFile("module/TmpZuvFile.1111.doc"), "edited\n");
-  EXPECT_TRUE(Exists("module/TmpZuvFile.1111.recovery.ini"));
+  EXPECT_EQ(ReadFile("appdata/Selko/TmpZuvFile.1111.doc"), "edited\n");
+  EXPECT_TRUE(Exists("appdata/Selko/TmpZuvFile.1111.recovery.ini"));
   EXPECT_EQ(Read(container).content, "original\n");
   EXPECT_EQ(dialog.notices, std::vector<std::string>{});
 }
@@ -267,24 +263,23 @@ TEST_F(RecoveryTest, EditsThatCannotBeMovedAreCopied) {
   Protect("changed by another run\n");
   files.failing = {"rename"};
   Start();
-  EXPECT_EQ(ReadFile("module/SelkoRecovered1.doc"), "edited\n");
-  EXPECT_EQ(dialog.notices,
-            std::vector<std::string>{texts::RecoveredKept(PathOf("module/SelkoRecovered1.doc"))});
-  EXPECT_EQ(EntriesOf("module"),
-            (std::vector<std::string>{"SelkoDecryption.exe", "SelkoRecovered1.doc"}));
+  EXPECT_EQ(ReadFile("appdata/Selko/SelkoRecovered1.doc"), "edited\n");
+  EXPECT_EQ(dialog.notices, std::vector<std::string>{
+                                texts::RecoveredKept(PathOf("appdata/Selko/SelkoRecovered1.doc"))});
+  EXPECT_EQ(EntriesOf("appdata/Selko"), (std::vector<std::string>{"SelkoRecovered1.doc"}));
 }
 
 TEST_F(RecoveryTest, EditsThatNothingCanKeepStayAndTheRecordSaysSo) {
   EndedRun("edited\n");
   Protect("changed by another run\n");
   files.failing = {"rename"};
-  files.denied.insert(PathOf("module/SelkoRecovered1.doc"));
+  files.denied.insert(PathOf("appdata/Selko/SelkoRecovered1.doc"));
   Start();
-  const std::string document = PathOf("module/TmpZuvFile.1111.doc");
+  const std::string document = PathOf("appdata/Selko/TmpZuvFile.1111.doc");
   EXPECT_EQ(dialog.notices, std::vector<std::string>{texts::RecoveredKept(document)});
-  EXPECT_EQ(ReadFile("module/TmpZuvFile.1111.doc"), "edited\n");
+  EXPECT_EQ(ReadFile("appdata/Selko/TmpZuvFile.1111.doc"), "edited\n");
   const auto stays =
-      ReadRecoveryRecord(NativeFileSystem(), PathOf("module/TmpZuvFile.1111.recovery.ini"));
+      ReadRecoveryRecord(NativeFileSystem(), PathOf("appdata/Selko/TmpZuvFile.1111.recovery.ini"));
   ASSERT_TRUE(stays.has_value());
   EXPECT_TRUE(stays->editsKeptInDocument);
 
@@ -294,19 +289,18 @@ TEST_F(RecoveryTest, EditsThatNothingCanKeepStayAndTheRecordSaysSo) {
   files.denied.clear();
   Start();
   EXPECT_EQ(dialog.notices, std::vector<std::string>{});
-  EXPECT_EQ(ReadFile("module/TmpZuvFile.1111.doc"), "edited\n");
+  EXPECT_EQ(ReadFile("appdata/Selko/TmpZuvFile.1111.doc"), "edited\n");
 }
 
 TEST_F(RecoveryTest, AFailedWriteBackKeepsTheEditsAndTheContainerWhole) {
   EndedRun("edited\n");
   files.heldWithoutDeleteSharing.insert(container);
   Start();
-  const std::string kept = PathOf("module/SelkoRecovered1.zuvec");
+  const std::string kept = PathOf("appdata/Selko/SelkoRecovered1.zuvec");
   EXPECT_EQ(dialog.notices, std::vector<std::string>{texts::RecoveredKept(kept)});
   EXPECT_EQ(Read(container).content, "original\n");
   EXPECT_EQ(Read(kept).content, "edited\n");
-  EXPECT_EQ(EntriesOf("module"),
-            (std::vector<std::string>{"SelkoDecryption.exe", "SelkoRecovered1.zuvec"}));
+  EXPECT_EQ(EntriesOf("appdata/Selko"), (std::vector<std::string>{"SelkoRecovered1.zuvec"}));
 }
 
 // What keeps a start from judging a run now; a later start judges it.
@@ -325,15 +319,15 @@ class RecoveryUnjudgeableTest : public RecoveryTest,
 const UnjudgeableCase kUnjudgeable[] = {
     {"RecordHeldByAnotherProcess",
      [](RecoveryTest& t) {
-       t.files.heldByOthers.insert(t.PathOf("module/TmpZuvFile.1111.recovery.ini"));
+       t.files.heldByOthers.insert(t.PathOf("appdata/Selko/TmpZuvFile.1111.recovery.ini"));
      }},
     {"RecordRefused",
      [](RecoveryTest& t) {
-       t.files.denied.insert(t.PathOf("module/TmpZuvFile.1111.recovery.ini"));
+       t.files.denied.insert(t.PathOf("appdata/Selko/TmpZuvFile.1111.recovery.ini"));
      }},
     {"RecordReadBreaksOff",
      [](RecoveryTest& t) {
-       t.files.readLimit[t.PathOf("module/TmpZuvFile.1111.recovery.ini")] = 10;
+       t.files.readLimit[t.PathOf("appdata/Selko/TmpZuvFile.1111.recovery.ini")] = 10;
      }},
     {"MarkerHeldByAnotherStart",
      [](RecoveryTest& t) { t.system.heldMarkers.insert(RunMarkerName(1111)); }},
@@ -351,15 +345,17 @@ const UnjudgeableCase kUnjudgeable[] = {
        t.files.aliases[t.container] = t.PathOf("drive-away/report.doc.zuvec");
      }},
     {"DocumentHeldByAnotherProcess",
-     [](RecoveryTest& t) { t.files.heldByOthers.insert(t.PathOf("module/TmpZuvFile.1111.doc")); }},
+     [](RecoveryTest& t) {
+       t.files.heldByOthers.insert(t.PathOf("appdata/Selko/TmpZuvFile.1111.doc"));
+     }},
 };
 
 TEST_P(RecoveryUnjudgeableTest, ARunThatCannotBeJudgedNowIsLeftWholeForALaterStart) {
   EndedRun("edited\n");
   GetParam().obstruct(*this);
   Start();
-  EXPECT_EQ(EntriesOf("module"), RunLeftWhole());
-  EXPECT_EQ(ReadFile("module/TmpZuvFile.1111.doc"), "edited\n");
+  EXPECT_EQ(EntriesOf("appdata/Selko"), RunLeftWhole());
+  EXPECT_EQ(ReadFile("appdata/Selko/TmpZuvFile.1111.doc"), "edited\n");
   EXPECT_EQ(dialog.notices, std::vector<std::string>{});
 
   // Once the obstacle is gone, a later start puts the edits back.
@@ -385,28 +381,29 @@ TEST_F(RecoveryTest, ARunThatAnotherStartJudgesIsLeftToIt) {
   system.onRefusedClaim = [&](const std::string& name) {
     if (name != RunMarkerName(1111)) return;
     record.editsKeptInDocument = true;
-    WriteFile("module/TmpZuvFile.1111.recovery.ini", FormatRecoveryRecord(record));
+    WriteFile("appdata/Selko/TmpZuvFile.1111.recovery.ini", FormatRecoveryRecord(record));
     system.heldMarkers.erase(name);
   };
   Start();
-  EXPECT_EQ(EntriesOf("module"), RunLeftWhole());
-  EXPECT_EQ(ReadFile("module/TmpZuvFile.1111.doc"), "edited\n");
+  EXPECT_EQ(EntriesOf("appdata/Selko"), RunLeftWhole());
+  EXPECT_EQ(ReadFile("appdata/Selko/TmpZuvFile.1111.doc"), "edited\n");
 }
 
 TEST_F(RecoveryTest, OnlyDocumentsWithoutARecordFileAreDeletedUnjudged) {
   EndedRun("edited\n");
-  WriteFile("module/TmpZuvFile.2222.doc", "released without a record");
-  files.heldByOthers.insert(PathOf("module/TmpZuvFile.1111.recovery.ini"));
+  WriteFile("appdata/Selko/TmpZuvFile.2222.doc", "released without a record");
+  files.heldByOthers.insert(PathOf("appdata/Selko/TmpZuvFile.1111.recovery.ini"));
   Start();
-  EXPECT_EQ(EntriesOf("module"), RunLeftWhole());
+  EXPECT_EQ(EntriesOf("appdata/Selko"), RunLeftWhole());
 }
 
 TEST_F(RecoveryTest, ADocumentSpelledInAnotherCaseIsStillTheRunsDocument) {
   // An editor that saves through a temporary file may leave the name in another case.
   EndedRun("edited\n");
-  std::filesystem::rename(PathOf("module/TmpZuvFile.1111.doc"),
-                          PathOf("module/tmpzuvfile.1111.doc"));
-  files.aliases[PathOf("module/TmpZuvFile.1111.doc")] = PathOf("module/tmpzuvfile.1111.doc");
+  std::filesystem::rename(PathOf("appdata/Selko/TmpZuvFile.1111.doc"),
+                          PathOf("appdata/Selko/tmpzuvfile.1111.doc"));
+  files.aliases[PathOf("appdata/Selko/TmpZuvFile.1111.doc")] =
+      PathOf("appdata/Selko/tmpzuvfile.1111.doc");
   Start();
   EXPECT_EQ(Read(container).content, "edited\n");
 }
@@ -417,19 +414,19 @@ TEST_F(RecoveryTest, ARecordOfThePreviousFormatIsRecovered) {
   text.replace(text.find("record 3"), 8, "record 2");
   text.erase(text.find("written="), std::string("written=\r\n").size());
   text.erase(text.find("notice="));
-  WriteFile("module/TmpZuvFile.1111.recovery.ini", text);
+  WriteFile("appdata/Selko/TmpZuvFile.1111.recovery.ini", text);
   Start();
   EXPECT_EQ(Read(container).content, "edited\n");
 }
 
 TEST_F(RecoveryTest, RecoveryKeepsThePreviousContainerUnderAFreeNameAndNamesIt) {
   EndedRun("edited\n");
-  WriteFile("module/SelkoRecovered1.zuvec", "an earlier kept container");
+  WriteFile("appdata/Selko/SelkoRecovered1.zuvec", "an earlier kept container");
   Start();
-  const std::string previous = PathOf("module/SelkoRecovered2.zuvec");
+  const std::string previous = PathOf("appdata/Selko/SelkoRecovered2.zuvec");
   EXPECT_EQ(Read(container).content, "edited\n");
   EXPECT_EQ(Read(previous).content, "original\n");
-  EXPECT_EQ(ReadFile("module/SelkoRecovered1.zuvec"), "an earlier kept container");
+  EXPECT_EQ(ReadFile("appdata/Selko/SelkoRecovered1.zuvec"), "an earlier kept container");
   EXPECT_EQ(dialog.notices,
             std::vector<std::string>{texts::RecoveredIntoKeepingPrevious(container, previous)});
 }
@@ -437,10 +434,10 @@ TEST_F(RecoveryTest, RecoveryKeepsThePreviousContainerUnderAFreeNameAndNamesIt) 
 TEST_F(RecoveryTest, WithoutRoomForThePreviousContainerTheRunIsLeftForALaterStart) {
   EndedRun("edited\n");
   // The disk fills up while the previous version is copied.
-  files.writeLimit[PathOf("module/SelkoRecovered1.zuvec")] = 10;
+  files.writeLimit[PathOf("appdata/Selko/SelkoRecovered1.zuvec")] = 10;
   Start();
   EXPECT_EQ(Read(container).content, "original\n");
-  EXPECT_EQ(EntriesOf("module"), RunLeftWhole());
+  EXPECT_EQ(EntriesOf("appdata/Selko"), RunLeftWhole());
   EXPECT_EQ(dialog.notices, std::vector<std::string>{});
 }
 
@@ -453,7 +450,8 @@ TEST_F(RecoveryTest, OnlyTheContainerThatTheRunWroteGoesInPlace) {
   } cases[] = {
       {"a replacement of another run", "docs/report.doc.zuvec.zuvtmp", true},
       {"a stale replacement of a run that recorded none", "docs/report.doc.zuvec.zuvtmp", false},
-      {"a new container that the run never recorded", "module/TmpZuvFile.1111.doc.zuvec", false},
+      {"a new container that the run never recorded", "appdata/Selko/TmpZuvFile.1111.doc.zuvec",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -463,7 +461,7 @@ TEST_F(RecoveryTest, OnlyTheContainerThatTheRunWroteGoesInPlace) {
     EndedWritingBack(c.name, foreign, NewContainer("edited\n"));
     if (!c.recorded) {
       record.written.reset();
-      WriteFile("module/TmpZuvFile.1111.recovery.ini", FormatRecoveryRecord(record));
+      WriteFile("appdata/Selko/TmpZuvFile.1111.recovery.ini", FormatRecoveryRecord(record));
     }
     Start();
     EXPECT_EQ(Read(container).content, "original\n");
@@ -479,20 +477,20 @@ TEST_F(RecoveryTest, AContainerThatAlreadyHoldsTheRunsEditsIsLeftAsItIs) {
   EndedRun("edited\n");
   const std::string written = NewContainer("edited\n");
   record.written = VersionOf(written);
-  WriteFile("module/TmpZuvFile.1111.recovery.ini", FormatRecoveryRecord(record));
+  WriteFile("appdata/Selko/TmpZuvFile.1111.recovery.ini", FormatRecoveryRecord(record));
   WriteFile("docs/report.doc.zuvec", written);
   Start();
   EXPECT_EQ(ReadFile("docs/report.doc.zuvec"), written);
-  EXPECT_EQ(EntriesOf("module"), std::vector<std::string>{"SelkoDecryption.exe"});
+  EXPECT_EQ(EntriesOf("appdata/Selko"), std::vector<std::string>{});
   EXPECT_EQ(dialog.notices, std::vector<std::string>{});
 }
 
 TEST_F(RecoveryTest, AFaultInOneRunLeavesItAndTheStartGoesOn) {
   EndedRun("edited\n");
-  WriteFile("module/TmpZuvFile.2222.recovery.ini",
+  WriteFile("appdata/Selko/TmpZuvFile.2222.recovery.ini",
             FormatRecoveryRecord(RecoveryRecord{
                 container, record.containerVersion, "TmpZuvFile.2222.doc", false, {}, {}}));
-  WriteFile("module/TmpZuvFile.2222.doc", "edited\n");
+  WriteFile("appdata/Selko/TmpZuvFile.2222.doc", "edited\n");
   // The first write-back breaks off with an error that nothing on its way catches.
   system.commandLine = "\"module.exe\" \"" + PathOf("docs/gone.doc.zuvec") + "\"";
   bool faulted = false;
@@ -507,11 +505,11 @@ TEST_F(RecoveryTest, AFaultInOneRunLeavesItAndTheStartGoesOn) {
   EXPECT_EQ(dialog.notices.size(), 1u);
   // One run is left for a later start, its document as it was; the other is recovered.
   std::vector<std::string> records;
-  for (const std::string& name : EntriesOf("module"))
+  for (const std::string& name : EntriesOf("appdata/Selko"))
     if (name.ends_with(".recovery.ini")) records.push_back(name);
   ASSERT_EQ(records.size(), 1u);
   const std::string left = records[0].substr(0, records[0].size() - 13) + ".doc";
-  EXPECT_EQ(ReadFile("module/" + left), "edited\n");
+  EXPECT_EQ(ReadFile("appdata/Selko/" + left), "edited\n");
   // And the start goes on with its command line: a container that is not there ends it.
   EXPECT_TRUE(dialog.Saw("terminate"));
 }
@@ -520,31 +518,31 @@ TEST_F(RecoveryTest, EditsOnTheirWayToAKeptNameAreToldAtTheNextStart) {
   // A start moved the edits to the name that the record gives and ended before the notice.
   EndedRun("edited\n");
   Protect("changed by another run\n");
-  const std::string kept = PathOf("module/SelkoRecovered3.doc");
+  const std::string kept = PathOf("appdata/Selko/SelkoRecovered3.doc");
   record.noticePath = kept;
-  WriteFile("module/TmpZuvFile.1111.recovery.ini", FormatRecoveryRecord(record));
-  std::filesystem::rename(PathOf("module/TmpZuvFile.1111.doc"), kept);
+  WriteFile("appdata/Selko/TmpZuvFile.1111.recovery.ini", FormatRecoveryRecord(record));
+  std::filesystem::rename(PathOf("appdata/Selko/TmpZuvFile.1111.doc"), kept);
   Start();
   EXPECT_EQ(dialog.notices, std::vector<std::string>{texts::RecoveredKept(kept)});
-  EXPECT_EQ(EntriesOf("module"),
-            (std::vector<std::string>{"SelkoDecryption.exe", "SelkoRecovered3.doc"}));
-  EXPECT_EQ(ReadFile("module/SelkoRecovered3.doc"), "edited\n");
+  EXPECT_EQ(EntriesOf("appdata/Selko"), (std::vector<std::string>{"SelkoRecovered3.doc"}));
+  EXPECT_EQ(ReadFile("appdata/Selko/SelkoRecovered3.doc"), "edited\n");
 }
 
 TEST_F(RecoveryTest, TheRecordNamesTheKeptPlaceBeforeTheEditsMove) {
   EndedRun("edited\n");
   Protect("changed by another run\n");
-  const std::string kept = PathOf("module/SelkoRecovered1.doc");
+  const std::string kept = PathOf("appdata/Selko/SelkoRecovered1.doc");
   files.failing = {"rename"};
   Start();
   // The copy was made only after the record named it.
   size_t recordWritten = files.calls.size(), copied = files.calls.size();
   for (size_t i = 0; i < files.calls.size(); ++i) {
     if (files.calls[i].starts_with("replace " +
-                                   PathOf("module/TmpZuvFile.1111.recovery.ini.new")) &&
+                                   PathOf("appdata/Selko/TmpZuvFile.1111.recovery.ini.new")) &&
         recordWritten == files.calls.size())
       recordWritten = i;
-    if (files.calls[i].starts_with("copy " + PathOf("module/TmpZuvFile.1111.doc"))) copied = i;
+    if (files.calls[i].starts_with("copy " + PathOf("appdata/Selko/TmpZuvFile.1111.doc")))
+      copied = i;
   }
   EXPECT_LT(recordWritten, copied);
   EXPECT_EQ(dialog.notices, std::vector<std::string>{texts::RecoveredKept(kept)});

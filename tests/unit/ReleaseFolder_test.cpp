@@ -18,31 +18,27 @@ class ReleaseFolderTest : public test::ModuleFolderTest {
   }
 };
 
-TEST_F(ReleaseFolderTest, TheModuleDirectoryServesOnlyWhenTheProcessCanCreateFilesThere) {
-  struct Case {
-    DirectoryAccess access;
-    std::string expected;
-  } cases[] = {
-      {DirectoryAccess::Writable, PathOf("module/")},
-      {DirectoryAccess::Denied, PerUserReleaseDirectory(system)},
-      // Writes would succeed, but in the VirtualStore, where the application does not look.
-      {DirectoryAccess::Virtualized, PerUserReleaseDirectory(system)},
-  };
-  for (const auto& c : cases) {
-    files.directoryAccess[PathOf("module/")] = c.access;
-    EXPECT_EQ(ChooseReleaseDirectory(Seam()), c.expected) << static_cast<int>(c.access);
+// Documents never go beside the module, whatever the module's folder allows: others may reach
+// it.
+TEST_F(ReleaseFolderTest, DocumentsGoIntoThePerUserFolderWhateverTheModuleFolderAllows) {
+  for (DirectoryAccess access :
+       {DirectoryAccess::Writable, DirectoryAccess::Denied, DirectoryAccess::Virtualized}) {
+    files.directoryAccess[PathOf("module/")] = access;
+    EXPECT_EQ(ChooseReleaseDirectory(Seam()), PathOf("appdata/Selko/")) << static_cast<int>(access);
   }
-  // The per-user folder is made when it is first needed.
+  // The per-user folder is made when it is first needed, for the user alone.
   EXPECT_TRUE(std::filesystem::is_directory(PathOf("appdata/Selko")));
+  EXPECT_EQ(
+      std::filesystem::status(PathOf("appdata/Selko")).permissions() & std::filesystem::perms::all,
+      std::filesystem::perms::owner_all);
 }
 
-TEST_F(ReleaseFolderTest, WithoutAPerUserFolderTheModuleDirectoryStays) {
-  files.directoryAccess[PathOf("module/")] = DirectoryAccess::Virtualized;
+TEST_F(ReleaseFolderTest, WithoutAPerUserFolderThereIsNoReleaseFolder) {
   system.localAppData.clear();
-  EXPECT_EQ(ChooseReleaseDirectory(Seam()), PathOf("module/"));
+  EXPECT_EQ(ChooseReleaseDirectory(Seam()), "");
   // A per-user folder that cannot be made.
   system.localAppData = PathOf("missing/deeper");
-  EXPECT_EQ(ChooseReleaseDirectory(Seam()), PathOf("module/"));
+  EXPECT_EQ(ChooseReleaseDirectory(Seam()), "");
 }
 
 TEST_F(ReleaseFolderTest, ThePerUserFolderIsSelkoInLocalApplicationData) {

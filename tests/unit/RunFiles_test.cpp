@@ -39,7 +39,8 @@ TEST(RunFilesTest, ARunsDocumentIsItsNameAndAnExtension) {
   } cases[] = {
       {"TmpZuvFile.4242.doc", true},
       {"TmpZuvFile.4242.DOC", true},
-      {"TmpZuvFile.4242.\xB1\xA8", true},
+      {"TmpZuvFile.4242.报告", true},
+      {"TmpZuvFile.4242.\xB1\xA8", false},
       {"TmpZuvFile.4242", false},
       {"TmpZuvFile.4242.", false},
       {"TmpZuvFile.1111.doc", false},

@@ -9,8 +9,8 @@
 namespace selko {
 namespace {
 
-// "Selko 文件解密模块" in code page 936.
-const std::string kProductName = "Selko \xCE\xC4\xBC\xFE\xBD\xE2\xC3\xDC\xC4\xA3\xBF\xE9";
+// The version resource's string entries reach the seam as UTF-8.
+const std::string kProductName = "Selko 文件解密模块";
 // Language 0x0804 in the low half, code page 936 (0x03A8) in the high half.
 const std::string kTranslation("\x04\x08\xA8\x03", 4);
 

@@ -2,9 +2,9 @@
 // selects what it does with the document named by the second; every mode first records
 // (mode, process id, whole command line) in the log.
 //
-//   append DOCUMENT           appends kAppendedLine, then holds on until released
-//   appendown DOCUMENT        appends kAppendedLine with its process id in front of the line
-//                             break, then holds on until released
+//   append DOCUMENT           appends kAppendedLine, closes the document, logs "appended", then
+//                             holds on until released
+//   appendown DOCUMENT        as append, with its process id in front of the line break
 //   empty DOCUMENT            cuts the document to zero bytes
 //   handoff DOCUMENT          starts a second instance in "hold" mode, waits until that one has
 //                             the document open, and ends at once, as an application does that
@@ -70,6 +70,7 @@ int AppendLine(const std::wstring& path, const std::string& line = kAppendedLine
                                                   nullptr));
     if (!document || !Append(document.Get(), line.c_str())) return kCannotChange;
   }
+  Log({L"appended", std::to_wstring(GetCurrentProcessId())});
   WaitForRelease();
   return 0;
 }

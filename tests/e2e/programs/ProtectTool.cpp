@@ -7,10 +7,10 @@
 //   protect_tool --show CONTAINER
 //
 // STORED_NAME, when given, is the name that the container records in place of PATH. --show
-// prints what a container holds: its stored name, its decoded password and its content. Texts reach
-// the module's code in the system's ANSI code page, as the module's own calls pass them.
-// Exit code 0 when the file is now protected, 1 when ProtectFile refused, 2 for a usage error,
-// 3 when ProtectFile raised an error.
+// prints what a container holds: its stored name, its decoded password (both shown in UTF-8) and
+// its content. Paths reach the module's code in UTF-8, the stored name and the password in code
+// page 936, as the module's own calls pass them. Exit code 0 when the file is now protected, 1 when
+// ProtectFile refused, 2 for a usage error, 3 when ProtectFile raised an error.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -20,6 +20,7 @@
 #include "cipher/PasswordKey.h"
 #include "formats/NameRules.h"
 #include "platform/NativePlatform.h"
+#include "platform/TextEncoding.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/WindowsSupport.h"
 
@@ -36,23 +37,25 @@ constexpr int kFault = 3;
 int Show(selko::TPasswordForm& form, const std::string& container) {
   const std::string password =
       form.ReadContainer(container, container + "e", selko::TPasswordForm::kPasswordMode);
-  std::printf("stored name: %s\npassword: %s\n", form.StoredFileName().c_str(), password.c_str());
+  std::printf("stored name: %s\npassword: %s\n",
+              selko::Utf8FromCodePage936(form.StoredFileName()).c_str(),
+              selko::Utf8FromCodePage936(password).c_str());
   const std::string release =
       form.ReadContainer(container, container + "e", selko::TPasswordForm::kExtractMode);
   const std::string prefix(selko::kReleasedDocumentPrefix);
   if (release.compare(0, prefix.size(), prefix) != 0) {
-    std::printf("content: not a document (%s)\n", release.c_str());
+    std::printf("content: not a document (%s)\n", selko::Utf8FromCodePage936(release).c_str());
     return kRefused;
   }
   const std::string released = release.substr(prefix.size());
   std::printf("content:\n");
-  if (FILE* file = std::fopen(released.c_str(), "rb")) {
+  if (FILE* file = _wfopen(selko::WideFromUtf8(released).c_str(), L"rb")) {
     char buffer[4096];
     while (size_t got = std::fread(buffer, 1, sizeof buffer, file))
       std::fwrite(buffer, 1, got, stdout);
     std::fclose(file);
   }
-  DeleteFileA(released.c_str());
+  DeleteFileW(selko::WideFromUtf8(released).c_str());
   return 0;
 }
 
@@ -70,11 +73,13 @@ int wmain(int argc, wchar_t** argv) {
   // ProtectFile shows nothing and asks nothing of the dialog.
   selko::NoDialog dialog;
   selko::TPasswordForm form(selko::NativePlatform(), dialog, *key);
-  if (argc == 4) form.SetStoredFileName(selko::AnsiFromWide(argv[3]));
+  auto codePage936 = [](const wchar_t* text) {
+    return selko::CodePage936FromUtf8(selko::Utf8FromWide(text));
+  };
+  if (argc == 4) form.SetStoredFileName(codePage936(argv[3]));
   try {
-    if (show) return Show(form, selko::AnsiFromWide(argv[2]));
-    return form.ProtectFile(selko::AnsiFromWide(argv[1]), selko::AnsiFromWide(argv[2])) ? 0
-                                                                                        : kRefused;
+    if (show) return Show(form, selko::Utf8FromWide(argv[2]));
+    return form.ProtectFile(selko::Utf8FromWide(argv[1]), codePage936(argv[2])) ? 0 : kRefused;
   } catch (const std::exception& fault) {
     std::fprintf(stderr, "protect_tool: %s\n", fault.what());
     return kFault;

@@ -15,6 +15,13 @@ std::runtime_error SystemError(const std::string& what, const std::wstring& path
                             ")");
 }
 
+// SELKO_E2E_FOLDER_SUFFIX; empty when it is not set.
+std::wstring FolderSuffix() {
+  wchar_t suffix[256] = {};
+  const DWORD length = GetEnvironmentVariableW(L"SELKO_E2E_FOLDER_SUFFIX", suffix, 256);
+  return length > 0 && length < 256 ? std::wstring(suffix, length) : std::wstring();
+}
+
 std::wstring LongPath(const std::wstring& path) {
   std::wstring result(MAX_PATH * 4, L'\0');
   const DWORD length =
@@ -52,7 +59,8 @@ TestFolder::TestFolder(std::wstring_view name) {
   if (GetTempPathW(MAX_PATH + 1, temp) == 0) throw SystemError("no temporary folder", L"");
   const std::wstring base = LongPath(temp);
   const std::wstring folder = base + L"selko-e2e-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                              std::to_wstring(++counter) + L"-" + std::wstring(name);
+                              std::to_wstring(++counter) + L"-" + std::wstring(name) +
+                              FolderSuffix();
   if (!CreateDirectoryW(folder.c_str(), nullptr)) throw SystemError("cannot create", folder);
   path_ = LongPath(folder) + L"\\";
 }

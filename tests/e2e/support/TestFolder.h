@@ -10,7 +10,9 @@ namespace selko::e2e {
 // (read-only files included) when the owner goes.
 class TestFolder {
  public:
-  // `name` becomes part of the folder's name, to tell the folders of the tests apart.
+  // `name` becomes part of the folder's name, to tell the folders of the tests apart. The
+  // environment variable SELKO_E2E_FOLDER_SUFFIX, when set, ends every folder's name, so that a
+  // run of the tests can put every file in folders whose names the ANSI code page cannot spell.
   explicit TestFolder(std::wstring_view name);
   ~TestFolder();
   TestFolder(const TestFolder&) = delete;

@@ -175,11 +175,11 @@ std::optional<ContainerContent> ReadContainerBack(const std::wstring& containerP
   FileSystem& files = NativeFileSystem();
   // The content goes into a file of this folder, read back once the reader has closed it.
   const TestFolder output(L"read-back");
-  const std::string outputPath = Ansi(output.PathOf(L"content"));
+  const std::string outputPath = Utf8FromWide(output.PathOf(L"content"));
 
   ContainerContent result;
   {
-    ContainerReader reader(files, Ansi(containerPath));
+    ContainerReader reader(files, Utf8FromWide(containerPath));
     if (reader.Failed()) return std::nullopt;
     result.storedName = reader.Header().name;
     DecodePassword(*key, reader.Header().storedPassword, result.password);
@@ -188,7 +188,7 @@ std::optional<ContainerContent> ReadContainerBack(const std::wstring& containerP
     if (!written) return std::nullopt;
     reader.CopyContent(reader.ReadContentSize(), *written);
   }
-  auto content = ReadFileBytes(WideFromAnsi(outputPath));
+  auto content = ReadFileBytes(output.PathOf(L"content"));
   if (!content) return std::nullopt;
   result.content = std::move(*content);
   return result;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/UiDriver.h"
+#include "platform/TextEncoding.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/WindowsSupport.h"
 #include "support/ModuleCopy.h"
@@ -29,10 +30,10 @@ inline constexpr std::string_view kLaterLine = "saved by the running instance\r\
 // A built test program's path as Windows programs under Wine see it.
 std::wstring TestProgramPath(std::wstring_view fileName);
 
-// Text in the system's ANSI code page (936 under the tests' locale), as the module's calls
-// pass it; WideFromAnsi (platform/win32/WideText.h) converts back.
-inline std::string Ansi(std::wstring_view wide) {
-  return AnsiFromWide(std::wstring(wide));
+// Text in code page 936, the encoding of a container's stored name and password, whatever the
+// system's ANSI code page is; a character that it lacks becomes '?'.
+inline std::string CodePage936(std::wstring_view wide) {
+  return CodePage936FromUtf8(Utf8FromWide(wide));
 }
 // ASCII capitals to small letters; other characters stay.
 std::wstring AsciiLowerCased(std::wstring_view text);
@@ -117,7 +118,7 @@ std::optional<DWORD> ProtectExitCode(const ModuleCopy& module, const std::wstrin
                                      std::optional<std::wstring> storedName = std::nullopt);
 
 // What a container holds, read back with the module's own reader under the configured key.
-// Texts are in the ANSI code page; the password is decoded.
+// The stored name and the decoded password are code page 936, as the container holds them.
 struct ContainerContent {
   std::string storedName;
   std::string password;

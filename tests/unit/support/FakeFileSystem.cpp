@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "base/DrivePath.h"
 #include "base/Error.h"
 #include "base/Texts.h"
 
@@ -135,6 +136,13 @@ std::optional<std::string> FakeFileSystem::Identity(const std::string& path) {
 
 std::unique_ptr<Stream> FakeFileSystem::Open(const std::string& path, OpenMode mode,
                                              ShareMode share, FileError& why) {
+  return OpenAs(path, mode, share, mode == OpenMode::CreatePrivate, why,
+                [&] { return real_.Open(Real(path), mode, share, why); });
+}
+
+std::unique_ptr<Stream> FakeFileSystem::OpenAs(
+    const std::string& path, OpenMode mode, ShareMode share, bool privately, FileError& why,
+    const std::function<std::unique_ptr<Stream>()>& open) {
   calls.push_back("open " + path);
   if (onOpen) onOpen(path);
   std::unique_ptr<Stream> real;
@@ -143,9 +151,9 @@ std::unique_ptr<Stream> FakeFileSystem::Open(const std::string& path, OpenMode m
   } else if (denied.count(path)) {
     why = FileError::AccessDenied;
   } else {
-    real = real_.Open(Real(path), mode, share, why);
+    real = open();
   }
-  opens.push_back({path, mode, share, real != nullptr});
+  opens.push_back({path, mode, share, real != nullptr, privately});
   if (!real) return nullptr;
   return std::make_unique<FakeStream>(std::move(real), liveStreams_, path, share,
                                       LimitOf(readLimit, path), LimitOf(writeLimit, path),
@@ -203,6 +211,29 @@ std::optional<int64_t> FakeFileSystem::FreeSpace(const std::string& directory) {
   calls.push_back("space " + directory);
   auto found = freeSpace.find(directory);
   return found == freeSpace.end() ? real_.FreeSpace(Real(directory)) : found->second;
+}
+
+bool FakeFileSystem::OwnedByCurrentUser(const std::string& path) {
+  calls.push_back("owner " + path);
+  if (ownedByOthers.count(path)) return false;
+  return real_.OwnedByCurrentUser(Real(path));
+}
+
+bool FakeFileSystem::HasZoneIdentifier(const std::string& path) {
+  calls.push_back("marked " + path);
+  return zoneMarks.count(path) != 0 || real_.HasZoneIdentifier(Real(path));
+}
+
+bool FakeFileSystem::IsLocalAbsolutePath(const std::string& path) {
+  // An alias is a path as the module would see it on Windows, and Windows' rule judges it.
+  if (aliases.count(path)) return IsDriveAbsolutePath(path);
+  return real_.IsLocalAbsolutePath(path);
+}
+
+bool FakeFileSystem::CopyAccess(const std::string& from, const std::string& to) {
+  calls.push_back("rights " + from + " " + to);
+  if (failing.count("rights")) return false;
+  return real_.CopyAccess(Real(from), Real(to));
 }
 
 }  // namespace selko::test

@@ -25,13 +25,15 @@ class FakeFileSystem final : public FileSystem {
     OpenMode mode;
     ShareMode share;
     bool opened;
+    // Made with OpenMode::CreatePrivate.
+    bool privately = false;
   };
 
   explicit FakeFileSystem(FileSystem& real);
 
   // Every call, as "<operation> <path>[ <path>]": "exists", "delete", "rename", "copy",
-  // "replace", "find", "stamp", "identity", "open", "hold", "zone", "mkdir", "access", "space", and
-  // "flush" for a stream's flush.
+  // "replace", "find", "stamp", "identity", "open", "hold", "zone", "mkdir", "access", "owner",
+  // "marked", "rights", "space", and "flush" for a stream's flush.
   std::vector<std::string> calls;
   std::vector<OpenCall> opens;
 
@@ -51,8 +53,8 @@ class FakeFileSystem final : public FileSystem {
   // Paths whose streams raise a read error once this many bytes have been read through them.
   std::map<std::string, int64_t> readLimit;
   // Operations ("delete", "rename", "copy", "replace", "identity", "hold", "zone", "flush",
-  // "find") that fail whatever their paths; a failing flush raises a write error, a failing find
-  // lists nothing, as for a folder that cannot be listed.
+  // "find", "rights") that fail whatever their paths; a failing flush raises a write error, a
+  // failing find lists nothing, as for a folder that cannot be listed.
   std::set<std::string> failing;
   // Paths that the module would see on Windows (C:\a\x.doc) and the real files that stand
   // for them. Calls are recorded under the alias.
@@ -64,6 +66,8 @@ class FakeFileSystem final : public FileSystem {
   std::map<std::string, DirectoryAccess> directoryAccess;
   // What FreeSpace answers for a directory; a directory absent here is asked of the real one.
   std::map<std::string, int64_t> freeSpace;
+  // Paths of files that another account owns; every other file is asked of the real one.
+  std::set<std::string> ownedByOthers;
 
   // Called with the path at the start of every open, before it is tried.
   std::function<void(const std::string&)> onOpen;
@@ -93,6 +97,10 @@ class FakeFileSystem final : public FileSystem {
   bool CreateDirectory(const std::string& path) override;
   DirectoryAccess CreateAccess(const std::string& directory) override;
   std::optional<int64_t> FreeSpace(const std::string& directory) override;
+  bool OwnedByCurrentUser(const std::string& path) override;
+  bool HasZoneIdentifier(const std::string& path) override;
+  bool IsLocalAbsolutePath(const std::string& path) override;
+  bool CopyAccess(const std::string& from, const std::string& to) override;
 
  private:
   bool Held(const std::string& path) const { return heldByOthers.count(path) != 0; }
@@ -102,6 +110,11 @@ class FakeFileSystem final : public FileSystem {
   // What a stream of `path` does when flushed: records the call, and fails when told to.
   std::function<void()> FlushOf(const std::string& path);
   std::string Real(const std::string& path) const;
+  // Opens `path` through `open`, the real file system's call, unless a holder or the rights of
+  // another process refuse it, and records the open.
+  std::unique_ptr<Stream> OpenAs(const std::string& path, OpenMode mode, ShareMode share,
+                                 bool privately, FileError& why,
+                                 const std::function<std::unique_ptr<Stream>()>& open);
 
   FileSystem& real_;
   // The path and share mode of every stream that is still open.

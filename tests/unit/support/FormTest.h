@@ -24,14 +24,17 @@ class FormTest : public TempDirTest {
   FakeDialog dialog;
 };
 
-// The module "module/SelkoDecryption.exe" (without a payload) in a folder of its own, and a
-// folder "docs" for the containers of the documents.
+// The module "module/SelkoDecryption.exe" (without a payload) in a folder of its own, a folder
+// "docs" for the containers of the documents, and the user's local application data folder
+// "appdata" with the per-user folder "appdata/Selko/" where documents are released.
 class ModuleFolderTest : public FormTest {
  protected:
   void SetUp() override {
     FormTest::SetUp();
     std::filesystem::create_directory(PathOf("module"));
     std::filesystem::create_directory(PathOf("docs"));
+    std::filesystem::create_directories(PathOf("appdata/Selko"));
+    system.localAppData = PathOf("appdata");
     system.executablePath = PathOf("module/SelkoDecryption.exe");
     WriteFile("module/SelkoDecryption.exe", "MZ");
   }

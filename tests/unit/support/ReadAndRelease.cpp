@@ -13,8 +13,11 @@ ReadOutcome ReadAndRelease(FileSystem& files, const std::string& containerPath,
   if (reader.Failed()) return {true, reader.FailureText(), {}};
   storedName = reader.Header().name;
   if (mode == ReadMode::Password) return {false, reader.Header().storedPassword, {}};
-  const Release release =
-      ReleaseContent(files, reader, ReleasePlace{programPath, directory}, progress);
+  ReleasePlace place;
+  place.programPath = programPath;
+  place.directory = directory;
+  place.replacesEarlierDocument = true;
+  const Release release = ReleaseContent(files, reader, place, progress);
   if (release.failed) return {true, release.failureText, {}};
   return {false, {}, release.document};
 }

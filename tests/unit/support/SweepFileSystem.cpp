@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/CodePage936Rules.h"
+#include "base/DrivePath.h"
 #include "base/Error.h"
 #include "base/Texts.h"
 #include "formats/NameRules.h"
@@ -38,6 +39,9 @@ const std::vector<FailureRow>& FailureTable() {
       {OpKind::Zone, "zone", {F::AccessDenied}},
       {OpKind::Mkdir, "mkdir", {F::AccessDenied}},
       {OpKind::Access, "access", {F::AccessDenied}},
+      {OpKind::Owner, "owner", {F::AccessDenied}},
+      {OpKind::Marked, "marked", {F::AccessDenied}},
+      {OpKind::Rights, "rights", {F::AccessDenied, F::Missing}},
       {OpKind::ClaimMarker, "claim-marker", {F::Refused}},
       // Whether a live process holds a marker is answered by the system's own object table.
       {OpKind::MarkerHeld, "marker-held", {}},
@@ -434,7 +438,7 @@ std::unique_ptr<Stream> SweepFileSystem::OpenNow(const std::string& path, OpenMo
     why = FileError::Missing;
     return nullptr;
   }
-  if (mode == OpenMode::CreateNew && entry) {
+  if ((mode == OpenMode::CreateNew || mode == OpenMode::CreatePrivate) && entry) {
     why = FileError::Other;
     return nullptr;
   }
@@ -479,6 +483,28 @@ DirectoryAccess SweepFileSystem::CreateAccess(const std::string& directory) {
   if (!folder.empty() && folder.back() == '\\') folder.pop_back();
   return step.Goes() && disk_.DirectoryExists(folder) ? DirectoryAccess::Writable
                                                       : DirectoryAccess::Denied;
+}
+
+// Every file of the disk is the user's; an owner that cannot be read is no proof of it.
+bool SweepFileSystem::OwnedByCurrentUser(const std::string& path) {
+  Step step(process_, OpKind::Owner);
+  return step.Goes() && disk_.Find(path) != nullptr;
+}
+
+// No file carries a mark; a stream that cannot be looked for may be one.
+bool SweepFileSystem::HasZoneIdentifier(const std::string&) {
+  Step step(process_, OpKind::Marked);
+  return !step.Goes();
+}
+
+bool SweepFileSystem::IsLocalAbsolutePath(const std::string& path) {
+  return IsDriveAbsolutePath(path);
+}
+
+// The disk keeps no access lists: the rights go over when both files are there.
+bool SweepFileSystem::CopyAccess(const std::string& from, const std::string& to) {
+  Step step(process_, OpKind::Rights);
+  return step.Goes() && disk_.Find(from) && disk_.Find(to);
 }
 
 }  // namespace selko::test

@@ -51,6 +51,9 @@ enum class OpKind {
   Zone,
   Mkdir,
   Access,
+  Owner,
+  Marked,
+  Rights,
   ClaimMarker,
   MarkerHeld,
   Pause,
@@ -249,6 +252,10 @@ class SweepFileSystem final : public FileSystem {
   DirectoryAccess CreateAccess(const std::string& directory) override;
   // The sweep's disk has no size: the free space is never known, and releases go ahead.
   std::optional<int64_t> FreeSpace(const std::string&) override { return std::nullopt; }
+  bool OwnedByCurrentUser(const std::string& path) override;
+  bool HasZoneIdentifier(const std::string& path) override;
+  bool IsLocalAbsolutePath(const std::string& path) override;
+  bool CopyAccess(const std::string& from, const std::string& to) override;
 
  private:
   std::unique_ptr<Stream> OpenNow(const std::string& path, OpenMode mode, ShareMode share,

@@ -3,10 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace selko::test {
+
+// Paths of the tests are UTF-8, as the module's are; std::filesystem takes and gives them in the
+// system's own encoding.
+std::filesystem::path PathOfUtf8(const std::string& utf8);
+std::string Utf8Of(const std::filesystem::path& path);
 
 class TempDirTest : public ::testing::Test {
  protected:
