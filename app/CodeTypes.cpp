@@ -3,31 +3,65 @@
 #include <string_view>
 
 #include "base/AsciiText.h"
+#include "base/Texts.h"
 #include "formats/NameRules.h"
 
 namespace selko {
 namespace {
 
 // The types that the system's Attachment Manager rates as high risk by default, and the script,
-// shortcut and installer types that came after that list (PowerShell, Java archives, ClickOnce,
-// settings shortcuts). Small letters, each between blanks.
+// shortcut, installer and add-in types that came after that list or that it leaves out: disk
+// images that mount with their own programs, search and library shortcuts, app packages, Office
+// add-ins, sandbox, troubleshooter, remote desktop and theme files, web archives, Java and
+// Python programs, OneNote notebooks. Small letters without the dot, each between blanks.
 constexpr std::string_view kCodeTypes =
-    " .ade .adp .app .application .appref-ms .asp .bas .bat .cer .chm .cmd .com .cpl .crt .csh"
-    " .exe .fxp .hlp .hta .inf .ins .isp .its .jar .js .jse .ksh .lnk .mad .maf .mag .mam .maq"
-    " .mar .mas .mat .mau .mav .maw .mda .mdb .mde .mdt .mdw .mdz .msc .msi .msp .mst .ops .pcd"
-    " .pif .prf .prg .ps1 .psm1 .pst .reg .scf .scr .sct .settingcontent-ms .shb .shs .tmp .url"
-    " .vb .vbe .vbs .vsmacros .vss .vst .vsw .ws .wsc .wsf .wsh ";
+    " ade adp app appinstaller application appref-ms appx appxbundle asp bas bat cer chm cmd cnt"
+    " com cpl crt csh der diagcab exe fxp gadget grp hlp hpj hta img inf ins iso isp its jar jnlp"
+    " js jse ksh library-ms lnk mad maf mag mam maq mar mas mat mau mav maw mcf mda mdb mde mdt"
+    " mdw mdz mht mhtml msc msh msh1 msh1xml msh2 msh2xml mshxml msi msix msixbundle msp mst one"
+    " onepkg ops osd pcd pif plg ppam prf prg ps1 ps1xml ps2 ps2xml psc1 psc2 psm1 pst py pyw rdp"
+    " reg scf scr sct search-ms searchconnector-ms settingcontent-ms shb shs theme themepack tmp"
+    " url vb vbe vbs vhd vhdx vsmacros vss vst vsw website ws wsb wsc wsf wsh xla xlam xll xnk ";
+
+// A longer name is shown shortened: its first and last bytes, whole characters of them, with
+// kOmission between them, so that neither where it lies nor how it ends goes out of sight.
+constexpr size_t kShownNameBytes = 64;
+constexpr size_t kShownEndBytes = 30;
+
+// The length in bytes of the UTF-8 character that begins at `at`: the bytes up to the next one
+// that does not continue a character.
+size_t CharacterLength(std::string_view text, size_t at) {
+  size_t length = 1;
+  while (at + length < text.size() && (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80)
+    ++length;
+  return length;
+}
 
 }  // namespace
 
 bool RunsCode(System& system, const std::string& extension) {
   if (extension.empty()) return false;
   // A blank inside the extension could match across two entries.
-  const bool listed =
-      extension.find(' ') == std::string::npos &&
-      kCodeTypes.find(" " + AsciiLowerCased(extension) + " ") != std::string_view::npos;
+  const bool listed = extension[0] == '.' && extension.find(' ') == std::string::npos &&
+                      kCodeTypes.find(" " + AsciiLowerCased(std::string_view(extension).substr(1)) +
+                                      " ") != std::string_view::npos;
   if (listed) return true;
   return system.IsDangerousType(extension);
+}
+
+std::string ShownName(std::string_view name) {
+  // A control byte is never part of a longer UTF-8 character, whose bytes are 0x80 and above.
+  std::string visible;
+  for (const char c : name)
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) visible += c;
+  if (visible.size() <= kShownNameBytes) return visible;
+  // The last character start within the first bytes, and the first one within the last bytes.
+  size_t headEnd = 0, tailBegin = 0;
+  for (size_t at = 0; at < visible.size(); at += CharacterLength(visible, at)) {
+    if (at <= kShownEndBytes) headEnd = at;
+    if (tailBegin == 0 && at >= visible.size() - kShownEndBytes) tailBegin = at;
+  }
+  return visible.replace(headEnd, tailBegin - headEnd, texts::kOmission);
 }
 
 }  // namespace selko

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/Platform.h"
 
@@ -11,5 +12,11 @@ namespace selko {
 // True for `extension` (".js", any ASCII case) when it is on the module's own list or the
 // system rates it as dangerous.
 bool RunsCode(System& system, const std::string& extension);
+
+// `name` as the user is shown it in a question: without control characters (a line break could
+// push the rest out of sight, a NUL end the text early), and, when longer than 64 bytes, its
+// first and last 30 bytes or a little less (whole characters) with an omission mark between
+// them.
+std::string ShownName(std::string_view name);
 
 }  // namespace selko

@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
+
 namespace selko {
 namespace {
 
@@ -21,6 +23,27 @@ std::string NextArgument(std::string_view line, size_t& pos) {
   return argument;
 }
 
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// Where the program of a command line begins and ends, its quotes left out.
+void FindProgram(std::string_view commandLine, size_t& begin, size_t& end) {
+  size_t pos = 0;
+  while (pos < commandLine.size() && IsBlank(commandLine[pos])) ++pos;
+  if (pos < commandLine.size() && commandLine[pos] == '"') {
+    begin = pos + 1;
+    end = std::min(commandLine.find('"', begin), commandLine.size());
+    return;
+  }
+  begin = end = pos;
+  while (end < commandLine.size() && !IsBlank(commandLine[end])) ++end;
+}
+
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
 }  // namespace
 
 std::string FirstArgument(std::string_view commandLine) {
@@ -30,21 +53,31 @@ std::string FirstArgument(std::string_view commandLine) {
 }
 
 std::string ProgramOfCommandLine(std::string_view commandLine) {
-  size_t pos = 0;
-  while (pos < commandLine.size() && (commandLine[pos] == ' ' || commandLine[pos] == '\t')) ++pos;
-  if (pos < commandLine.size() && commandLine[pos] == '"') {
-    size_t end = commandLine.find('"', pos + 1);
-    if (end == std::string_view::npos) end = commandLine.size();
-    return std::string(commandLine.substr(pos + 1, end - pos - 1));
-  }
-  size_t end = pos;
-  while (end < commandLine.size() && commandLine[end] != ' ' && commandLine[end] != '\t') ++end;
-  return std::string(commandLine.substr(pos, end - pos));
+  size_t begin = 0, end = 0;
+  FindProgram(commandLine, begin, end);
+  return std::string(commandLine.substr(begin, end - begin));
+}
+
+std::string ArgumentsOfCommandLine(std::string_view commandLine) {
+  size_t begin = 0, end = 0;
+  FindProgram(commandLine, begin, end);
+  size_t pos = end < commandLine.size() && commandLine[end] == '"' ? end + 1 : end;
+  while (pos < commandLine.size() && IsBlank(commandLine[pos])) ++pos;
+  return std::string(commandLine.substr(pos));
 }
 
 bool IsBareProgramName(std::string_view program) {
   // In UTF-8 no byte of a character beyond ASCII equals a separator.
   return !program.empty() && program.find_first_of("\\/:") == std::string_view::npos;
+}
+
+bool IsFullPath(std::string_view program) {
+  const char letter = program.empty() ? '\0' : static_cast<char>(program[0] | 0x20);
+  const bool drive = program.size() >= 3 && letter >= 'a' && letter <= 'z' && program[1] == ':' &&
+                     IsSeparator(program[2]);
+  const bool share = program.size() >= 3 && IsSeparator(program[0]) && IsSeparator(program[1]) &&
+                     !IsSeparator(program[2]);
+  return drive || share;
 }
 
 }  // namespace selko

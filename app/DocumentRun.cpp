@@ -75,7 +75,8 @@ void DocumentRun::Unlock(const std::string& containerPath) {
     const bool declined =
         extension.empty() ||
         (RunsCode(platform_.system, extension) &&
-         !dialog_.AskWarning(texts::RunsCodeQuestion(Utf8FromCodePage936(Trimmed(storedName)))));
+         !dialog_.AskWarning(
+             texts::RunsCodeQuestion(ShownName(Utf8FromCodePage936(Trimmed(storedName))), extension)));
     if (declined) {
       reader.reset();
       files.DeleteFile(programTarget);
@@ -139,7 +140,7 @@ void DocumentRun::Unlock(const std::string& containerPath) {
       files.DeleteFile(releasingPath);
       DiscardRelease(releasedPath);
     }
-    dialog_.ShowError(texts::kDocumentExtractionFailure);
+    dialog_.ShowError(release.noSpace ? release.failureText : texts::kDocumentExtractionFailure);
     dialog_.FocusPassword();
     files.DeleteFile(programTarget);
     return;
@@ -276,7 +277,7 @@ bool DocumentRun::OpenReleasedDocument(const std::string& releasedDocument,
       platform_, releasedDocument, [this] { return sessionEnded_; },
       [this] { return ProtectSave(); });
   bool endedAtOnce = false;
-  const std::string openCommand = FindOpenCommand(platform_.registry, extension);
+  const std::string openCommand = FindOpenCommand(system, platform_.registry, extension);
   if (openCommand.empty()) {
     // The shell's own way to open the document: it is protected again only once the process
     // that the shell started has ended. A shell that starts no process of its own (the
@@ -285,10 +286,14 @@ bool DocumentRun::OpenReleasedDocument(const std::string& releasedDocument,
     endedAtOnce = !dialog_.OpenWithShellAndWait(releasedDocument);
   } else {
     const uint64_t started = system.Milliseconds();
+    const std::string commandLine = OpenCommandLine(system, openCommand, releasedDocument);
     ProcessStart start;
-    RunCommandLine(system,
-                   BuildOpenCommand(openCommand, releasedDocument, system.WindowsDirectory()), true,
-                   start);
+    // The application starts in the document's folder, which the module chose, never in the
+    // folder that the module was started in: the container's, where a download may lie.
+    if (const std::string partial = PartialProgramPath(commandLine); !partial.empty())
+      start = {false, partial, texts::kProgramPathNotFull};
+    else
+      RunCommandLineIn(system, commandLine, DirectoryOf(releasedDocument), true, start);
     // The document was never opened: there is nothing to protect again, also when the session
     // ends while the box is shown.
     if (!start.started) {

@@ -9,6 +9,11 @@ namespace selko {
 
 bool RunCommandLine(System& system, const std::string& commandLine, bool wait,
                     ProcessStart& start) {
+  return RunCommandLineIn(system, commandLine, {}, wait, start);
+}
+
+bool RunCommandLineIn(System& system, const std::string& commandLine,
+                      const std::string& currentDirectory, bool wait, ProcessStart& start) {
   try {
     const std::string program = ProgramOfCommandLine(commandLine);
     std::string exactProgram;
@@ -22,7 +27,14 @@ bool RunCommandLine(System& system, const std::string& commandLine, bool wait,
       }
       exactProgram = *found;
     }
-    start = system.StartProcess(exactProgram, commandLine, wait);
+    start = currentDirectory.empty()
+                ? system.StartProcess(exactProgram, commandLine, wait)
+                : system.StartProcessIn(exactProgram, commandLine, currentDirectory, wait);
+    // A setup program is marked as one that needs an administrator; the system starts it only
+    // after the user has confirmed, and only through the shell.
+    if (!start.started && start.elevationRequired)
+      start = system.StartElevated(exactProgram.empty() ? program : exactProgram,
+                                   ArgumentsOfCommandLine(commandLine), currentDirectory, wait);
     if (start.program.empty()) start.program = program;
     return true;
   } catch (...) {

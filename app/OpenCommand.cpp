@@ -1,5 +1,8 @@
 #include "app/OpenCommand.h"
 
+#include <optional>
+
+#include "app/CommandLine.h"
 #include "base/AsciiText.h"
 
 namespace selko {
@@ -9,13 +12,41 @@ void ReplaceFirst(std::string& text, const std::string& pattern, const std::stri
   if (size_t at = text.find(pattern); at != std::string::npos) text.replace(at, pattern.size(), by);
 }
 
+// `text` with every "%name%" whose name the system has a value for replaced by that value, the
+// system expanding one variable at a time: in one pass over the whole text, a percent sign that
+// opens no variable, as in the quoted "%1" of `"%1" "%UserProfile%\x"`, would take the next one
+// as its partner, and the variable behind it would stay.
+std::string ExpandVariables(System& system, const std::string& text) {
+  std::string expanded = text;
+  size_t open = expanded.find('%');
+  while (open != std::string::npos) {
+    const size_t close = expanded.find('%', open + 1);
+    if (close == std::string::npos) break;
+    const std::string variable = expanded.substr(open, close + 1 - open);
+    const std::string value = system.ExpandEnvironment(variable);
+    if (value == variable) {
+      open = close;
+    } else {
+      expanded.replace(open, variable.size(), value);
+      open = expanded.find('%', open + value.size());
+    }
+  }
+  return expanded;
+}
+
 }  // namespace
 
-std::string FindOpenCommand(Registry& registry, const std::string& extension) {
+std::string FindClassOpenCommand(Registry& registry, const std::string& extension) {
   std::string className = extension;
   if (auto value = registry.ReadClassesRootDefault(extension)) className = *value;
   if (className.empty()) return {};
   return registry.ReadClassesRootDefault(className + "\\shell\\open\\command").value_or("");
+}
+
+std::string FindOpenCommand(System& system, Registry& registry, const std::string& extension) {
+  const std::optional<std::string> shellCommand = system.AssociatedOpenCommand(extension);
+  if (shellCommand && !shellCommand->empty()) return *shellCommand;
+  return FindClassOpenCommand(registry, extension);
 }
 
 std::string BuildOpenCommand(const std::string& openCommand, const std::string& document,
@@ -33,6 +64,17 @@ std::string BuildOpenCommand(const std::string& openCommand, const std::string& 
   ReplaceFirst(line, "%systemroot%", windowsDirectory);
   for (size_t at; (at = line.find("\"\"")) != std::string::npos;) line.erase(at, 1);
   return line;
+}
+
+std::string OpenCommandLine(System& system, const std::string& openCommand,
+                            const std::string& document) {
+  return BuildOpenCommand(ExpandVariables(system, openCommand), document,
+                          system.WindowsDirectory());
+}
+
+std::string PartialProgramPath(const std::string& commandLine) {
+  const std::string program = ProgramOfCommandLine(commandLine);
+  return IsBareProgramName(program) || IsFullPath(program) ? std::string() : program;
 }
 
 }  // namespace selko

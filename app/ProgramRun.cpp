@@ -91,7 +91,8 @@ void UnlockProgram(Platform platform, Dialog& dialog, const TPasswordKey& passwo
   // longer blocks a second start of the same program, which then meets the held program instead.
   payload.reset();
   if (!held) {
-    dialog.ShowError(texts::ExtractionFailure(executablePath));
+    dialog.ShowError(release.noSpace ? release.failureText
+                                     : texts::ExtractionFailure(executablePath));
     dialog.FocusPassword();
     deleteTemporaries();
     return;

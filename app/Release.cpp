@@ -1,5 +1,7 @@
 #include "app/Release.h"
 
+#include <optional>
+
 #include "base/Texts.h"
 
 namespace selko {
@@ -17,6 +19,10 @@ Release ReleaseContent(FileSystem& files, ContainerReader& reader, const Release
   // file than the temporary one in the release folder.
   if (!isProgram && !IsSafeFileNameSuffix(extension))
     return {true, texts::TargetStreamFailedText(outputPath), {}, nullptr};
+  const std::string outputDirectory = isProgram ? DirectoryOf(outputPath) : place.directory;
+  if (const std::optional<int64_t> free = files.FreeSpace(outputDirectory);
+      free && contentSize > *free)
+    return {true, texts::NotEnoughSpace(outputDirectory), {}, nullptr, true};
   if (!isProgram && place.replacesEarlierDocument) files.DeleteFile(outputPath);
   // Either is made afresh for the current user alone.
   std::unique_ptr<Stream> output =

@@ -39,6 +39,9 @@ struct Release {
   std::string document;
   // A released program's stream, still open, shared with readers only.
   std::unique_ptr<Stream> program;
+  // The content does not fit the free space where it was to go; `failureText` then says so in
+  // the words the user is shown.
+  bool noSpace = false;
 };
 
 // Releases the content of the container that `reader` has read the header of. A program is
@@ -49,8 +52,10 @@ struct Release {
 // extension that could name another file (see IsSafeFileNameSuffix) is refused like an output
 // that cannot be created, with its failure text. Errors of the content are raised as
 // ContainerReader raises them, the content size below 1 only once the output was created; the
-// output then keeps what was written. A released document is flushed to the disk before it is
-// returned (a failure is raised as Stream::Flush raises it).
+// output then keeps what was written. A content larger than the free space of the output's
+// volume, as far as the system tells it, is refused before anything is written: a container can
+// declare any size, and its content would fill the disk. A released document is flushed to the
+// disk before it is returned (a failure is raised as Stream::Flush raises it).
 // `progress`, when given, is told how far the content has got.
 Release ReleaseContent(FileSystem& files, ContainerReader& reader, const ReleasePlace& place,
                        Progress* progress = nullptr);

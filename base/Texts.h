@@ -118,10 +118,14 @@ inline constexpr char kRecoveredIntoKeepingPrevious[] =
 // %1: where the edits are.
 inline constexpr char kRecoveredKept[] = "上次打开文档时模块意外结束，您的修改已保存在“%1”。";
 
-// Asked before a released document of a type that runs code is opened. %1: its stored name.
+// Asked before a released document of a type that runs code is opened. %1: its stored name as
+// shown (control characters removed, a long name shortened); %2: its type, the extension.
 inline constexpr char kRunsCodeQuestion[] =
-    "警告！文件“%1”可以运行程序，打开它可能会危害您的计算机。只有在信任它"
-    "的来源时才应打开。要打开这个文件吗？";
+    "警告！文件“%1”的类型是“%2”，这种文件可以运行程序，打开它可能会危害您的计算机。"
+    "只有在信任它的来源时才应打开。要打开这个文件吗？";
+
+// Stands in the question above for the middle of a name too long to show whole.
+inline constexpr char kOmission[] = "…";
 
 // Shown when the system did not start a released program or a document's application.
 // %1: the program; %2: the system's reason.
@@ -129,6 +133,14 @@ inline constexpr char kStartFailure[] = "错误！Selko无法启动程序“%1�
 
 // The reason for a program named without a folder that none of the searched folders holds.
 inline constexpr char kProgramNotInSystemFolders[] = "系统文件夹和 PATH 所列的文件夹中都没有这个程序。";
+
+// The reason for a program named with a folder but not by its full path: the system would look
+// for it from the current folder, where a download may have put a program of the same name.
+inline constexpr char kProgramPathNotFull[] = "它的路径不完整，可能指向当前文件夹中的其他程序。";
+
+// Shown when the content of a container is larger than the free space where it is to be
+// released: nothing is written. %1: the folder.
+inline constexpr char kNotEnoughSpace[] = "错误！“%1”所在的磁盘空间不足，无法释放这个文件。";
 
 // ---- The container reader's failure texts, the result texts of ReadContainer ----
 
@@ -197,11 +209,14 @@ inline std::string RecoveredIntoKeepingPrevious(std::string_view container,
 inline std::string RecoveredKept(std::string_view path) {
   return Fill(kRecoveredKept, {path});
 }
-inline std::string RunsCodeQuestion(std::string_view storedName) {
-  return Fill(kRunsCodeQuestion, {storedName});
+inline std::string RunsCodeQuestion(std::string_view shownName, std::string_view extension) {
+  return Fill(kRunsCodeQuestion, {shownName, extension});
 }
 inline std::string StartFailure(std::string_view program, std::string_view reason) {
   return Fill(kStartFailure, {program, reason});
+}
+inline std::string NotEnoughSpace(std::string_view folder) {
+  return Fill(kNotEnoughSpace, {folder});
 }
 inline std::string SourceStreamFailedText(std::string_view containerPath) {
   return Fill(kSourceStreamFailedText, {containerPath});

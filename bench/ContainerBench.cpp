@@ -232,6 +232,20 @@ class BenchSystem final : public selko::System {
   selko::ProcessStart StartProcess(const std::string& program, const std::string&, bool) override {
     return {true, program, {}};
   }
+  selko::ProcessStart StartProcessIn(const std::string& program, const std::string&,
+                                     const std::string&, bool) override {
+    return {true, program, {}};
+  }
+  selko::ProcessStart StartElevated(const std::string& program, const std::string&,
+                                    const std::string&, bool) override {
+    return {true, program, {}};
+  }
+  std::string ExpandEnvironment(const std::string& text) override {
+    return native_.ExpandEnvironment(text);
+  }
+  std::optional<std::string> AssociatedOpenCommand(const std::string& extension) override {
+    return native_.AssociatedOpenCommand(extension);
+  }
   std::optional<std::string> FindSystemProgram(const std::string& name) override {
     return native_.FindSystemProgram(name);
   }

@@ -147,6 +147,9 @@ class FileSystem {
   // protection included), so that a file that takes `from`'s place grants what `from` granted.
   // False when they could not be read or given.
   virtual bool CopyAccess(const std::string& from, const std::string& to) = 0;
+  // How many bytes this user may still write on the volume of `directory` (quotas counted);
+  // nullopt when the system does not say.
+  virtual std::optional<int64_t> FreeSpace(const std::string& directory) = 0;
 };
 
 }  // namespace selko
@@ -193,6 +196,9 @@ struct ProcessStart {
   std::string program;
   // Why the system did not start it, in the system's own words; empty when it started.
   std::string reason;
+  // The program asks for rights that only an elevated start gives it (a setup program whose
+  // manifest requires an administrator): StartElevated may start it.
+  bool elevationRequired = false;
 };
 
 class System {
@@ -229,6 +235,24 @@ class System {
   // reason, when the system did not start it.
   virtual ProcessStart StartProcess(const std::string& program, const std::string& commandLine,
                                     bool wait) = 0;
+  // The same, with `currentDirectory` as the new process's current directory in place of the
+  // module's own.
+  virtual ProcessStart StartProcessIn(const std::string& program, const std::string& commandLine,
+                                      const std::string& currentDirectory, bool wait) = 0;
+  // Starts `program` (its full path) with the arguments `parameters` through the shell with the
+  // rights of an administrator, which the user is asked to confirm, in `currentDirectory` (the
+  // module's own when empty); waits for it to end when `wait` is set. `started` is false, with
+  // the system's reason, when it did not start, also when the user declined.
+  virtual ProcessStart StartElevated(const std::string& program, const std::string& parameters,
+                                     const std::string& currentDirectory, bool wait) = 0;
+  // `text` with every environment variable between percent signs ("%ProgramFiles%") replaced by
+  // its value, as the system expands a registry value of type REG_EXPAND_SZ; a name that is not
+  // set stays as it is, its percent signs included.
+  virtual std::string ExpandEnvironment(const std::string& text) = 0;
+  // The command of the "open" verb of files of `extension` (".doc") as the shell finds it: the
+  // user's own choice of application, a choice made by policy, then the registered class.
+  // nullopt when the shell knows no command for the type.
+  virtual std::optional<std::string> AssociatedOpenCommand(const std::string& extension) = 0;
   // The full path of the program `name` (no folder in it; ".exe" added when it has no
   // extension) found in the system's folders or a folder of PATH given by its full path, never
   // in the module's folder or the current one. nullopt when none has it.

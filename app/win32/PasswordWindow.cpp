@@ -1,6 +1,7 @@
 #include "app/win32/PasswordWindow.h"
 
 #include "base/Texts.h"
+#include "formats/NameRules.h"
 #include "platform/TextEncoding.h"
 #include "platform/win32/MessageWait.h"
 #include "platform/win32/WideText.h"
@@ -387,13 +388,16 @@ void PasswordWindow::ProcessMessages() {
   HandleWaitingMessages(window_);
 }
 
+// The application starts in the document's folder, as one started from an open command does.
 bool PasswordWindow::OpenWithShellAndWait(const std::string& document) {
   const std::wstring file = WideFromUtf8(document);
+  const std::wstring folder = WideFromUtf8(DirectoryOf(document));
   SHELLEXECUTEINFOW execute{};
   execute.cbSize = sizeof execute;
   execute.fMask = SEE_MASK_NOCLOSEPROCESS;
   execute.hwnd = window_;
   execute.lpFile = file.c_str();
+  execute.lpDirectory = folder.empty() ? nullptr : folder.c_str();
   execute.nShow = SW_SHOWNORMAL;
   if (!ShellExecuteExW(&execute)) return false;
   const ScopedKernelHandle process(execute.hProcess);

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -247,6 +248,12 @@ class PosixFileSystem final : public FileSystem {
   DirectoryAccess CreateAccess(const std::string& directory) override {
     return ::access(directory.c_str(), W_OK | X_OK) == 0 ? DirectoryAccess::Writable
                                                          : DirectoryAccess::Denied;
+  }
+
+  std::optional<int64_t> FreeSpace(const std::string& directory) override {
+    struct statvfs volume {};
+    if (::statvfs(directory.c_str(), &volume) != 0) return std::nullopt;
+    return static_cast<int64_t>(volume.f_bavail) * static_cast<int64_t>(volume.f_frsize);
   }
 
   // The owner of the name itself: a link is judged by whoever made the link.

@@ -73,6 +73,20 @@ class PosixSystem final : public System {
   ProcessStart StartProcess(const std::string& program, const std::string&, bool) override {
     return {false, program, "No Windows programs run here."};
   }
+  ProcessStart StartProcessIn(const std::string& program, const std::string& commandLine,
+                              const std::string&, bool wait) override {
+    return StartProcess(program, commandLine, wait);
+  }
+  ProcessStart StartElevated(const std::string& program, const std::string&, const std::string&,
+                             bool) override {
+    return {false, program, "No Windows programs run here."};
+  }
+  // Windows' percent syntax means nothing to a POSIX system, whose variables do not hold the
+  // folders that Windows commands name: text stays as it is.
+  std::string ExpandEnvironment(const std::string& text) override { return text; }
+  std::optional<std::string> AssociatedOpenCommand(const std::string&) override {
+    return std::nullopt;
+  }
   std::optional<std::string> FindSystemProgram(const std::string&) override { return std::nullopt; }
   bool IsDangerousType(const std::string&) override { return false; }
   // Native runs have no per-user folder of their own: documents stay beside the module.

@@ -488,6 +488,13 @@ class Win32FileSystem final : public FileSystem {
       return DirectoryAccess::Virtualized;
     return DirectoryAccess::Denied;
   }
+
+  std::optional<int64_t> FreeSpace(const std::string& directory) override {
+    ULARGE_INTEGER availableToCaller{};
+    if (!::GetDiskFreeSpaceExW(WideFromUtf8(directory).c_str(), &availableToCaller, nullptr, nullptr))
+      return std::nullopt;
+    return static_cast<int64_t>(availableToCaller.QuadPart);
+  }
 };
 
 // Made before the module's entry runs, without the guard that a function's static would carry:

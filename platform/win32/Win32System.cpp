@@ -64,6 +64,10 @@ class VersionLibrary {
   const QueryFunction query = library_.Get<QueryFunction>("VerQueryValueW");
 };
 
+// ERROR_ELEVATION_REQUIRED, which the MinGW-w64 headers lack: the program's manifest asks for
+// more rights than the module's token has.
+constexpr DWORD kElevationRequired = 740;
+
 // The system's own words for `error`, without the line break behind.
 std::string SystemMessage(DWORD error) {
   wchar_t* text = nullptr;
@@ -239,6 +243,11 @@ class Win32System final : public System {
 
   ProcessStart StartProcess(const std::string& program, const std::string& commandLine,
                             bool wait) override {
+    return StartProcessIn(program, commandLine, {}, wait);
+  }
+
+  ProcessStart StartProcessIn(const std::string& program, const std::string& commandLine,
+                              const std::string& currentDirectory, bool wait) override {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;  // 68 bytes in the 32-bit build
     startup.dwFlags = STARTF_USESHOWWINDOW;
@@ -247,15 +256,74 @@ class Win32System final : public System {
     // CreateProcessW may write into the command line, so it gets a copy of its own.
     std::wstring line = WideFromUtf8(commandLine);
     const std::wstring wideProgram = WideFromUtf8(program);
+    const std::wstring wideDirectory = WideFromUtf8(currentDirectory);
     if (!CreateProcessW(program.empty() ? nullptr : wideProgram.c_str(), line.data(), nullptr,
                         nullptr, FALSE, NORMAL_PRIORITY_CLASS | CREATE_NEW_CONSOLE, nullptr,
-                        nullptr, &startup, &process))
-      return {false, program, SystemMessage(GetLastError())};
+                        currentDirectory.empty() ? nullptr : wideDirectory.c_str(), &startup,
+                        &process)) {
+      const DWORD error = GetLastError();
+      ProcessStart refused{false, program, SystemMessage(error)};
+      refused.elevationRequired = error == kElevationRequired;
+      return refused;
+    }
     // Declared in this order so that the process handle is closed first, then the thread's.
     const ScopedKernelHandle threadHandle(process.hThread);
     const ScopedKernelHandle processHandle(process.hProcess);
     if (wait) WaitHandlingMessages(processHandle.Get(), INFINITE);
     return {true, program, {}};
+  }
+
+  // The shell shows no box of its own: a refusal, also the user's at the consent prompt, is
+  // reported by the module with the system's reason.
+  ProcessStart StartElevated(const std::string& program, const std::string& parameters,
+                             const std::string& currentDirectory, bool wait) override {
+    const std::wstring file = WideFromUtf8(program);
+    const std::wstring wideParameters = WideFromUtf8(parameters);
+    const std::wstring directory = WideFromUtf8(currentDirectory);
+    SHELLEXECUTEINFOW execute{};
+    execute.cbSize = sizeof execute;
+    execute.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+    execute.lpVerb = L"runas";
+    execute.lpFile = file.c_str();
+    execute.lpParameters = parameters.empty() ? nullptr : wideParameters.c_str();
+    execute.lpDirectory = currentDirectory.empty() ? nullptr : directory.c_str();
+    execute.nShow = SW_SHOWNORMAL;
+    if (!ShellExecuteExW(&execute)) return {false, program, SystemMessage(GetLastError())};
+    const ScopedKernelHandle processHandle(execute.hProcess);
+    if (wait && processHandle) WaitHandlingMessages(processHandle.Get(), INFINITE);
+    return {true, program, {}};
+  }
+
+  // The system expands to at most 32767 characters.
+  std::string ExpandEnvironment(const std::string& text) override {
+    std::wstring expanded(32768, L'\0');
+    const DWORD size = ExpandEnvironmentStringsW(WideFromUtf8(text).c_str(), expanded.data(),
+                                                 static_cast<DWORD>(expanded.size()));
+    if (size == 0 || size > expanded.size()) return text;
+    expanded.resize(std::wcslen(expanded.c_str()));
+    return Utf8FromWide(expanded);
+  }
+
+  // shlwapi is loaded only for this question, from the system folder. The flags and the string
+  // kind are the values of <shlwapi.h>, which the module does not include: the "Unknown" class
+  // (the Open With dialog) is no command of the type, and a command is never cut short.
+  std::optional<std::string> AssociatedOpenCommand(const std::string& extension) override {
+    constexpr DWORD kIgnoreUnknown = 0x400;  // ASSOCF_INIT_IGNOREUNKNOWN
+    constexpr DWORD kNoTruncate = 0x20;      // ASSOCF_NOTRUNCATE
+    constexpr int kCommand = 1;              // ASSOCSTR_COMMAND
+    using AssocQueryStringFunction =
+        HRESULT(WINAPI*)(DWORD, int, LPCWSTR, LPCWSTR, LPWSTR, DWORD*);
+    const SystemLibrary shlwapi(L"shlwapi.dll");
+    auto query = shlwapi.Get<AssocQueryStringFunction>("AssocQueryStringW");
+    // A command line is at most 32767 characters long.
+    std::wstring command(32768, L'\0');
+    DWORD length = static_cast<DWORD>(command.size());
+    if (!query || query(kIgnoreUnknown | kNoTruncate, kCommand, WideFromUtf8(extension).c_str(),
+                        L"open", command.data(), &length) != S_OK)
+      return std::nullopt;
+    command.resize(std::wcslen(command.c_str()));
+    if (command.empty()) return std::nullopt;
+    return Utf8FromWide(command);
   }
 
   // The system folder, the Windows folder and the folders of PATH that are given by their full

@@ -721,8 +721,8 @@ TEST_P(RunsCodeTest, TheUserIsAskedFirst) {
   ASSERT_TRUE(box.has_value()) << "no question was asked";
   EXPECT_EQ(Utf8(box->caption), kMessageCaption);
   EXPECT_EQ(Utf8(box->text),
-            "警告！文件“invoice.jse”可以运行程序，打开它可能会危害您的计算机。"
-            "只有在信任它的来源时才应打开。要打开这个文件吗？");
+            "警告！文件“invoice.jse”的类型是“.jse”，这种文件可以运行程序，打开它可能会危害您的"
+            "计算机。只有在信任它的来源时才应打开。要打开这个文件吗？");
   HWND yesButton = Control(box->window, IDYES);
   HWND noButton = Control(box->window, IDNO);
   ASSERT_NE(yesButton, nullptr);

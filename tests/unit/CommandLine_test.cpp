@@ -58,5 +58,45 @@ TEST(ProgramOfCommandLine, ReadsTheProgramAsTheSystemDoes) {
   }
 }
 
+TEST(IsFullPath, NeedsADriveAndItsRootOrAServer) {
+  struct Case {
+    const char* program;
+    bool full;
+  } cases[] = {
+      {"C:\\Program Files\\ed.exe", true},
+      {"c:/tools/ed.exe", true},
+      {"\\\\server\\share\\ed.exe", true},
+      {"//server/share/ed.exe", true},
+      // Read from the current folder, the current drive or its current folder.
+      {"tools\\ed.exe", false},
+      {"%ProgramFiles%\\ed.exe", false},
+      {".\\ed.exe", false},
+      {"\\tools\\ed.exe", false},
+      {"C:ed.exe", false},
+      {"C:", false},
+      {"\\\\\\x", false},
+      {"1:\\ed.exe", false},
+      {"ed.exe", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsFullPath(c.program), c.full) << c.program;
+}
+
+TEST(ArgumentsOfCommandLine, FollowTheProgramAsTheSystemReadsIt) {
+  struct Case {
+    const char *commandLine, *arguments;
+  } cases[] = {
+      {"\"C:\\Setup Files\\setup.exe\" /quiet \"x y\"", "/quiet \"x y\""},
+      {"  c:\\tools\\ed.exe\t -n  a.txt", "-n  a.txt"},
+      {"\"C:\\a.exe\"", ""},
+      {"\"C:\\a.exe\"x", "x"},
+      {"notepad.exe", ""},
+      {"\"unclosed name", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ArgumentsOfCommandLine(c.commandLine), c.arguments) << c.commandLine;
+}
+
 }  // namespace
 }  // namespace selko

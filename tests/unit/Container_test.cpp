@@ -546,6 +546,18 @@ TEST_F(ContainerTest, AnOutputThatRefusesBytesRaisesAStreamWriteError) {
   EXPECT_EQ(files_.OpenStreams(), 0);
 }
 
+// A container may declare a content far larger than the disk can take (its stream inflates to
+// whatever size it says): the release refuses it, naming the folder, before any output exists.
+TEST_F(ContainerTest, AContentLargerThanTheFreeSpaceIsRefusedBeforeAnyOutput) {
+  WriteFile("c.zuvec", Compress(Layout("a.txt", "", "abc", (int64_t{3} << 30) + 1), 6));
+  files_.freeSpace[moduleDir_] = (int64_t{5} << 20) + 1;
+  const ReadOutcome result = Read("c.zuvec", ReadMode::Extract);
+  EXPECT_TRUE(result.failed);
+  EXPECT_EQ(result.text, texts::NotEnoughSpace(moduleDir_));
+  EXPECT_EQ(Entries(), (std::set<std::string>{"c.zuvec", "module"}));
+  EXPECT_EQ(files_.OpenStreams(), 0);
+}
+
 struct HostileHeaderCase {
   const char* what;
   std::string layout;
@@ -562,6 +574,9 @@ class ContainerHostileHeaderTest : public ContainerTest,
 
 TEST_P(ContainerHostileHeaderTest, EndsInATextOrARaisedError) {
   const HostileHeaderCase& c = GetParam();
+  // The reader's own answers, whatever room this machine's disk has: the release's refusal of a
+  // size larger than the free space is tested with the runs.
+  files_.freeSpace[moduleDir_] = INT64_MAX;
   WriteFile("c.zuvec", Compress(c.layout, 6));
   for (ReadMode mode : {ReadMode::Password, ReadMode::Extract}) {
     const char* error = mode == ReadMode::Password ? c.passwordModeError : c.extractModeError;

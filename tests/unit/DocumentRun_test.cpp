@@ -886,7 +886,7 @@ TEST_F(DocumentUnlockTest, AScriptIsOpenedOnlyWhenTheUserSaysYes) {
     system.started.clear();
     Unlock("pw");
     ASSERT_EQ(dialog.warnings.size(), 1u);
-    EXPECT_EQ(dialog.warnings[0], texts::RunsCodeQuestion("invoice.js"));
+    EXPECT_EQ(dialog.warnings[0], texts::RunsCodeQuestion("invoice.js", ".js"));
     EXPECT_FALSE(Exists("appdata/Selko/TmpZuvFile.4242.js"));
     EXPECT_EQ(dialog.events.back(), "terminate");
     if (yes) {
@@ -930,6 +930,7 @@ TEST_F(DocumentUnlockTest, AnApplicationThatDoesNotStartIsReportedAndNothingIsPr
     std::map<std::string, std::string> systemPrograms;
     bool systemRefuses;
     std::string program, reason;
+    std::string openCommand = "EDITOR.EXE \"%1\"";
   } cases[] = {
       {"refused by the system",
        {{"editor.exe", "C:\\Windows\\system32\\editor.exe"}},
@@ -937,11 +938,25 @@ TEST_F(DocumentUnlockTest, AnApplicationThatDoesNotStartIsReportedAndNothingIsPr
        "C:\\Windows\\system32\\editor.exe",
        "The system cannot find the file specified."},
       {"not in the system folders", {}, false, "editor.exe", texts::kProgramNotInSystemFolders},
+      // The system would look for these from the current folder.
+      {"a variable that is not set",
+       {},
+       false,
+       "%nosuchfolder%\\editor\\editor.exe",
+       texts::kProgramPathNotFull,
+       "\"%NoSuchFolder%\\Editor\\EDITOR.EXE\" \"%1\""},
+      {"a relative path",
+       {},
+       false,
+       "apps\\editor.exe",
+       texts::kProgramPathNotFull,
+       "apps\\editor.exe %1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Protect("report.doc", "pw");
     const std::string before = ReadFile("docs/report.doc.zuvec");
+    registry.classesRoot["Word.Document\\shell\\open\\command"] = c.openCommand;
     system.systemPrograms = c.systemPrograms;
     system.onStart = [&](const std::string&) { return !c.systemRefuses; };
     dialog.errors.clear();
@@ -970,6 +985,74 @@ TEST_F(DocumentUnlockTest, AnApplicationThatDoesNotStartIsReportedAndNothingIsPr
     EXPECT_EQ(dialog.events, (std::vector<std::string>{"work", "worked", "hide", "error",
                                                        "terminate", "process", "terminate"}));
   }
+}
+
+// The association names its program through the variables of the module's environment; the
+// program is started by the path they give, in the released document's folder, never in the
+// folder that the module was started in.
+TEST_F(DocumentUnlockTest, TheApplicationIsTheOneItsVariablesNameAndStartsInTheDocumentsFolder) {
+  registry.classesRoot["Word.Document\\shell\\open\\command"] =
+      "\"%ProgramFiles%\\Windows NT\\Accessories\\WORDPAD.EXE\" \"%1\"";
+  Protect("report.doc", "pw");
+  Unlock("pw");
+  EXPECT_TRUE(dialog.errors.empty());
+  ASSERT_EQ(system.started.size(), 1u);
+  EXPECT_EQ(system.started[0].first,
+            "\"c:\\program files\\windows nt\\accessories\\wordpad.exe\" \"" +
+                LowerCased(released) + "\"");
+  EXPECT_EQ(system.startedDirectories, std::vector<std::string>{PathOf("appdata/Selko/")});
+  EXPECT_EQ(Read().content, "original\nedited\n");
+}
+
+// Since Windows 8 the default program is often the user's own choice, or set by policy, rather
+// than the class's: the shell's answer decides.
+TEST_F(DocumentUnlockTest, TheUsersOwnChoiceOfApplicationOpensTheDocument) {
+  system.shellOpenCommands = {{".doc", "\"C:\\Chosen\\Viewer.exe\" \"%1\""}};
+  Protect("report.doc", "pw");
+  Unlock("pw");
+  ASSERT_EQ(system.started.size(), 1u);
+  EXPECT_EQ(system.started[0].first, "\"c:\\chosen\\viewer.exe\" \"" + LowerCased(released) + "\"");
+  EXPECT_EQ(Read().content, "original\nedited\n");
+}
+
+// An application that asks for an administrator's rights is started elevated, in the same
+// folder, and waited for like any other.
+TEST_F(DocumentUnlockTest, AnApplicationThatNeedsElevationIsStartedElevatedAndWaitedFor) {
+  registry.classesRoot["Word.Document\\shell\\open\\command"] =
+      "\"C:\\Admin\\Editor.exe\" /edit \"%1\"";
+  system.needElevation = {"\"c:\\admin\\editor.exe\" /edit \"" + LowerCased(released) + "\""};
+  Protect("report.doc", "pw");
+  Unlock("pw");
+  EXPECT_TRUE(dialog.errors.empty());
+  EXPECT_EQ(system.elevatedStarts,
+            (std::vector<test::FakeSystem::ElevatedStart>{{"c:\\admin\\editor.exe",
+                                                           "/edit \"" + LowerCased(released) + "\"",
+                                                           PathOf("appdata/Selko/"), true}}));
+  EXPECT_EQ(Read().content, "original\nedited\n");
+}
+
+// A container may declare a content far larger than the disk can take: it is refused before
+// anything is written, the dialog stays, and the container is as it was.
+TEST_F(DocumentUnlockTest, AContentLargerThanTheFreeSpaceIsRefusedBeforeAnythingIsWritten) {
+  Protect("report.doc", "pw");
+  const std::string before = ReadFile("docs/report.doc.zuvec");
+  files.freeSpace[PathOf("appdata/Selko/")] = 5;
+  Unlock("pw");
+  EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::NotEnoughSpace(PathOf("appdata/Selko/"))});
+  EXPECT_EQ(dialog.events, (std::vector<std::string>{"work", "worked", "error", "focus"}));
+  EXPECT_FALSE(files.Called("open", released + ".releasing"));
+  EXPECT_TRUE(system.started.empty());
+  EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
+  EXPECT_EQ(ReadFile("docs/report.doc.zuvec"), before);
+  // A content that fits is released.
+  files.freeSpace[PathOf("appdata/Selko/")] = 9;
+  dialog = test::FakeDialog();
+  Unlock("pw");
+  EXPECT_TRUE(dialog.errors.empty());
+  EXPECT_EQ(system.started.size(), 1u);
+  // The reading back releases the edited content, which is longer.
+  files.freeSpace.clear();
+  EXPECT_EQ(Read().content, "original\nedited\n");
 }
 
 // Also where the module's folder lets this process create files: others may reach it.
@@ -1106,6 +1189,18 @@ TEST_F(DocumentUnlockTest, TheRecordIsWrittenBeforeTheDocumentIsReleased) {
 }
 
 // Nothing of a script is written before the user says yes: no document, no record.
+// The question names the type apart from the name, which cannot hide it: control characters
+// are gone, and a long name is shortened.
+TEST_F(DocumentUnlockTest, TheQuestionStatesTheTypeApartFromAName) {
+  Protect(std::string("invoice.pdf\0\r\n", 14) + std::string(100, ' ') + ".JS", "pw");
+  Unlock("pw");
+  ASSERT_EQ(dialog.warnings.size(), 1u);
+  EXPECT_EQ(dialog.warnings[0],
+            texts::RunsCodeQuestion("invoice.pdf" + std::string(19, ' ') + texts::kOmission +
+                                        std::string(27, ' ') + ".JS",
+                                    ".JS"));
+}
+
 TEST_F(DocumentUnlockTest, TheQuestionBeforeATypeThatRunsCodeComesBeforeAnythingIsWritten) {
   Protect(" invoice.js ", "pw", "run();\n");
   dialog.answerYes = false;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <ostream>
+#include <string>
+
 #include "support/FakePlatform.h"
 
 namespace selko {
@@ -42,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"C:\\工具 ÄÖ\\EDIT.EXE %1",
                     "c:\\工具 ÄÖ\\edit.exe \"c:\\selko\\tmpzuvfile.doc\""}));
 
-TEST(FindOpenCommand, FollowsTheExtensionToItsClass) {
+TEST(FindClassOpenCommand, FollowsTheExtensionToItsClass) {
   struct Case {
     std::map<std::string, std::string> keys;
     std::string expected;
@@ -59,14 +63,110 @@ TEST(FindOpenCommand, FollowsTheExtensionToItsClass) {
   for (auto& c : cases) {
     test::FakeRegistry registry;
     registry.classesRoot = c.keys;
-    EXPECT_EQ(FindOpenCommand(registry, ".doc"), c.expected);
+    EXPECT_EQ(FindClassOpenCommand(registry, ".doc"), c.expected);
   }
 }
 
-TEST(FindOpenCommand, ADefaultValueThatIsNotTextIsRaised) {
+TEST(FindClassOpenCommand, ADefaultValueThatIsNotTextIsRaised) {
   test::FakeRegistry registry;
   registry.nonTextDefaults = {".doc"};
-  EXPECT_THROW(FindOpenCommand(registry, ".doc"), Error);
+  EXPECT_THROW(FindClassOpenCommand(registry, ".doc"), Error);
+}
+
+TEST(FindOpenCommand, TheShellsAnswerComesFirst) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> shellCommands;
+    std::string expected;
+  } cases[] = {
+      {"the user's own choice", {{".doc", "notepad.exe %1"}}, "notepad.exe %1"},
+      {"no answer", {}, "word.exe %1"},
+      {"an empty answer", {{".doc", ""}}, "word.exe %1"},
+  };
+  for (const auto& c : cases) {
+    test::FakeSystem system;
+    system.shellOpenCommands = c.shellCommands;
+    test::FakeRegistry registry;
+    registry.classesRoot = {{".doc", "Word.Document"},
+                            {"Word.Document\\shell\\open\\command", "word.exe %1"}};
+    EXPECT_EQ(FindOpenCommand(system, registry, ".doc"), c.expected) << c.name;
+  }
+}
+
+// Open commands as the registry holds them, in values of either type: the module expands the
+// variables of both, since a REG_SZ value that names %ProgramFiles% means the same folder. A
+// program that is then still named by a partial path is not started.
+struct OpenCommandCase {
+  const char* type;
+  std::string openCommand;
+  std::string commandLine;
+  std::string partialProgram;  // empty when the program may start
+};
+
+void PrintTo(const OpenCommandCase& c, std::ostream* out) {
+  *out << c.type << " " << c.openCommand;
+}
+
+class OpenCommandLineTest : public ::testing::TestWithParam<OpenCommandCase> {};
+
+TEST_P(OpenCommandLineTest, ExpandsEveryVariableAndKeepsOnlyFullPaths) {
+  test::FakeSystem system;
+  system.windowsDirectory = "C:\\WINDOWS";
+  system.environment = {{"SystemRoot", "C:\\WINDOWS"},
+                        {"ProgramFiles", "C:\\Program Files"},
+                        {"ProgramFiles(x86)", "C:\\Program Files (x86)"},
+                        {"Tools", "D:\\Tools"},
+                        {"Editor", "notepad.exe"},
+                        {"Relative", "apps"}};
+  const std::string line = OpenCommandLine(system, GetParam().openCommand, kDocument);
+  EXPECT_EQ(line, GetParam().commandLine);
+  EXPECT_EQ(PartialProgramPath(line), GetParam().partialProgram);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OpenCommandLineTest,
+    ::testing::Values(
+        OpenCommandCase{"REG_EXPAND_SZ",
+                        "\"%ProgramFiles(x86)%\\Windows Media Player\\wmplayer.exe\" /prefetch:6 "
+                        "/Open \"%L\"",
+                        "\"c:\\program files (x86)\\windows media player\\wmplayer.exe\" "
+                        "/prefetch:6 /open \"c:\\selko\\tmpzuvfile.doc\"",
+                        ""},
+        OpenCommandCase{"REG_EXPAND_SZ",
+                        "\"%ProgramFiles%\\Windows NT\\Accessories\\WORDPAD.EXE\" \"%1\"",
+                        "\"c:\\program files\\windows nt\\accessories\\wordpad.exe\" "
+                        "\"c:\\selko\\tmpzuvfile.doc\"",
+                        ""},
+        OpenCommandCase{"REG_SZ", "\"%programfiles%\\Ed\\ed.exe\" \"%1\"",
+                        "\"c:\\program files\\ed\\ed.exe\" \"c:\\selko\\tmpzuvfile.doc\"", ""},
+        OpenCommandCase{"REG_EXPAND_SZ", "%SystemRoot%\\system32\\NOTEPAD.EXE %1",
+                        "c:\\windows\\system32\\notepad.exe \"c:\\selko\\tmpzuvfile.doc\"", ""},
+        // A variable behind the quoted "%1" is expanded all the same.
+        OpenCommandCase{"REG_EXPAND_SZ", "%Tools%\\view.exe \"%1\" /log \"%Tools%\\log\"",
+                        "d:\\tools\\view.exe \"c:\\selko\\tmpzuvfile.doc\" /log "
+                        "\"d:\\tools\\log\"",
+                        ""},
+        // A variable that holds a bare name leads to the system's folders.
+        OpenCommandCase{"REG_EXPAND_SZ", "%Editor% %1", "notepad.exe \"c:\\selko\\tmpzuvfile.doc\"",
+                        ""},
+        // Still partial after the expansion: the current folder would decide.
+        OpenCommandCase{"REG_EXPAND_SZ", "\"%NoSuchFolder%\\Ed\\ed.exe\" \"%1\"",
+                        "\"%nosuchfolder%\\ed\\ed.exe\" \"c:\\selko\\tmpzuvfile.doc\"",
+                        "%nosuchfolder%\\ed\\ed.exe"},
+        OpenCommandCase{"REG_SZ", "%Relative%\\ed.exe %1",
+                        "apps\\ed.exe \"c:\\selko\\tmpzuvfile.doc\"", "apps\\ed.exe"},
+        OpenCommandCase{"REG_SZ", "\\Tools\\ed.exe %1",
+                        "\\tools\\ed.exe \"c:\\selko\\tmpzuvfile.doc\"", "\\tools\\ed.exe"},
+        OpenCommandCase{"REG_SZ", "C:ed.exe %1", "c:ed.exe \"c:\\selko\\tmpzuvfile.doc\"",
+                        "c:ed.exe"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// The document's path goes in after the expansion: percent signs in it are its own.
+TEST(OpenCommandLine, LeavesTheDocumentsPathAsItIs) {
+  test::FakeSystem system;
+  system.environment = {{"ProgramFiles", "C:\\Program Files"}, {"Tmp", "X:\\elsewhere"}};
+  EXPECT_EQ(OpenCommandLine(system, "\"%ProgramFiles%\\ed.exe\" \"%1\"", "C:\\%Tmp%\\a.doc"),
+            "\"c:\\program files\\ed.exe\" \"c:\\%tmp%\\a.doc\"");
 }
 
 }  // namespace

@@ -228,6 +228,31 @@ TEST_F(ProgramUnlockTest, AProgramThatCannotBeHeldIsNotStarted) {
   EXPECT_FALSE(Exists("Editorzuve"));
 }
 
+TEST_F(ProgramUnlockTest, AProgramLargerThanTheFreeSpaceIsRefusedBeforeItIsWritten) {
+  Protect("x.exe", "pw", "program bytes");
+  files.freeSpace[Dir()] = 12;
+  Unlock("pw");
+  EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::NotEnoughSpace(Dir())});
+  EXPECT_FALSE(files.Called("open", target));
+  EXPECT_TRUE(system.started.empty());
+  EXPECT_FALSE(Exists("Editorzuv"));
+  EXPECT_FALSE(Exists("Editorzuve"));
+  EXPECT_EQ(dialog.events.back(), "focus");
+}
+
+// A setup program that asks for an administrator's rights is started elevated and waited for,
+// and the released files go only once it has ended.
+TEST_F(ProgramUnlockTest, AProgramThatNeedsElevationIsStartedElevatedAndWaitedFor) {
+  Protect("SETUP.EXE", "pw", "setup bytes");
+  system.needElevation = {"\"" + target + "\""};
+  Unlock("pw");
+  EXPECT_TRUE(dialog.errors.empty());
+  EXPECT_EQ(system.elevatedStarts,
+            (std::vector<test::FakeSystem::ElevatedStart>{{target, "", "", true}}));
+  EXPECT_EQ(releasedWhileRunning, "setup bytes");
+  EXPECT_FALSE(Exists("Editorzuve"));
+}
+
 TEST_F(ProgramUnlockTest, AProgramThatDoesNotStartIsReportedBeforeTheCleanUp) {
   Protect("x.exe", "pw");
   system.onStart = [](const std::string&) { return false; };

@@ -207,6 +207,12 @@ DirectoryAccess FakeFileSystem::CreateAccess(const std::string& directory) {
   return found == directoryAccess.end() ? real_.CreateAccess(Real(directory)) : found->second;
 }
 
+std::optional<int64_t> FakeFileSystem::FreeSpace(const std::string& directory) {
+  calls.push_back("space " + directory);
+  auto found = freeSpace.find(directory);
+  return found == freeSpace.end() ? real_.FreeSpace(Real(directory)) : found->second;
+}
+
 bool FakeFileSystem::OwnedByCurrentUser(const std::string& path) {
   calls.push_back("owner " + path);
   if (ownedByOthers.count(path)) return false;

@@ -33,7 +33,7 @@ class FakeFileSystem final : public FileSystem {
 
   // Every call, as "<operation> <path>[ <path>]": "exists", "delete", "rename", "copy",
   // "replace", "find", "stamp", "identity", "open", "hold", "zone", "mkdir", "access", "owner",
-  // "marked", "rights", and "flush" for a stream's flush.
+  // "marked", "rights", "space", and "flush" for a stream's flush.
   std::vector<std::string> calls;
   std::vector<OpenCall> opens;
 
@@ -64,6 +64,8 @@ class FakeFileSystem final : public FileSystem {
   std::map<std::string, std::string> zoneMarks;
   // What CreateAccess answers for a directory; a directory absent here is asked of the real one.
   std::map<std::string, DirectoryAccess> directoryAccess;
+  // What FreeSpace answers for a directory; a directory absent here is asked of the real one.
+  std::map<std::string, int64_t> freeSpace;
   // Paths of files that another account owns; every other file is asked of the real one.
   std::set<std::string> ownedByOthers;
 
@@ -94,6 +96,7 @@ class FakeFileSystem final : public FileSystem {
   bool CopyZoneIdentifier(const std::string& from, const std::string& to) override;
   bool CreateDirectory(const std::string& path) override;
   DirectoryAccess CreateAccess(const std::string& directory) override;
+  std::optional<int64_t> FreeSpace(const std::string& directory) override;
   bool OwnedByCurrentUser(const std::string& path) override;
   bool HasZoneIdentifier(const std::string& path) override;
   bool IsLocalAbsolutePath(const std::string& path) override;

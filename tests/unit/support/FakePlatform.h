@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/Dialog.h"
+#include "base/CodePage936Rules.h"
 #include "base/Error.h"
 #include "base/Texts.h"
 #include "platform/Platform.h"
@@ -101,11 +102,69 @@ class FakeSystem final : public System {
   }
   ProcessStart StartProcess(const std::string& program, const std::string& line,
                             bool wait) override {
+    return StartProcessIn(program, line, {}, wait);
+  }
+  // The current directory of each start, empty for the module's own.
+  std::vector<std::string> startedDirectories;
+  // Command lines whose program asks for an administrator's rights: the system does not start
+  // them but through StartElevated.
+  std::set<std::string> needElevation;
+  ProcessStart StartProcessIn(const std::string& program, const std::string& line,
+                              const std::string& currentDirectory, bool wait) override {
     started.emplace_back(line, wait);
     startedPrograms.push_back(program);
+    startedDirectories.push_back(currentDirectory);
+    if (needElevation.count(line)) {
+      ProcessStart refused{false, program, "The requested operation requires elevation."};
+      refused.elevationRequired = true;
+      return refused;
+    }
     now += processRunsMilliseconds;
     if (onStart && !onStart(line)) return {false, program, startFailureReason};
     return {true, program, {}};
+  }
+  struct ElevatedStart {
+    std::string program, parameters, currentDirectory;
+    bool wait;
+    bool operator==(const ElevatedStart&) const = default;
+  };
+  std::vector<ElevatedStart> elevatedStarts;
+  // The user's answer at the consent prompt.
+  bool elevationConfirmed = true;
+  ProcessStart StartElevated(const std::string& program, const std::string& parameters,
+                             const std::string& currentDirectory, bool wait) override {
+    elevatedStarts.push_back({program, parameters, currentDirectory, wait});
+    if (!elevationConfirmed) return {false, program, "The operation was canceled by the user."};
+    now += processRunsMilliseconds;
+    if (onStart && !onStart(program + " " + parameters))
+      return {false, program, startFailureReason};
+    return {true, program, {}};
+  }
+  // The module's environment, names in any case, as the system keeps it.
+  std::map<std::string, std::string> environment = {{"SystemRoot", "C:\\WINDOWS"},
+                                                    {"ProgramFiles", "C:\\Program Files"}};
+  // The system's expansion: a name between two percent signs that is set (in any ASCII case)
+  // gives way to its value; a name that is not set stays with both its percent signs, and a
+  // percent sign without a partner stays as it is.
+  std::string ExpandEnvironment(const std::string& text) override {
+    std::string expanded;
+    size_t at = 0;
+    for (;;) {
+      const size_t open = text.find('%', at);
+      const size_t close = open == std::string::npos ? open : text.find('%', open + 1);
+      if (close == std::string::npos) break;
+      const std::string* value = Variable(text.substr(open + 1, close - open - 1));
+      expanded += value ? text.substr(at, open - at) + *value : text.substr(at, close + 1 - at);
+      at = close + 1;
+    }
+    return expanded + text.substr(at);
+  }
+  // Open commands as the shell finds them (the user's own choice of application) by extension.
+  std::map<std::string, std::string> shellOpenCommands;
+  std::optional<std::string> AssociatedOpenCommand(const std::string& extension) override {
+    auto found = shellOpenCommands.find(extension);
+    if (found == shellOpenCommands.end()) return std::nullopt;
+    return found->second;
   }
   std::optional<std::string> FindSystemProgram(const std::string& name) override {
     auto found = systemPrograms.find(name);
@@ -119,6 +178,13 @@ class FakeSystem final : public System {
   // The titles of the visible windows, as an editor would show them.
   std::vector<std::string> windowTitles;
   std::vector<std::string> VisibleWindowTitles() override { return windowTitles; }
+
+ private:
+  const std::string* Variable(const std::string& name) const {
+    for (const auto& [key, value] : environment)
+      if (!name.empty() && LowerCased(key) == LowerCased(name)) return &value;
+    return nullptr;
+  }
 };
 
 class FakeRegistry final : public Registry {

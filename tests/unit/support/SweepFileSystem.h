@@ -250,6 +250,8 @@ class SweepFileSystem final : public FileSystem {
   bool CopyZoneIdentifier(const std::string& from, const std::string& to) override;
   bool CreateDirectory(const std::string& path) override;
   DirectoryAccess CreateAccess(const std::string& directory) override;
+  // The sweep's disk has no size: the free space is never known, and releases go ahead.
+  std::optional<int64_t> FreeSpace(const std::string&) override { return std::nullopt; }
   bool OwnedByCurrentUser(const std::string& path) override;
   bool HasZoneIdentifier(const std::string& path) override;
   bool IsLocalAbsolutePath(const std::string& path) override;

@@ -35,6 +35,24 @@ class SweepSystem final : public System {
     if (!step.Goes()) return {false, program, "The system refused to start the process."};
     return fake_.StartProcess(program, commandLine, wait);
   }
+  ProcessStart StartProcessIn(const std::string& program, const std::string& commandLine,
+                              const std::string& currentDirectory, bool wait) override {
+    Step step(process_, OpKind::StartProcess);
+    if (!step.Goes()) return {false, program, "The system refused to start the process."};
+    return fake_.StartProcessIn(program, commandLine, currentDirectory, wait);
+  }
+  ProcessStart StartElevated(const std::string& program, const std::string& parameters,
+                             const std::string& currentDirectory, bool wait) override {
+    Step step(process_, OpKind::StartProcess);
+    if (!step.Goes()) return {false, program, "The system refused to start the process."};
+    return fake_.StartElevated(program, parameters, currentDirectory, wait);
+  }
+  std::string ExpandEnvironment(const std::string& text) override {
+    return fake_.ExpandEnvironment(text);
+  }
+  std::optional<std::string> AssociatedOpenCommand(const std::string& extension) override {
+    return fake_.AssociatedOpenCommand(extension);
+  }
 
   std::string ExecutablePath() override { return fake_.ExecutablePath(); }
   std::string CommandLine() override { return fake_.CommandLine(); }
