@@ -24,9 +24,9 @@ constexpr std::string_view kExtractionFailure = "错误！Selko解压缩加密�
 constexpr std::wstring_view kPassword = L"secret";
 constexpr std::string_view kOriginal = "the original content\r\n";
 
-// Events of the log (programs/Editor.cpp), each followed by the process id and, but for
-// "parent-ended", the whole command line.
-enum EditorField { kEditorProcessId = 1, kEditorCommandLine };
+// Events of the log (programs/Editor.cpp), each followed by the process id and, for the mode's
+// own event, the whole command line and the current folder.
+enum EditorField { kEditorProcessId = 1, kEditorCommandLine, kEditorCurrentFolder };
 
 // "{editor}" in an open command stands for the editor's path.
 std::wstring WithEditor(std::wstring_view command) {
@@ -89,6 +89,22 @@ class DocumentUnlockTest : public ::testing::Test {
     if (dialog != nullptr) EnterPassword(dialog, password);
     dialog_ = dialog;
     return process;
+  }
+
+  // Unlocks the container in a run that fails before anything is opened: the message box that
+  // it shows, once the module has ended, no program has run, the container is as it was and
+  // the run has left nothing behind.
+  std::optional<ShownMessage> ShownByFailedRun(const std::wstring& container) {
+    const auto before = ReadFileBytes(container);
+    log_.Release();
+    Process module = StartAndUnlock(container);
+    auto shown = DismissNextMessage(module.Id());
+    EXPECT_TRUE(shown.has_value()) << "no message box appeared";
+    EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
+    EXPECT_TRUE(log_.Records().empty()) << "a program ran";
+    EXPECT_EQ(ReadFileBytes(container), before);
+    ExpectNothingLeft(container);
+    return shown;
   }
 
   // Nothing of a run is left beside the module: no released document, no replacement of the
@@ -477,19 +493,10 @@ INSTANTIATE_TEST_SUITE_P(KeptEdits, KeptEditsTest,
 // application's standard error box, and the module ends without leaving the document behind.
 TEST_F(DocumentUnlockTest, FaultAfterDialogIsHiddenIsShownAndEndsModule) {
   association_.SetExtensionDefaultToNumber();
-  const std::wstring container = MakeContainer(DocumentName());
-  const auto before = ReadFileBytes(container);
-  log_.Release();
-  Process module = StartAndUnlock(container);
-
-  const auto shown = DismissNextMessage(module.Id());
-  ASSERT_TRUE(shown.has_value()) << "no message box appeared";
+  const auto shown = ShownByFailedRun(MakeContainer(DocumentName()));
+  ASSERT_TRUE(shown.has_value());
   EXPECT_EQ(shown->caption, kApplicationTitle);
-  EXPECT_FALSE(shown->text.empty());
   EXPECT_EQ(shown->text, "Invalid data type for '" + Utf8(association_.Extension()) + "'");
-  EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
-  EXPECT_EQ(ReadFileBytes(container), before);
-  ExpectNothingLeft(container);
 }
 
 // The module ended during the edit (killed, as Windows does at log-off or the task manager): the
@@ -769,20 +776,75 @@ TEST_F(DocumentUnlockTest, ApplicationThatDoesNotStartIsReported) {
   association_.Register();
   const std::wstring missing = module_.PathOf(L"Gone\\Viewer.exe");
   association_.SetCommand(L"open", L"\"" + missing + L"\" \"%1\"");
-  const std::wstring container = MakeContainer(DocumentName());
-  const auto before = ReadFileBytes(container);
-  Process module = StartAndUnlock(container);
-
-  const auto shown = DismissNextMessage(module.Id());
-  ASSERT_TRUE(shown.has_value()) << "no message box appeared";
+  const auto shown = ShownByFailedRun(MakeContainer(DocumentName()));
+  ASSERT_TRUE(shown.has_value());
   EXPECT_EQ(shown->caption, kMessageCaption);
   const std::string expectedStart =
       "错误！Selko无法启动程序“" + Utf8(AsciiLowerCased(missing)) + "”：";
   EXPECT_EQ(shown->text.substr(0, expectedStart.size()), expectedStart);
   EXPECT_GT(shown->text.size(), expectedStart.size()) << "the system's reason is missing";
+}
+
+// Windows' own associations name their program through environment variables. A folder beside
+// the container that is literally named like the variable holds a look-alike (sample_program.exe,
+// which logs "ran"); the system would find it there, from the current folder, if the variable
+// stayed in the command.
+class LookAlikeTest : public DocumentUnlockTest {
+ protected:
+  // The look-alike under "<container's folder>\<variable>\<folder>\viewer.exe".
+  void PlantLookAlike(std::wstring_view variable, const std::wstring& folderName) const {
+    std::wstring folder = module_.PathOf(variable);
+    MakeDirectory(folder);
+    folder += L"\\" + folderName;
+    MakeDirectory(folder);
+    CopyFileTo(TestProgramPath(kSampleProgram), folder + L"\\viewer.exe");
+  }
+};
+
+TEST_F(LookAlikeTest, ExpandedProgramFilesRunsTheProgramThere) {
+  wchar_t programFiles[MAX_PATH] = {};
+  const DWORD length = ExpandEnvironmentStringsW(L"%ProgramFiles%", programFiles, MAX_PATH);
+  ASSERT_TRUE(length > 1 && length <= MAX_PATH && programFiles[0] != L'%');
+  const TestFolder installed(L"viewer", std::wstring(programFiles) + L"\\");
+  CopyFileTo(TestProgramPath(kEditor), installed.PathOf(L"viewer.exe"));
+  std::wstring folderName = installed.Path().substr(wcslen(programFiles) + 1);
+  folderName.pop_back();
+  PlantLookAlike(L"%ProgramFiles%", folderName);
+  association_.Register();
+  association_.SetCommand(
+      L"open", L"\"%ProgramFiles%\\" + folderName + L"\\viewer.exe\" append \"%1\"", REG_EXPAND_SZ);
+  const std::wstring container = MakeContainer(DocumentName());
+  Process module = StartAndUnlock(container);
+
+  ASSERT_TRUE(log_.WaitForRecords("appended")) << "the installed program did not run";
+  const auto ran = log_.RecordsOf("append").front();
+  EXPECT_EQ(ran[kEditorCommandLine],
+            Utf8(AsciiLowerCased(L"\"" + installed.PathOf(L"viewer.exe") + L"\" append \"" +
+                                 ReleasedDocument(module.Id()) + L"\"")));
+  // It starts in the released document's folder, not in the container's.
+  std::wstring releaseFolder = PerUserFolder();
+  releaseFolder.pop_back();
+  EXPECT_EQ(Utf8(AsciiLowerCased(Wide(ran[kEditorCurrentFolder]))),
+            Utf8(AsciiLowerCased(releaseFolder)));
+  log_.Release();
   EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
-  EXPECT_EQ(ReadFileBytes(container), before);
+  EXPECT_TRUE(log_.RecordsOf("ran").empty()) << "the look-alike ran";
+  ExpectContainerHolds(container, std::string(kOriginal) + std::string(kAppendedLine));
   ExpectNothingLeft(container);
+}
+
+// A variable that the system does not know stays in the command: the program is refused with a
+// message that names it, and nothing runs.
+TEST_F(LookAlikeTest, UnknownVariableIsRefused) {
+  PlantLookAlike(L"%SelkoE2ENoSuchFolder%", L"Viewer");
+  association_.Register();
+  association_.SetCommand(L"open", L"\"%SelkoE2ENoSuchFolder%\\Viewer\\viewer.exe\" append \"%1\"");
+  const auto shown = ShownByFailedRun(MakeContainer(DocumentName()));
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_EQ(shown->caption, kMessageCaption);
+  EXPECT_EQ(shown->text,
+            "错误！Selko无法启动程序“%selkoe2enosuchfolder%\\viewer\\viewer.exe”："
+            "它的路径不完整，可能指向当前文件夹中的其他程序。");
 }
 
 // Gives the folder a DACL that lets everyone only read and list it, or, when `writable`, do

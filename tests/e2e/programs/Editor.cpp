@@ -1,6 +1,6 @@
 // The application that the document tests associate with a test extension. The first argument
 // selects what it does with the document named by the second; every mode first records
-// (mode, process id, whole command line) in the log.
+// (mode, process id, whole command line, current folder) in the log.
 //
 //   append DOCUMENT           appends kAppendedLine, closes the document, logs "appended", then
 //                             holds on until released
@@ -215,7 +215,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
   const std::wstring& mode = argv[1];
   const std::wstring& document = argv[2];
-  Log({mode, std::to_wstring(GetCurrentProcessId()), GetCommandLineW()});
+  Log({mode, std::to_wstring(GetCurrentProcessId()), GetCommandLineW(), CurrentDirectory()});
   if (mode == L"append") return AppendLine(document);
   if (mode == L"appendown") {
     const std::string line(kAppendedLine);

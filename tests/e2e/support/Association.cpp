@@ -10,9 +10,9 @@ namespace selko::e2e {
 
 namespace {
 
-void WriteDefault(const std::wstring& keyPath, std::wstring_view text) {
+void WriteDefault(const std::wstring& keyPath, std::wstring_view text, DWORD type = REG_SZ) {
   const auto key = RegistryKey::Open(HKEY_CLASSES_ROOT, keyPath, KEY_ALL_ACCESS, true);
-  if (!key || !key->WriteString(L"", text))
+  if (!key || !key->WriteString(L"", text, type))
     throw std::runtime_error("cannot write HKEY_CLASSES_ROOT\\" + Utf8(keyPath));
 }
 
@@ -43,8 +43,8 @@ void Association::Register() const {
   WriteDefault(extension_, className_);
 }
 
-void Association::SetCommand(std::wstring_view verb, std::wstring_view command) const {
-  WriteDefault(className_ + L"\\shell\\" + std::wstring(verb) + L"\\command", command);
+void Association::SetCommand(std::wstring_view verb, std::wstring_view command, DWORD type) const {
+  WriteDefault(className_ + L"\\shell\\" + std::wstring(verb) + L"\\command", command, type);
 }
 
 void Association::SetDefaultVerb(std::wstring_view verb) const {

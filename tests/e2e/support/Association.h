@@ -27,8 +27,9 @@ class Association {
 
   // The extension's key, whose default value names the class.
   void Register() const;
-  // The default value of the class's shell\<verb>\command.
-  void SetCommand(std::wstring_view verb, std::wstring_view command) const;
+  // The default value of the class's shell\<verb>\command; REG_EXPAND_SZ when it names its
+  // program through environment variables, as Windows' own associations do.
+  void SetCommand(std::wstring_view verb, std::wstring_view command, DWORD type = REG_SZ) const;
   // The verb that the shell takes when it is given none (the default value of the class's
   // shell key).
   void SetDefaultVerb(std::wstring_view verb) const;

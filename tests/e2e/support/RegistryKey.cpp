@@ -35,10 +35,10 @@ std::optional<RegistryKey::Value> RegistryKey::Read(std::wstring_view name) cons
   return Value{type, text};
 }
 
-bool RegistryKey::WriteString(std::wstring_view name, std::wstring_view text) const {
+bool RegistryKey::WriteString(std::wstring_view name, std::wstring_view text, DWORD type) const {
   const std::wstring valueName(name);
   const std::wstring data(text);
-  return RegSetValueExW(key_.Get(), valueName.c_str(), 0, REG_SZ,
+  return RegSetValueExW(key_.Get(), valueName.c_str(), 0, type,
                         reinterpret_cast<const BYTE*>(data.c_str()),
                         static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }

@@ -22,7 +22,8 @@ class RegistryKey {
   };
   // A value of the key, read through the wide interface; nullopt when it is missing.
   std::optional<Value> Read(std::wstring_view name) const;
-  bool WriteString(std::wstring_view name, std::wstring_view text) const;
+  // `type` is REG_SZ or REG_EXPAND_SZ (text whose %VARIABLES% the reader is to expand).
+  bool WriteString(std::wstring_view name, std::wstring_view text, DWORD type = REG_SZ) const;
   bool DeleteValue(std::wstring_view name) const;
 
  private:

@@ -53,11 +53,12 @@ void RemoveTree(const std::wstring& folder) {
 
 }  // namespace
 
-TestFolder::TestFolder(std::wstring_view name) {
+TestFolder::TestFolder(std::wstring_view name, const std::wstring& parent) {
   static std::atomic<unsigned> counter{0};
   wchar_t temp[MAX_PATH + 1] = {};
-  if (GetTempPathW(MAX_PATH + 1, temp) == 0) throw SystemError("no temporary folder", L"");
-  const std::wstring base = LongPath(temp);
+  if (parent.empty() && GetTempPathW(MAX_PATH + 1, temp) == 0)
+    throw SystemError("no temporary folder", L"");
+  const std::wstring base = parent.empty() ? LongPath(temp) : parent;
   const std::wstring folder = base + L"selko-e2e-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                               std::to_wstring(++counter) + L"-" + std::wstring(name) +
                               FolderSuffix();

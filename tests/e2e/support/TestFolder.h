@@ -6,14 +6,16 @@
 
 namespace selko::e2e {
 
-// A new, empty folder under the system's temporary folder, removed with everything in it
-// (read-only files included) when the owner goes.
+// A new, empty folder, by default under the system's temporary folder, removed with everything in
+// it (read-only files included) when the owner goes.
 class TestFolder {
  public:
   // `name` becomes part of the folder's name, to tell the folders of the tests apart. The
   // environment variable SELKO_E2E_FOLDER_SUFFIX, when set, ends every folder's name, so that a
   // run of the tests can put every file in folders whose names the ANSI code page cannot spell.
-  explicit TestFolder(std::wstring_view name);
+  // `parent` (with its trailing backslash) holds the folder; the system's temporary folder when
+  // empty.
+  explicit TestFolder(std::wstring_view name, const std::wstring& parent = {});
   ~TestFolder();
   TestFolder(const TestFolder&) = delete;
   TestFolder& operator=(const TestFolder&) = delete;
