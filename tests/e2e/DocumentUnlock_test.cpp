@@ -257,11 +257,51 @@ TEST_F(DocumentUnlockTest, NameBeyondTheCodePageGoesBackIntoItsContainer) {
   ExpectNothingLeft(container);
 }
 
-// A container that holds a program releases no document: the dialog stays.
-TEST_F(DocumentUnlockTest, ProgramInContainerIsNotReleased) {
+// The size field of a container that protect_tool wrote, which stores its content unpacked in the
+// zlib format: the field lies in the file as it is, in front of the content. The stream's
+// checksum no longer matches, which the reader finds only after the content.
+void DeclareContentSize(const std::wstring& container, std::string_view content, int64_t declared) {
+  std::string bytes = ReadFileBytes(container).value_or("");
+  const auto field = [](int64_t size) {
+    std::string littleEndian(8, '\0');
+    for (int i = 0; i < 8; ++i) littleEndian[i] = static_cast<char>(size >> (8 * i));
+    return littleEndian;
+  };
+  const size_t at = bytes.find(field(static_cast<int64_t>(content.size())) + std::string(content));
+  ASSERT_NE(at, std::string::npos) << "the content is not stored as it is";
+  bytes.replace(at, 8, field(declared));
+  WriteFile(container, bytes);
+}
+
+// Releases that are refused before anything is written: the message, then the dialog again for
+// another attempt, with the container as it was and no program run.
+struct RefusedReleaseCase {
+  const char* name;
+  std::optional<std::wstring> storedName;  // the document's full path when not given
+  int64_t declaredSize;                    // 0: the content's own
+};
+
+void PrintTo(const RefusedReleaseCase& refused, std::ostream* out) {
+  *out << refused.name;
+}
+
+const RefusedReleaseCase kRefusedReleaseCases[] = {
+    // A container that holds a program releases no document.
+    {"ProgramInContainer", L"x.exe", 0},
+    // A content that declares more than any disk holds (a zlib bomb inflates to whatever it
+    // says): the free space of the per-user folder's disk is asked first.
+    {"LargerThanTheDisk", std::nullopt, int64_t{1} << 60},
+};
+
+class RefusedReleaseTest : public DocumentUnlockTest,
+                           public ::testing::WithParamInterface<RefusedReleaseCase> {};
+
+TEST_P(RefusedReleaseTest, DialogStays) {
   association_.Register();
   association_.SetCommand(L"open", EditorCommand(L"append"));
-  const std::wstring container = MakeContainer(DocumentName(), kOriginal, L"x.exe");
+  const std::wstring container = MakeContainer(DocumentName(), kOriginal, GetParam().storedName);
+  if (GetParam().declaredSize != 0)
+    DeclareContentSize(container, kOriginal, GetParam().declaredSize);
   const auto before = ReadFileBytes(container);
   Process module = StartAndUnlock(container);
   ASSERT_NE(dialog_, nullptr);
@@ -269,7 +309,10 @@ TEST_F(DocumentUnlockTest, ProgramInContainerIsNotReleased) {
   const auto shown = DismissNextMessage(module.Id());
   ASSERT_TRUE(shown.has_value()) << "no message box appeared";
   EXPECT_EQ(shown->caption, kMessageCaption);
-  EXPECT_EQ(shown->text, kExtractionFailure);
+  EXPECT_EQ(shown->text,
+            GetParam().declaredSize == 0
+                ? std::string(kExtractionFailure)
+                : "错误！“" + Utf8(PerUserFolder()) + "”所在的磁盘空间不足，无法释放这个文件。");
   EXPECT_TRUE(GetsFocus(Control(dialog_, kPasswordEditId)));
   EXPECT_TRUE(IsWindowVisible(dialog_));
   EXPECT_TRUE(module.IsRunning());
@@ -277,6 +320,10 @@ TEST_F(DocumentUnlockTest, ProgramInContainerIsNotReleased) {
   EXPECT_TRUE(log_.Records().empty()) << "the editor ran";
   ExpectNothingLeft(container);
 }
+
+INSTANTIATE_TEST_SUITE_P(RefusedRelease, RefusedReleaseTest,
+                         ::testing::ValuesIn(kRefusedReleaseCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Runs that end without the document having been changed: the module ends with exit code 0,
 // without a message, and the container keeps its previous content.
