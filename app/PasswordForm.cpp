@@ -13,6 +13,7 @@
 #include "cipher/PasswordCodec.h"
 #include "formats/Container.h"
 #include "formats/NameRules.h"
+#include "formats/Payload.h"
 #include "platform/TextEncoding.h"
 #include "registry/WriteFileDesc.h"
 
@@ -38,7 +39,10 @@ void TPasswordForm::FormShow() {
   SweepReleasedDocuments(platform_, dialog_, passwordKey_);
 
   const std::string argument = FirstArgument(platform_.system.CommandLine());
-  if (argument.empty()) return;
+  if (argument.empty()) {
+    executable_ = HoldExecutable(platform_.files, platform_.system.ExecutablePath());
+    return;
+  }
   if (platform_.files.FileExists(argument)) {
     documentPath_ = argument;
   } else {
@@ -50,7 +54,7 @@ void TPasswordForm::OKButtonClick() {
   if (!documentPath_.empty()) {
     documentRun_.Unlock(documentPath_);
   } else {
-    UnlockProgram(platform_, dialog_, passwordKey_);
+    UnlockProgram(platform_, dialog_, passwordKey_, executable_.get());
   }
 }
 

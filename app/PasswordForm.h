@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/Dialog.h"
@@ -73,6 +74,10 @@ class TPasswordForm {
   TPasswordKey passwordKey_;
   // The container named on the command line; empty in program mode.
   std::string documentPath_;
+  // In program mode, the module's own executable, which carries the program's container: held
+  // from the dialog's showing, so that the file read when the user has typed the password is
+  // the one that was started, not one put under its name meanwhile.
+  std::unique_ptr<Stream> executable_;
   std::string storedFileName_;
   DocumentRun documentRun_;
 };

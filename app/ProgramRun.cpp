@@ -24,7 +24,8 @@ std::string ReleasedProgramPath(const std::string& programTarget, const std::str
 
 }  // namespace
 
-void UnlockProgram(Platform platform, Dialog& dialog, const TPasswordKey& passwordKey) {
+void UnlockProgram(Platform platform, Dialog& dialog, const TPasswordKey& passwordKey,
+                   Stream* executable) {
   const std::string executablePath = platform.system.ExecutablePath();
   const std::string payloadPath = PayloadPath(executablePath);
   const std::string programTarget = ProgramTarget(payloadPath);
@@ -36,9 +37,9 @@ void UnlockProgram(Platform platform, Dialog& dialog, const TPasswordKey& passwo
   // under the name after that makes the copy fail rather than be read.
   files.DeleteFile(payloadPath);
   std::unique_ptr<Stream> payload;
-  {
+  if (executable) {
     const std::unique_ptr<Progress> work = dialog.BeginWork();
-    payload = ExtractPayloadToNewFile(files, executablePath, payloadPath, work.get());
+    payload = ExtractPayloadToNewFile(files, *executable, payloadPath, work.get());
   }
   if (!payload) {
     dialog.ShowError(texts::ReleaseFailure(executablePath));

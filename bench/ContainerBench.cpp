@@ -346,6 +346,7 @@ int main(int argc, char** argv) {
            selko::NoDialog dialog("password");
            selko::TPasswordForm form(selko::Platform{files, selko::NativeRegistry(), system},
                                      dialog, key);
+           form.FormShow();
            form.OKButtonClick();
            if (!dialog.LastError().empty())
              throw std::runtime_error("unlock failed: " + dialog.LastError());

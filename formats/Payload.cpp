@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 #include "base/ByteOrder.h"
@@ -16,30 +17,21 @@ namespace {
 constexpr std::string_view kTailMarker = "ZuvEncrypt";
 constexpr int64_t kTailSize = 4 + static_cast<int64_t>(kTailMarker.size());
 
-// The running executable, opened and placed at the start of the container behind it, and the
-// container's length; no stream when the tail does not fit the file.
-struct ContainerInExecutable {
-  std::unique_ptr<Stream> executable;
-  int64_t length = 0;
-};
-
-ContainerInExecutable FindContainer(FileSystem& files, const std::string& executablePath) {
-  // The system holds the running executable's image open, so others may read and write it.
-  std::unique_ptr<Stream> executable =
-      files.Open(executablePath, OpenMode::Read, ShareMode::ReadWrite);
-  if (!executable) return {};
-
-  if (executable->Seek(-kTailSize, SeekOrigin::End) < 0) return {};
+// The length of the container behind the executable's bytes; the stream is left at the
+// container's start. nullopt when the tail does not fit the file.
+std::optional<int64_t> FindContainer(Stream& executable) {
+  if (executable.Seek(-kTailSize, SeekOrigin::End) < 0) return std::nullopt;
   std::array<unsigned char, 4> lengthBytes{};
-  if (executable->Read(lengthBytes.data(), lengthBytes.size()) != lengthBytes.size()) return {};
+  if (executable.Read(lengthBytes.data(), lengthBytes.size()) != lengthBytes.size())
+    return std::nullopt;
   const auto tailLength = LoadLittleEndian<int32_t>(lengthBytes.data());
-  if (tailLength < 4) return {};
+  if (tailLength < 4) return std::nullopt;
 
-  int64_t fileSize = executable->Size();
+  int64_t fileSize = executable.Size();
   int64_t start = fileSize - (int64_t{tailLength} + 10);
-  if (fileSize < 0 || start < 0) return {};
-  if (executable->Seek(start, SeekOrigin::Begin) != start) return {};
-  return {std::move(executable), int64_t{tailLength} - 4};
+  if (fileSize < 0 || start < 0) return std::nullopt;
+  if (executable.Seek(start, SeekOrigin::Begin) != start) return std::nullopt;
+  return int64_t{tailLength} - 4;
 }
 
 }  // namespace
@@ -49,11 +41,14 @@ bool ExtractPayload(FileSystem& files, const std::string& executablePath,
   std::string partialPath = payloadPath + kPartialPayloadSuffix;
   bool copied = false;
   try {
-    ContainerInExecutable found = FindContainer(files, executablePath);
+    const std::unique_ptr<Stream> executable =
+        files.Open(executablePath, OpenMode::Read, ShareMode::ReadWrite);
+    const std::optional<int64_t> length =
+        executable ? FindContainer(*executable) : std::nullopt;
     // Held exclusively, as the payload file is while it is written.
     std::unique_ptr<Stream> partial =
-        found.executable ? files.Open(partialPath, OpenMode::Create, ShareMode::None) : nullptr;
-    copied = partial && CopyExactly(*found.executable, *partial, found.length, progress);
+        length ? files.Open(partialPath, OpenMode::Create, ShareMode::None) : nullptr;
+    copied = partial && CopyExactly(*executable, *partial, *length, progress);
   } catch (const std::exception&) {
     copied = false;
   }
@@ -62,17 +57,19 @@ bool ExtractPayload(FileSystem& files, const std::string& executablePath,
   return false;
 }
 
-std::unique_ptr<Stream> ExtractPayloadToNewFile(FileSystem& files,
-                                                const std::string& executablePath,
+std::unique_ptr<Stream> HoldExecutable(FileSystem& files, const std::string& executablePath) {
+  return files.Open(executablePath, OpenMode::Read, ShareMode::Read);
+}
+
+std::unique_ptr<Stream> ExtractPayloadToNewFile(FileSystem& files, Stream& executable,
                                                 const std::string& payloadPath,
                                                 Progress* progress) {
   std::unique_ptr<Stream> payload;
   bool copied = false;
   try {
-    ContainerInExecutable found = FindContainer(files, executablePath);
-    FileError why = FileError::None;
-    if (found.executable) payload = files.Open(payloadPath, OpenMode::CreatePrivate, ShareMode::None, why);
-    copied = payload && CopyExactly(*found.executable, *payload, found.length, progress) &&
+    const std::optional<int64_t> length = FindContainer(executable);
+    if (length) payload = files.Open(payloadPath, OpenMode::CreatePrivate, ShareMode::None);
+    copied = payload && CopyExactly(executable, *payload, *length, progress) &&
              payload->Seek(0, SeekOrigin::Begin) == 0;
   } catch (const std::exception&) {
     copied = false;

@@ -23,13 +23,17 @@ inline constexpr const char* kPartialPayloadSuffix = ".part";
 bool ExtractPayload(FileSystem& files, const std::string& executablePath,
                     const std::string& payloadPath, Progress* progress = nullptr);
 
-// Copies the container behind `executablePath` as ExtractPayload does, into a new file at
-// `payloadPath` made with OpenMode::CreatePrivate and shared with no one, and returns that
-// file open at its start: the one copy that a caller checks and releases from, which no one can
-// change meanwhile. nullptr on any failure, a file under the name included; a file that the call
-// created is then deleted. Nothing is raised.
-std::unique_ptr<Stream> ExtractPayloadToNewFile(FileSystem& files,
-                                                const std::string& executablePath,
+// The executable at `executablePath` opened for reading while letting others only read it: as
+// long as the stream is held, no one can change, rename or delete the file, so that what is read
+// from it later is the file that was there at the open. nullptr when it cannot be opened.
+std::unique_ptr<Stream> HoldExecutable(FileSystem& files, const std::string& executablePath);
+
+// Copies the container behind the bytes of `executable` (held with HoldExecutable) as
+// ExtractPayload does, into a new file at `payloadPath` made with OpenMode::CreatePrivate and
+// shared with no one, and returns that file open at its start: the one copy that a caller checks
+// and releases from, which no one can change meanwhile. nullptr on any failure, a file under the
+// name included; a file that the call created is then deleted. Nothing is raised.
+std::unique_ptr<Stream> ExtractPayloadToNewFile(FileSystem& files, Stream& executable,
                                                 const std::string& payloadPath,
                                                 Progress* progress = nullptr);
 

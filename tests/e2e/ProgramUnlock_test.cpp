@@ -337,6 +337,31 @@ TEST_F(ProgramUnlockTest, ReleasedProgramIsHeldAgainstOtherWritersWhileItRuns) {
   EXPECT_EQ(FolderEntries(), entriesBefore);
 }
 
+// From the dialog's showing, the module holds the protected program that was started: another
+// process may read it, but cannot write it, or rename it and put another program under its name,
+// while the user types the password. The release then runs what was started.
+TEST_F(ProgramUnlockTest, ProtectedProgramIsHeldWhileTheDialogWaits) {
+  const std::wstring path = MakeProtectedProgram(L"Setup.exe", L"secret");
+  const std::optional<std::string> startedBytes = ReadFileBytes(path);
+  Process module = StartProgram(path);
+  HWND dialog = WaitForDialog(module);
+  ASSERT_NE(dialog, nullptr) << "the password dialog did not appear";
+
+  const DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  const ScopedKernelHandle writer(CreateFileW(path.c_str(), GENERIC_WRITE, shareAll, nullptr,
+                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  EXPECT_FALSE(writer) << "another process could open the protected program for writing";
+  EXPECT_FALSE(MoveFileW(path.c_str(), module_.PathOf(L"moved.exe").c_str()))
+      << "another process could rename the protected program";
+  EXPECT_TRUE(ReadFileBytes(path) == startedBytes) << "the protected program cannot be read";
+
+  EnterPassword(dialog, L"secret");
+  ASSERT_TRUE(log_.WaitForRecords(kRan)) << "the released program did not run";
+  log_.Release();
+  EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
+  EXPECT_FALSE(FileExists(module_.PathOf(L"Setupzuve")));
+}
+
 // Two starts of one protected program share its temporary names. While the first one's program
 // runs, the second cannot replace the program in use: it reports the extraction failure,
 // naming itself, and leaves the running program's file alone; the first start still cleans up.

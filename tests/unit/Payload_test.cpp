@@ -209,19 +209,22 @@ TEST_F(PayloadTest, AFailureWhileExtractingLeavesAnExistingPayloadAsItWas) {
 TEST_F(PayloadTest, ExtractsIntoANewPrivateFileHeldOpenAtItsStart) {
   const std::string container = Pattern(70000, 6);
   WriteFile("h.exe", kStub + container + Le32(70004) + "ZuvEncrypt");
-  std::unique_ptr<Stream> payload =
-      ExtractPayloadToNewFile(files_, PathOf("h.exe"), PathOf("hzuv"));
+  const std::unique_ptr<Stream> executable = HoldExecutable(files_, PathOf("h.exe"));
+  ASSERT_NE(executable, nullptr);
+  std::unique_ptr<Stream> payload = ExtractPayloadToNewFile(files_, *executable, PathOf("hzuv"));
   ASSERT_NE(payload, nullptr);
   std::string bytes(container.size() + 1, '\0');
   bytes.resize(payload->Read(bytes.data(), bytes.size()));
   EXPECT_TRUE(bytes == container);
-  // The executable first, then the payload once the tail has been read.
+  // The executable, held against writers, renames and deletes; then the payload once the tail
+  // has been read.
   ASSERT_EQ(files_.opens.size(), 2u);
   EXPECT_EQ(files_.opens[0].path, PathOf("h.exe"));
+  EXPECT_EQ(files_.opens[0].share, ShareMode::Read);
   EXPECT_EQ(files_.opens[1].path, PathOf("hzuv"));
   EXPECT_TRUE(files_.opens[1].privately);
   EXPECT_EQ(files_.opens[1].share, ShareMode::None);
-  EXPECT_EQ(files_.OpenStreams(), 1);
+  EXPECT_EQ(files_.OpenStreams(), 2);
   EXPECT_TRUE(files_.HeldOpen(PathOf("hzuv"), ShareMode::None));
   EXPECT_FALSE(Exists("hzuv.part"));
 }
@@ -265,7 +268,11 @@ TEST_F(PayloadTest, ExtractingIntoANewFileRefusesATakenNameAndLeavesNothingOfIts
     } catch (const std::filesystem::filesystem_error&) {
       continue;  // where the system lets no test make links
     }
-    EXPECT_EQ(ExtractPayloadToNewFile(files, PathOf("h.exe"), PathOf("hzuv")), nullptr);
+    {
+      const std::unique_ptr<Stream> executable = HoldExecutable(files, PathOf("h.exe"));
+      ASSERT_NE(executable, nullptr);
+      EXPECT_EQ(ExtractPayloadToNewFile(files, *executable, PathOf("hzuv")), nullptr);
+    }
     EXPECT_EQ(ReadFile("victim"), "victim");
     EXPECT_EQ(Exists("hzuv"), c.left != nullptr);
     if (c.left) {

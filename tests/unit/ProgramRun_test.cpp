@@ -44,7 +44,9 @@ class ProgramUnlockTest : public test::FormTest {
   }
   void Unlock(const std::string& typed) {
     dialog.typed = typed;
-    MakeForm().OKButtonClick();
+    TPasswordForm form = MakeForm();
+    form.FormShow();
+    form.OKButtonClick();
   }
 
   std::string exe, payload, target;
@@ -157,6 +159,7 @@ TEST_F(ProgramUnlockTest, AnErrorRaisedByTheReaderPassesThroughAndDeletesNothing
   WriteFile("Editor.exe", bytes);
   dialog.typed = "pw";
   TPasswordForm form(Platform{NativeFileSystem(), registry, system}, dialog, test::ConfiguredKey());
+  form.FormShow();
   EXPECT_THROW(form.OKButtonClick(), Error);
   EXPECT_TRUE(Exists("Editorzuv"));
   EXPECT_TRUE(system.started.empty());
@@ -324,6 +327,23 @@ TEST_F(ProgramUnlockTest, APayloadSwappedAfterItsCopyChangesNothing) {
   EXPECT_EQ(releasedWhileRunning, "checked program");
 }
 
+// While the dialog waits for the password, another process of the user may rename the running
+// module and put a protected program of its own under its name (Windows lets a running executable
+// be renamed unless someone holds it without sharing it for deletion; here the swap goes through):
+// the program released is still the one carried by the executable that was started.
+TEST_F(ProgramUnlockTest, AnExecutableReplacedWhileTheDialogWaitsChangesNothing) {
+  Protect("Setup.exe", "pw", "started program");
+  TPasswordForm form = MakeForm();
+  form.FormShow();
+  EXPECT_TRUE(files.HeldOpen(exe, ShareMode::Read));
+  std::filesystem::rename(exe, PathOf("Editor.old"));
+  Protect("Setup.exe", "pw", "other program");
+  dialog.typed = "pw";
+  form.OKButtonClick();
+  ASSERT_EQ(system.started.size(), 1u);
+  EXPECT_EQ(releasedWhileRunning, "started program");
+}
+
 // A file or link that someone puts under a temporary name, before the unlock or just before the
 // module creates the file, makes that step fail: nothing is read from it or written through it.
 TEST_F(ProgramUnlockTest, AFilePlantedUnderATemporaryNameIsNeverFollowed) {
@@ -363,8 +383,11 @@ TEST_F(ProgramUnlockTest, AFilePlantedUnderATemporaryNameIsNeverFollowed) {
     system.started.clear();
     dialog.errors.clear();
     dialog.typed = "pw";
-    TPasswordForm(Platform{planted, registry, system}, dialog, test::ConfiguredKey())
-        .OKButtonClick();
+    {
+      TPasswordForm form(Platform{planted, registry, system}, dialog, test::ConfiguredKey());
+      form.FormShow();
+      form.OKButtonClick();
+    }
     // Where the system lets no test make links, there is nothing to follow.
     if (linkError) continue;
     ASSERT_EQ(dialog.errors.size(), 1u);
