@@ -73,10 +73,9 @@ void DocumentRun::Unlock(const std::string& containerPath) {
     // and the user decides before anything of it is written. A document without an extension
     // has no application to open it: nothing is released.
     const bool declined =
-        extension.empty() ||
-        (RunsCode(platform_.system, extension) &&
-         !dialog_.AskWarning(
-             texts::RunsCodeQuestion(ShownName(Utf8FromCodePage936(Trimmed(storedName))), extension)));
+        extension.empty() || (RunsCode(platform_.system, extension) &&
+                              !dialog_.AskWarning(texts::RunsCodeQuestion(
+                                  ShownName(Utf8FromCodePage936(Trimmed(storedName))), extension)));
     if (declined) {
       reader.reset();
       files.DeleteFile(programTarget);
@@ -313,7 +312,10 @@ bool DocumentRun::OpenReleasedDocument(const std::string& releasedDocument,
     if (!watch.SignWithin(kSingleInstanceMilliseconds) && !sessionEnded_)
       dialog_.ShowNotice(texts::kShellOpenedNotice);
   } else {
-    editorElsewhere = watch.SignNow();
+    // A document that is gone just now is most likely in the middle of a save by another
+    // editor, which writes a new file and moves it over the document: it is watched like one
+    // that another process holds.
+    editorElsewhere = watch.SignNow() || !platform_.files.FileExists(releasedDocument);
   }
   FinishWhenEditorDone(watch, editorElsewhere);
   return true;

@@ -1038,7 +1038,8 @@ TEST_F(DocumentUnlockTest, AContentLargerThanTheFreeSpaceIsRefusedBeforeAnything
   const std::string before = ReadFile("docs/report.doc.zuvec");
   files.freeSpace[PathOf("appdata/Selko/")] = 5;
   Unlock("pw");
-  EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::NotEnoughSpace(PathOf("appdata/Selko/"))});
+  EXPECT_EQ(dialog.errors,
+            std::vector<std::string>{texts::NotEnoughSpace(PathOf("appdata/Selko/"))});
   EXPECT_EQ(dialog.events, (std::vector<std::string>{"work", "worked", "error", "focus"}));
   EXPECT_FALSE(files.Called("open", released + ".releasing"));
   EXPECT_TRUE(system.started.empty());
@@ -1355,6 +1356,27 @@ TEST_F(DocumentUnlockTest, AWriteBackThroughAnotherPathToTheContainerWaitsItsTur
   EXPECT_EQ(dialog.errors, std::vector<std::string>{
                                texts::EditsKept(PathOf("appdata/Selko/SelkoRecovered1.zuvec"))});
   EXPECT_EQ(Read().content, "original\n");
+}
+
+// An application that ran for a while ends while another editor is in the middle of a save that
+// writes a new file and moves it over the document: the document is gone just then. It is
+// watched until that editor is done, and the save goes into the container; nothing is said.
+TEST_F(DocumentUnlockTest, ADocumentGoneWhenTheApplicationEndsIsWaitedForAsAMovedSave) {
+  Protect("report.doc", "pw");
+  system.onStart = [&](const std::string&) {
+    WriteFile("appdata/Selko/report.~saving", "saved by rename\n");
+    std::filesystem::remove(PathOf("appdata/Selko/TmpZuvFile.4242.doc"));
+    return true;
+  };
+  system.onPause = [&] {
+    if (Exists("appdata/Selko/report.~saving"))
+      std::filesystem::rename(PathOf("appdata/Selko/report.~saving"), released);
+  };
+  Unlock("pw");
+  EXPECT_EQ(dialog.errors, std::vector<std::string>{});
+  EXPECT_EQ(dialog.notices, std::vector<std::string>{});
+  EXPECT_EQ(Read().content, "saved by rename\n");
+  EXPECT_FALSE(Exists("appdata/Selko/TmpZuvFile.4242.doc"));
 }
 
 // An application that ends at once and hands the document to another process, which keeps it

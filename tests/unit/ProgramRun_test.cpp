@@ -327,17 +327,22 @@ TEST_F(ProgramUnlockTest, APayloadSwappedAfterItsCopyChangesNothing) {
   EXPECT_EQ(releasedWhileRunning, "checked program");
 }
 
-// While the dialog waits for the password, another process of the user may rename the running
-// module and put a protected program of its own under its name (Windows lets a running executable
-// be renamed unless someone holds it without sharing it for deletion; here the swap goes through):
-// the program released is still the one carried by the executable that was started.
+// While the dialog waits for the password, another process of the user may try to rename the
+// running module and put a protected program of its own under its name (Windows lets a running
+// executable be renamed unless someone holds it without sharing it for deletion, and refuses it
+// here; natively the swap goes through): the program released is still the one carried by the
+// executable that was started.
 TEST_F(ProgramUnlockTest, AnExecutableReplacedWhileTheDialogWaitsChangesNothing) {
   Protect("Setup.exe", "pw", "started program");
   TPasswordForm form = MakeForm();
   form.FormShow();
   EXPECT_TRUE(files.HeldOpen(exe, ShareMode::Read));
-  std::filesystem::rename(exe, PathOf("Editor.old"));
-  Protect("Setup.exe", "pw", "other program");
+  std::error_code refused;
+  std::filesystem::rename(exe, PathOf("Editor.old"), refused);
+#ifdef _WIN32
+  EXPECT_TRUE(refused) << "the held executable could be renamed";
+#endif
+  if (!refused) Protect("Setup.exe", "pw", "other program");
   dialog.typed = "pw";
   form.OKButtonClick();
   ASSERT_EQ(system.started.size(), 1u);

@@ -59,10 +59,15 @@ TestFolder::TestFolder(std::wstring_view name, const std::wstring& parent) {
   if (parent.empty() && GetTempPathW(MAX_PATH + 1, temp) == 0)
     throw SystemError("no temporary folder", L"");
   const std::wstring base = parent.empty() ? LongPath(temp) : parent;
-  const std::wstring folder = base + L"selko-e2e-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                              std::to_wstring(++counter) + L"-" + std::wstring(name) +
-                              FolderSuffix();
-  if (!CreateDirectoryW(folder.c_str(), nullptr)) throw SystemError("cannot create", folder);
+  // Wine numbers processes anew in each session, so a folder that a killed run left may have the
+  // name: the next number is taken then.
+  std::wstring folder;
+  for (;;) {
+    folder = base + L"selko-e2e-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+             std::to_wstring(++counter) + L"-" + std::wstring(name) + FolderSuffix();
+    if (CreateDirectoryW(folder.c_str(), nullptr)) break;
+    if (GetLastError() != ERROR_ALREADY_EXISTS) throw SystemError("cannot create", folder);
+  }
   path_ = LongPath(folder) + L"\\";
 }
 
