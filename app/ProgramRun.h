@@ -9,10 +9,10 @@
 namespace selko {
 
 // The OK button in program mode: takes the container out of the module's executable, which the
-// form holds from its start (HoldExecutable; nullptr when it could not be opened), into one
-// private copy, checks the typed password against that copy and releases the program from it,
-// runs the program and waits for it, and ends the application. A wrong password, or a container
-// that cannot be read, keeps the dialog for another try.
+// form holds from the dialog's showing (HoldExecutable; nullptr when it could not be opened),
+// into one private copy, checks the typed password against that copy and releases the program
+// from it, runs the program and waits for it, and ends the application. A wrong password, or a
+// container that cannot be read, keeps the dialog for another try.
 void UnlockProgram(Platform platform, Dialog& dialog, const TPasswordKey& passwordKey,
                    Stream* executable);
 

@@ -41,6 +41,7 @@ bool ExtractPayload(FileSystem& files, const std::string& executablePath,
   std::string partialPath = payloadPath + kPartialPayloadSuffix;
   bool copied = false;
   try {
+    // The system holds a running executable's image open, so others may read and write it.
     const std::unique_ptr<Stream> executable =
         files.Open(executablePath, OpenMode::Read, ShareMode::ReadWrite);
     const std::optional<int64_t> length =
