@@ -37,126 +37,120 @@ DocumentRun::DocumentRun(Platform platform, Dialog& dialog, const TPasswordKey& 
     : platform_(platform), dialog_(dialog), passwordKey_(passwordKey) {}
 
 void DocumentRun::Unlock(const std::string& containerPath) {
-  FileSystem& files = platform_.files;
-  const std::string programTarget = ProgramTarget(containerPath);
-
   // The version is taken before the reading, which holds the container alone: a write-back of
   // another run in between makes the version older than the content released, and this run's
   // edits are then kept rather than put over that run's.
   const std::optional<ContainerVersion> releasedVersion =
-      ReadContainerVersion(files, containerPath);
+      ReadContainerVersion(platform_.files, containerPath);
   // One reading of the container serves the password check and the release, so that the
   // content released is the one whose password was checked.
   std::optional<ContainerReader> reader;
-  reader.emplace(files, containerPath);
-  std::string password;
-  if (!reader->Failed()) DecodePassword(passwordKey_, reader->Header().storedPassword, password);
-  // A container that cannot be read ends like a wrong password: the dialog stays for another
-  // try.
-  if (reader->Failed() || dialog_.PasswordText() != password) {
-    reader.reset();
-    dialog_.ShowError(texts::kDocumentWrongPassword);
-    dialog_.FocusPassword();
-    files.DeleteFile(programTarget);
-    return;
-  }
-  const std::string storedName = reader->Header().name;
+  reader.emplace(platform_.files, containerPath);
+  if (!CheckPassword(*reader)) return Refuse(reader, containerPath, texts::kDocumentWrongPassword);
+  storedName_ = reader->Header().name;
   // The released name carries the run's own number in front of the stored name's extension,
   // converted from the stored name's code page 936 to a name of the file system.
-  const std::string extension = ReleasedExtension(storedName);
+  const std::string extension = ReleasedExtension(storedName_);
   // A program goes to the program target and fails the run as it always has; a document whose
   // extension could name another file is refused by the release before anything is written.
   const bool releasesDocument = !IsProgramExtension(extension) && IsSafeFileNameSuffix(extension);
-
-  if (releasesDocument) {
-    // A harmless container name can hide a script: its stored name decides how it is opened,
-    // and the user decides before anything of it is written. A document without an extension
-    // has no application to open it: nothing is released.
-    const bool declined =
-        extension.empty() || (RunsCode(platform_.system, extension) &&
-                              !dialog_.AskWarning(texts::RunsCodeQuestion(
-                                  ShownName(Utf8FromCodePage936(Trimmed(storedName))), extension)));
-    if (declined) {
-      reader.reset();
-      files.DeleteFile(programTarget);
-      dialog_.Terminate();
-      return;
-    }
-  }
-
-  if (releaseDirectory_.empty()) releaseDirectory_ = ChooseReleaseDirectory(platform_);
-  if (releasesDocument && releaseDirectory_.empty()) {
+  if (releasesDocument && !OpenAgreed(extension)) {
     reader.reset();
-    dialog_.ShowError(texts::kNoPrivateFolder);
-    dialog_.FocusPassword();
-    files.DeleteFile(programTarget);
+    platform_.files.DeleteFile(ProgramTarget(containerPath));
+    dialog_.Terminate();
     return;
   }
+  if (const std::optional<std::string> refusal =
+          PrepareRelease(containerPath, releasedVersion, extension, releasesDocument))
+    return Refuse(reader, containerPath, *refusal);
+  const std::string releasedDocument =
+      ReleaseDocument(reader, containerPath, extension, releasesDocument);
+  if (!releasedDocument.empty()) OpenAndProtect(containerPath, releasedDocument, extension);
+}
+
+bool DocumentRun::CheckPassword(ContainerReader& reader) {
+  // A container that cannot be read ends like a wrong password: the dialog stays for another
+  // try.
+  password_.clear();
+  if (reader.Failed()) return false;
+  DecodePassword(passwordKey_, reader.Header().storedPassword, password_);
+  return dialog_.PasswordText() == password_;
+}
+
+bool DocumentRun::OpenAgreed(const std::string& extension) {
+  // A harmless container name can hide a script: its stored name decides how it is opened,
+  // and the user decides before anything of it is written. A document without an extension
+  // has no application to open it: nothing is released.
+  if (extension.empty()) return false;
+  return !RunsCode(platform_.system, extension) ||
+         dialog_.AskWarning(texts::RunsCodeQuestion(
+             ShownName(Utf8FromCodePage936(Trimmed(storedName_))), extension));
+}
+
+std::optional<std::string> DocumentRun::PrepareRelease(
+    const std::string& containerPath, const std::optional<ContainerVersion>& releasedVersion,
+    const std::string& extension, bool releasesDocument) {
+  if (releaseDirectory_.empty()) releaseDirectory_ = ChooseReleaseDirectory(platform_);
+  if (releasesDocument && releaseDirectory_.empty()) return texts::kNoPrivateFolder;
   ClaimRun();
-  const std::string documentName = releasedDocumentName_ + extension;
   // No document is opened without the record from which a later start recovers the edits
   // should this run end before it has put them back; it is there before the document is.
-  if (releasesDocument && !WriteRunRecord(containerPath, releasedVersion, documentName)) {
-    reader.reset();
-    dialog_.ShowError(texts::kNoRecoveryRecord);
-    dialog_.FocusPassword();
-    files.DeleteFile(programTarget);
-    return;
-  }
+  if (releasesDocument &&
+      !WriteRunRecord(containerPath, releasedVersion, releasedDocumentName_ + extension))
+    return texts::kNoRecoveryRecord;
+  return std::nullopt;
+}
+
+std::string DocumentRun::ReleaseDocument(std::optional<ContainerReader>& reader,
+                                         const std::string& containerPath,
+                                         const std::string& extension, bool releasesDocument) {
   // Only a document counts: a container that releases a program has no document to open.
-  // The document is written under a name of its own and moved to the name that the record
-  // gives only once it is whole and on the disk, so that a release cut short by a fault, a kill
-  // or a power loss never passes for the document that the user may have edited.
-  const std::string releasedPath = releaseDirectory_ + documentName;
-  const std::string releasingPath = releasedPath + std::string(kReleasingSuffix);
+  const std::string releasedPath = releaseDirectory_ + releasedDocumentName_ + extension;
   Release release;
   try {
     const std::unique_ptr<Progress> work = dialog_.BeginWork();
-    release = ReleaseContent(
-        files, *reader,
-        ReleasePlace{programTarget, releaseDirectory_, releasedDocumentName_,
-                     releasesDocument ? std::string(kReleasingSuffix) : std::string()},
-        work.get());
-    // The move is on the disk, by a flush of the document, before anyone opens it. A file that
-    // took the document's name meanwhile is not replaced: the release fails.
-    if (releasesDocument && !release.failed &&
-        (!files.RenameFile(releasingPath, releasedPath) || !FlushFile(files, releasedPath)))
-      release = Release{true, texts::TargetStreamFailedText(releasedPath), {}, nullptr};
-    if (releasesDocument && !release.failed) release.document = releasedPath;
+    release = ReleaseContent(platform_.files, *reader,
+                             ReleasePlace{ProgramTarget(containerPath), releaseDirectory_,
+                                          releasedDocumentName_, releasesDocument},
+                             work.get());
   } catch (const std::exception&) {
     // A release that fails part-way leaves no plain text behind.
     reader.reset();
-    if (releasesDocument) {
-      files.DeleteFile(releasingPath);
-      DiscardRelease(releasedPath);
-    }
+    if (releasesDocument) DiscardRelease(releasedPath);
     throw;
   }
   reader.reset();
   release.program.reset();
-  if (release.failed || release.document.empty()) {
-    if (releasesDocument) {
-      files.DeleteFile(releasingPath);
-      DiscardRelease(releasedPath);
-    }
-    dialog_.ShowError(release.noSpace ? release.failureText : texts::kDocumentExtractionFailure);
-    dialog_.FocusPassword();
-    files.DeleteFile(programTarget);
-    return;
-  }
-  const std::string& releasedDocument = release.document;
+  if (!release.failed && !release.document.empty()) return release.document;
+  if (releasesDocument) DiscardRelease(releasedPath);
+  Refuse(reader, containerPath,
+         release.noSpace ? release.failureText : texts::kDocumentExtractionFailure);
+  return {};
+}
+
+void DocumentRun::Refuse(std::optional<ContainerReader>& reader, const std::string& containerPath,
+                         const std::string& text) {
+  // The container is not held while the box is shown.
+  reader.reset();
+  dialog_.ShowError(text);
+  dialog_.FocusPassword();
+  platform_.files.DeleteFile(ProgramTarget(containerPath));
+}
+
+void DocumentRun::OpenAndProtect(const std::string& containerPath,
+                                 const std::string& releasedDocument,
+                                 const std::string& extension) {
   dialog_.Hide();
   // A container from the internet or from mail passes its zone on, so that the application
   // opens the document as one from there (Protected View, no macros). Without a mark, or on a
   // file system without streams, the document is opened as it is.
-  files.CopyZoneIdentifier(containerPath, releasedDocument);
+  platform_.files.CopyZoneIdentifier(containerPath, releasedDocument);
 
   // From here on the dialog is hidden: a fault is shown in the standard error box and the
   // module ends, keeping whatever edits the application may have made. The end of the session
   // may come while the application has the document; it then protects the document itself.
   try {
-    waiting_ = ReleasedDocument{containerPath, releasedDocument,         password,
-                                storedName,    record_.containerVersion, *run_};
+    waiting_ = releasedDocument;
     if (!OpenReleasedDocument(releasedDocument, extension)) waiting_.reset();
   } catch (const std::exception& fault) {
     waiting_.reset();
@@ -197,8 +191,8 @@ void DocumentRun::EndSession() {
     dialog_.Terminate();
     return;
   }
-  const std::string containerPath = waiting_->containerPath;
-  const std::string releasedDocument = waiting_->path;
+  const std::string containerPath = record_.containerPath;
+  const std::string releasedDocument = *waiting_;
   if (DocumentHeld(releasedDocument)) {
     // The application still has the document, and the system will end it too: whatever it
     // saves last is there for the next start to recover.
@@ -212,7 +206,7 @@ void DocumentRun::EndSession() {
 
 void DocumentRun::ProtectWaitingDocument() {
   if (!waiting_) return;
-  const ReleasedDocument document = std::move(*waiting_);
+  const ReleasedDocument document = WaitingDocument();
   waiting_.reset();
   FileSystem& files = platform_.files;
   try {
@@ -235,9 +229,11 @@ void DocumentRun::ProtectWaitingDocument() {
 
 BeforeKeeping DocumentRun::NameKeptPlace() {
   return [this](const std::string& keptPath) {
-    if (recordPath_.empty()) return;
+    if (recordPath_.empty()) return true;
     record_.noticePath = keptPath;
+    // A record that cannot be written does not keep the edits from going there.
     WriteRecoveryRecord(platform_.files, recordPath_, record_);
+    return true;
   };
 }
 
@@ -331,7 +327,7 @@ void DocumentRun::FinishWhenEditorDone(EditorWatch& watch, bool editorElsewhere)
     // it and says what became of the edits.
     auto inContainer = [&] { return watch.AsProtected() && ContainerHoldsWaitingDocument(); };
     if (!inContainer() && !(editorElsewhere && watch.ProtectNow() && inContainer())) return;
-    if (!files.DeleteFile(waiting_->path)) return;
+    if (!files.DeleteFile(*waiting_)) return;
     // An editor other than the application waited for may still have had the document, and
     // save it once more as it closes it: that save is protected like the others.
     if (!editorElsewhere || !watch.ReappearsWithin(EditorWatch::kLateSaveMilliseconds)) {
@@ -343,32 +339,26 @@ void DocumentRun::FinishWhenEditorDone(EditorWatch& watch, bool editorElsewhere)
 
 bool DocumentRun::ContainerHoldsWaitingDocument() {
   FileSystem& files = platform_.files;
-  return ReadContainerVersion(files, waiting_->containerPath) == waiting_->containerVersion &&
-         ContainerHoldsFile(files, waiting_->containerPath, waiting_->path);
+  return ReadContainerVersion(files, record_.containerPath) == record_.containerVersion &&
+         ContainerHoldsFile(files, record_.containerPath, *waiting_);
 }
 
-EditorWatch::Protection DocumentRun::ProtectSave() {
-  if (!waiting_) return EditorWatch::Protection::Refused;
+SaveProtection DocumentRun::ProtectSave() {
+  if (!waiting_) return SaveProtection::Refused;
+  const Checkpoint checkpoint = CheckpointDocument(platform_, passwordKey_, WaitingDocument());
   // The end of the session may protect the document, and end the wait, during the checkpoint.
-  const ReleasedDocument document = *waiting_;
-  const Checkpoint checkpoint = CheckpointDocument(platform_, passwordKey_, document);
-  if (!waiting_) return EditorWatch::Protection::Refused;
-  switch (checkpoint.outcome) {
-    case Checkpoint::Outcome::TryLater:
-      return EditorWatch::Protection::TryLater;
-    case Checkpoint::Outcome::Refused:
-      return EditorWatch::Protection::Refused;
-    case Checkpoint::Outcome::InPlace:
-      break;
-  }
+  if (!waiting_) return SaveProtection::Refused;
+  if (checkpoint.outcome != SaveProtection::InPlace) return checkpoint.outcome;
   // The final write-back, and a later start's recovery, compare the container with the
   // version that this save put in place.
-  waiting_->containerVersion = checkpoint.version;
-  if (!recordPath_.empty()) {
-    record_.containerVersion = checkpoint.version;
-    WriteRecoveryRecord(platform_.files, recordPath_, record_);
-  }
-  return EditorWatch::Protection::Done;
+  record_.containerVersion = checkpoint.version;
+  if (!recordPath_.empty()) WriteRecoveryRecord(platform_.files, recordPath_, record_);
+  return SaveProtection::InPlace;
+}
+
+ReleasedDocument DocumentRun::WaitingDocument() const {
+  return ReleasedDocument{record_.containerPath,    *waiting_,       password_, storedName_,
+                          record_.containerVersion, run_.value_or(0)};
 }
 
 bool DocumentRun::DocumentHeld(const std::string& releasedDocument) {

@@ -15,6 +15,7 @@
 #include "app/RecoveryRecord.h"
 #include "app/WriteBack.h"
 #include "cipher/PasswordKey.h"
+#include "formats/Container.h"
 #include "formats/NameRules.h"
 #include "platform/Platform.h"
 
@@ -37,6 +38,29 @@ class DocumentRun {
   void EndSession();
 
  private:
+  // True when the typed password is the container's, which it keeps in `password_`.
+  bool CheckPassword(ContainerReader& reader);
+  // True when the user lets the document of `extension` be released and opened: it has an
+  // extension, and the user agrees to open a type that runs code.
+  bool OpenAgreed(const std::string& extension);
+  // Chooses the release folder, the run's number and writes its record; the text of the
+  // refusal when the document cannot be released.
+  std::optional<std::string> PrepareRelease(const std::string& containerPath,
+                                            const std::optional<ContainerVersion>& releasedVersion,
+                                            const std::string& extension, bool releasesDocument);
+  // Releases the content that `reader` has read; the released document's path, or empty when
+  // the release was refused (and said so).
+  std::string ReleaseDocument(std::optional<ContainerReader>& reader,
+                              const std::string& containerPath, const std::string& extension,
+                              bool releasesDocument);
+  // The end of a try that keeps the dialog: the container is let go, `text` shown, the
+  // password box focused, and the program target deleted.
+  void Refuse(std::optional<ContainerReader>& reader, const std::string& containerPath,
+              const std::string& text);
+  // Hides the dialog, opens the released document, waits for its application and protects the
+  // document again; then ends the application.
+  void OpenAndProtect(const std::string& containerPath, const std::string& releasedDocument,
+                      const std::string& extension);
   // Chooses this run's number and claims its marker; the released document is then named
   // after the run.
   void ClaimRun();
@@ -60,7 +84,9 @@ class DocumentRun {
   bool ContainerHoldsWaitingDocument();
   // Protects the waiting document again as it is now, keeping it: a save noticed while an
   // editor may still have it; whether the container now holds it, or it should be tried later.
-  EditorWatch::Protection ProtectSave();
+  SaveProtection ProtectSave();
+  // The waiting document, with the container's path and version from the run's record.
+  ReleasedDocument WaitingDocument() const;
   // True while another process has the released document open.
   bool DocumentHeld(const std::string& releasedDocument);
   // Protects the document that the run waits for again, once, and says where the edits went;
@@ -85,11 +111,17 @@ class DocumentRun {
   std::string releasedDocumentName_{kReleasedDocumentName};
   std::optional<uint32_t> run_;
   std::unique_ptr<RunMarker> runMarker_;
-  // The recovery record of this run, and where it lies; empty when the run keeps none.
+  // The recovery record of this run, and where it lies (empty when the run keeps none). The
+  // record holds the run's one copy of the container's path and of the version that the run
+  // released or last put in place.
   RecoveryRecord record_;
   std::string recordPath_;
-  // The released document while its application has it.
-  std::optional<ReleasedDocument> waiting_;
+  // The password as typed and the container's stored name, which protecting the document again
+  // stores again.
+  std::string password_;
+  std::string storedName_;
+  // The released document's path while its application has it.
+  std::optional<std::string> waiting_;
   bool editsLeftInPlace_ = false;
   bool sessionEnded_ = false;
 };

@@ -48,7 +48,7 @@ bool TitleShowsDocument(const std::string& title, const std::string& documentNam
 }
 
 EditorWatch::EditorWatch(Platform platform, std::string document, std::function<bool()> stopped,
-                         std::function<Protection()> protectSave)
+                         std::function<SaveProtection()> protectSave)
     : platform_(platform),
       document_(std::move(document)),
       directory_(DirectoryOf(document_)),
@@ -72,8 +72,8 @@ bool EditorWatch::AsProtected() {
 
 bool EditorWatch::ProtectNow() {
   const std::optional<FileStamp> stamp = platform_.files.Stamp(document_);
-  const Protection protection = stamp ? protectSave_() : Protection::Refused;
-  if (protection == Protection::TryLater) {
+  const SaveProtection protection = stamp ? protectSave_() : SaveProtection::Refused;
+  if (protection == SaveProtection::TryLater) {
     // Another process held the container or the document just now, or the disk was full: the
     // same version is tried again later, each time after a longer pause.
     looksSinceChange_ = 0;
@@ -82,7 +82,7 @@ bool EditorWatch::ProtectNow() {
   }
   tried_ = stamp;
   settleLooks_ = LooksIn(kSaveSettledMilliseconds);
-  if (protection == Protection::Refused) return false;
+  if (protection == SaveProtection::Refused) return false;
   // The protection reads the document only when it stays as it is during the reading; one that
   // changed before it counts as not protected, which at worst protects it once more.
   protected_ = stamp;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/WriteBack.h"
 #include "platform/Platform.h"
 
 namespace selko {
@@ -51,15 +52,12 @@ class EditorWatch {
   // after each further failure, up to kLongestRetryMilliseconds.
   static constexpr uint64_t kLongestRetryMilliseconds = 32000;
 
-  // What became of one protection of the document.
-  enum class Protection { Done, TryLater, Refused };
-
   // `stopped` ends every wait at once (the session ends). `protectSave` puts the document as it
   // is now into its container; it runs for each settled save, and again for one that should be
   // tried later. The document as it is at the watch's making counts as protected: make the watch
   // before the editor starts.
   EditorWatch(Platform platform, std::string document, std::function<bool()> stopped,
-              std::function<Protection()> protectSave);
+              std::function<SaveProtection()> protectSave);
 
   // True when the document differs from how it was when the watch was made.
   bool Changed();
@@ -89,7 +87,7 @@ class EditorWatch {
   std::string directory_;
   std::string documentName_;
   std::function<bool()> stopped_;
-  std::function<Protection()> protectSave_;
+  std::function<SaveProtection()> protectSave_;
   // The document as released, as last seen, as last protected and as last tried to protect
   // (nullopt: missing).
   std::optional<FileStamp> original_;

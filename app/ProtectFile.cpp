@@ -3,8 +3,7 @@
 #include <memory>
 
 #include "app/Retry.h"
-#include "cipher/PasswordCodec.h"
-#include "formats/Container.h"
+#include "app/WriteBack.h"
 #include "formats/NameRules.h"
 #include "formats/Payload.h"
 
@@ -27,12 +26,10 @@ bool ProtectFile(Platform platform, Dialog& dialog, const TPasswordKey& password
                  const std::string& storedFileName) {
   FileSystem& files = platform.files;
   const std::string fileDirectory = DirectoryOf(path);
-  std::string storedPassword;
-  EncodePassword(passwordKey, Trimmed(password), storedPassword);
   auto writeContainer = [&](const std::string& containerPath) {
     const std::unique_ptr<Progress> work = dialog.BeginWork();
-    return WriteContainerFile(files, path, containerPath, storedPassword, storedFileName,
-                              work.get());
+    return WriteDocumentContainer(files, passwordKey, path, containerPath, password, storedFileName,
+                                  work.get());
   };
 
   if (!IsProgramExtension(Extension(path))) {

@@ -17,12 +17,10 @@
 #include "cipher/PasswordCodec.h"
 #include "formats/Container.h"
 #include "formats/NameRules.h"
-#include "formats/StreamCopy.h"
 
 namespace selko {
 namespace {
 
-constexpr int kRecoveredNumbers = 1000;
 constexpr size_t kCompareChunk = 1 << 16;
 
 // Names compare as the system compares them, without regard to case: a file that an editor
@@ -60,28 +58,6 @@ bool SameBytes(FileSystem& files, const std::string& first, const std::string& s
   } catch (const Error&) {
     return false;
   }
-}
-
-// Copies `from` to the new file `to`, which is made only when no file has that name, so that
-// no file is touched that this start did not make; the copy is on the disk when this returns
-// true. A copy that fails part-way is deleted.
-bool CopyToNewFile(FileSystem& files, const std::string& from, const std::string& to) {
-  bool made = false;
-  try {
-    auto source = files.Open(from, OpenMode::Read, ShareMode::Read);
-    if (!source) return false;
-    auto sink = files.Open(to, OpenMode::CreatePrivate, ShareMode::None);
-    if (!sink) return false;
-    made = true;
-    const int64_t size = source->Size();
-    if (size >= 0 && CopyExactly(*source, *sink, size)) {
-      sink->Flush();
-      return true;
-    }
-  } catch (const Error&) {
-  }
-  if (made) files.DeleteFile(to);
-  return false;
 }
 
 // What a start does with the files of one ended run.
@@ -136,16 +112,6 @@ class RunRecovery {
   // The edits in the document, kept elsewhere, or in the document itself when nothing could
   // keep them elsewhere.
   Verdict KeepDocument();
-  // A copy of the container, of the version released, under a name taken by nothing else;
-  // nullopt when it could not be made.
-  std::optional<std::string> KeepPreviousContainer();
-  // Moves, or else copies, `source` to the new file `target`; false when neither could be done.
-  bool Move(const std::string& source, const std::string& target);
-  // Calls `make` with the first "SelkoRecovered<n>" name with `extension` in the folder that no
-  // file has, and with the next one as long as a file took the name meanwhile; the name that
-  // `make` made, or nullopt.
-  template <typename Make>
-  std::optional<std::string> MakeUnderFreeName(const std::string& extension, Make make);
   // True when `path` is a whole new container that this run wrote.
   bool WrittenByRun(const std::string& path);
   void DeleteWriteBackFiles();
@@ -267,13 +233,12 @@ Verdict RunRecovery::WriteBack() {
   }
   std::string password;
   DecodePassword(passwordKey_, header->storedPassword, password);
-  std::string storedPassword;
-  EncodePassword(passwordKey_, Trimmed(password), storedPassword);
   bool written = false;
   {
     const std::unique_ptr<Progress> work = dialog_.BeginWork();
-    written = WriteContainerFile(files_, document_, newContainer_, storedPassword, header->name,
-                                 work.get(), ShareMode::None, OpenMode::CreatePrivate);
+    written =
+        WriteDocumentContainer(files_, passwordKey_, document_, newContainer_, password,
+                               header->name, work.get(), ShareMode::None, OpenMode::CreatePrivate);
   }
   const std::optional<ContainerVersion> version =
       written ? ReadContainerVersion(files_, newContainer_) : std::nullopt;
@@ -289,7 +254,9 @@ Verdict RunRecovery::WriteBack() {
 }
 
 Verdict RunRecovery::PutWrittenInPlace(const std::string& whole) {
-  const std::optional<std::string> previous = KeepPreviousContainer();
+  // The previous container is kept beside the document, of the version released only.
+  const std::optional<std::string> previous =
+      KeepContainerCopy(files_, container_, record_.containerVersion, directory_);
   if (!previous) return Verdict::Leave;
   switch (PutInPlace(platform_, whole, container_, record_.containerVersion, run_)) {
     case Placed::InPlace:
@@ -333,51 +300,18 @@ std::optional<std::string> RunRecovery::Keep(const std::string& source,
       files_.DeleteFile(source);
       return recorded;
     }
-    if (Move(source, recorded)) return recorded;
+    if (MoveOrCopy(files_, source, recorded)) return recorded;
   }
   const std::optional<std::string> kept =
-      MakeUnderFreeName(extension, [&](const std::string& name) {
+      KeepElsewhere(files_, source, extension, directory_, [&](const std::string& name) {
         record_.noticePath = name;
-        if (WriteRecoveryRecord(files_, recordPath_, record_)) return Move(source, name);
+        if (WriteRecoveryRecord(files_, recordPath_, record_)) return true;
         recordUnwritten_ = true;
         return false;
       });
   if (kept) return kept;
   record_.noticePath.clear();
   WriteRecoveryRecord(files_, recordPath_, record_);
-  return std::nullopt;
-}
-
-bool RunRecovery::Move(const std::string& source, const std::string& target) {
-  // Neither the rename nor the copy touches a file that has the name already.
-  if (files_.RenameFile(source, target)) return true;
-  // A file that cannot be moved (held by another process that still lets it be read, or in a
-  // folder that refuses renames) may still be copied.
-  if (!CopyToNewFile(files_, source, target)) return false;
-  files_.DeleteFile(source);
-  return true;
-}
-
-std::optional<std::string> RunRecovery::KeepPreviousContainer() {
-  return MakeUnderFreeName(std::string(kDocumentContainerSuffix), [&](const std::string& name) {
-    if (!CopyToNewFile(files_, container_, name)) return false;
-    // Only the version released is the previous one.
-    if (ReadContainerVersion(files_, name) == record_.containerVersion) return true;
-    files_.DeleteFile(name);
-    return false;
-  });
-}
-
-template <typename Make>
-std::optional<std::string> RunRecovery::MakeUnderFreeName(const std::string& extension, Make make) {
-  for (int number = 1; number < kRecoveredNumbers; ++number) {
-    const std::string name = directory_ + kRecoveredBaseName + std::to_string(number) + extension;
-    if (files_.FileExists(name)) continue;
-    if (make(name)) return name;
-    // A name that another file took meanwhile stays that file's; any other failure ends the
-    // attempt.
-    if (!files_.FileExists(name)) break;
-  }
   return std::nullopt;
 }
 

@@ -22,9 +22,12 @@ struct ReleasePlace {
   // its file with another run passes a name of its own that still begins with
   // kReleasedDocumentName and a dot.
   std::string documentName{kReleasedDocumentName};
-  // Follows the extension in the document's file name: a run that moves the document to its
-  // name only once it is whole writes it under a name of its own first.
-  std::string documentSuffix;
+  // A document is written under its name followed by kReleasingSuffix, and moved to its name
+  // only once it is whole and on the disk (the move flushed as well), so that a release cut
+  // short by a fault, a kill or a power loss never passes for the document that the user may
+  // have edited. A file that took the document's name meanwhile is not replaced: the release
+  // fails, and the partial file goes.
+  bool movedWhenWhole = false;
   // A document that an earlier reading released under the same name is deleted first, as a
   // reading of the container replaces the previous one's document; the new file is still made
   // afresh.

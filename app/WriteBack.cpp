@@ -23,31 +23,68 @@ constexpr int kWriteBackPauseMilliseconds = 100;
 constexpr int kReplaceAttempts = 30;
 constexpr int kReplacePauseMilliseconds = 100;
 
+constexpr int kRecoveredNumbers = 1000;
+
 enum class Copied { Done, NameTaken, Failed };
 
 // Copies `from` into a new file `to` that only the current user may open, flushed; a file that
-// this call did not create is never written or deleted.
+// this call did not create is never written or deleted, and nothing is made when `from` cannot
+// be opened.
 Copied CopyToNewFile(FileSystem& files, const std::string& from, const std::string& to) {
-  FileError why = FileError::None;
-  std::unique_ptr<Stream> target = files.Open(to, OpenMode::CreatePrivate, ShareMode::None, why);
-  if (!target) return files.FileExists(to) ? Copied::NameTaken : Copied::Failed;
-  bool copied = false;
+  bool made = false;
   try {
-    if (std::unique_ptr<Stream> source = files.Open(from, OpenMode::Read, ShareMode::Read)) {
-      const int64_t size = source->Size();
-      copied = size >= 0 && CopyExactly(*source, *target, size);
-      if (copied) target->Flush();
+    std::unique_ptr<Stream> source = files.Open(from, OpenMode::Read, ShareMode::Read);
+    if (!source) return Copied::Failed;
+    FileError why = FileError::None;
+    std::unique_ptr<Stream> target = files.Open(to, OpenMode::CreatePrivate, ShareMode::None, why);
+    if (!target) return files.FileExists(to) ? Copied::NameTaken : Copied::Failed;
+    made = true;
+    const int64_t size = source->Size();
+    if (size >= 0 && CopyExactly(*source, *target, size)) {
+      target->Flush();
+      return Copied::Done;
     }
   } catch (const Error&) {
-    copied = false;
   }
-  target.reset();
-  if (copied) return Copied::Done;
-  files.DeleteFile(to);
+  if (made) files.DeleteFile(to);
   return Copied::Failed;
 }
 
+// Calls `make` with the first "SelkoRecovered<n>" name with `extension` in `directory` that no
+// file has, and with the next one as long as a file took the name meanwhile; the name that
+// `make` made, or nullopt.
+template <typename Make>
+std::optional<std::string> MakeUnderFreeName(FileSystem& files, const std::string& directory,
+                                             const std::string& extension, Make make) {
+  for (int number = 1; number < kRecoveredNumbers; ++number) {
+    const std::string name = directory + kRecoveredBaseName + std::to_string(number) + extension;
+    if (files.FileExists(name)) continue;
+    if (make(name)) return name;
+    // A name that another file took meanwhile stays that file's; any other failure ends the
+    // attempt.
+    if (!files.FileExists(name)) break;
+  }
+  return std::nullopt;
+}
+
+// The edits kept elsewhere when possible, otherwise in the released document itself.
+WriteBackResult Kept(FileSystem& files, const std::string& releasedDocument,
+                     const BeforeKeeping& beforeKeeping,
+                     WriteBackResult::Outcome outcome = WriteBackResult::Outcome::Kept) {
+  return {outcome, KeepEdits(files, releasedDocument, beforeKeeping).value_or(releasedDocument)};
+}
+
 }  // namespace
+
+bool WriteDocumentContainer(FileSystem& files, const TPasswordKey& passwordKey,
+                            const std::string& document, const std::string& containerPath,
+                            const std::string& password, const std::string& storedName,
+                            Progress* progress, ShareMode documentShare, OpenMode containerMode) {
+  std::string storedPassword;
+  EncodePassword(passwordKey, Trimmed(password), storedPassword);
+  return WriteContainerFile(files, document, containerPath, storedPassword, storedName, progress,
+                            documentShare, containerMode);
+}
 
 bool FlushFile(FileSystem& files, const std::string& path) {
   try {
@@ -77,19 +114,16 @@ WriteBackResult ProtectAgain(Platform platform, Dialog& dialog, const TPasswordK
   // The document branch of ProtectFile, except that the plain document stays until the
   // container that holds its content is in place.
   const std::string newContainer = releasedDocument + std::string(kDocumentContainerSuffix);
-  std::string storedPassword;
-  EncodePassword(passwordKey, Trimmed(document.password), storedPassword);
   bool written = false;
   {
     const std::unique_ptr<Progress> work = dialog.BeginWork();
-    written = WriteContainerFile(files, releasedDocument, newContainer, storedPassword,
-                                 document.storedName, work.get(), ShareMode::None,
-                                 OpenMode::CreatePrivate);
+    written = WriteDocumentContainer(files, passwordKey, releasedDocument, newContainer,
+                                     document.password, document.storedName, work.get(),
+                                     ShareMode::None, OpenMode::CreatePrivate);
   }
   if (!written) {
     files.DeleteFile(newContainer);
-    return {WriteBackResult::Outcome::Kept,
-            KeepEdits(files, releasedDocument, beforeKeeping).value_or(releasedDocument)};
+    return Kept(files, releasedDocument, beforeKeeping);
   }
   switch (PutInPlace(platform, newContainer, document.containerPath, document.containerVersion,
                      document.run)) {
@@ -101,8 +135,8 @@ WriteBackResult ProtectAgain(Platform platform, Dialog& dialog, const TPasswordK
       // Another run, or the user, has put something else in the container's place meanwhile:
       // it stays, and these edits are kept beside it.
       files.DeleteFile(newContainer);
-      return {WriteBackResult::Outcome::ContainerChanged,
-              KeepEdits(files, releasedDocument, beforeKeeping).value_or(releasedDocument)};
+      return Kept(files, releasedDocument, beforeKeeping,
+                  WriteBackResult::Outcome::ContainerChanged);
     case Placed::Failed:
       break;
   }
@@ -115,8 +149,7 @@ WriteBackResult ProtectAgain(Platform platform, Dialog& dialog, const TPasswordK
     return {WriteBackResult::Outcome::Kept, *kept};
   }
   files.DeleteFile(newContainer);
-  return {WriteBackResult::Outcome::Kept,
-          KeepEdits(files, releasedDocument, beforeKeeping).value_or(releasedDocument)};
+  return Kept(files, releasedDocument, beforeKeeping);
 }
 
 Placed PutInPlace(Platform platform, const std::string& newContainer,
@@ -174,27 +207,36 @@ Placed PutInPlace(Platform platform, const std::string& newContainer,
 std::optional<std::string> KeepElsewhere(FileSystem& files, const std::string& path,
                                          const std::string& extension, const std::string& directory,
                                          const BeforeKeeping& beforeKeeping) {
-  for (int number = 1; number < 1000; ++number) {
-    std::string candidate = directory + kRecoveredBaseName + std::to_string(number) + extension;
-    if (beforeKeeping) beforeKeeping(candidate);
-    // A move fails on a taken name, which is then left as it is.
-    if (files.RenameFile(path, candidate)) {
-      FlushFile(files, candidate);
-      return candidate;
-    }
-    // A file that cannot be moved (held by another process that still lets it be read, or in
-    // a folder that refuses renames) may still be copied, into a file that this call creates.
-    switch (CopyToNewFile(files, path, candidate)) {
-      case Copied::Done:
-        files.DeleteFile(path);
-        return candidate;
-      case Copied::NameTaken:
-        continue;
-      case Copied::Failed:
-        return std::nullopt;
-    }
+  return MakeUnderFreeName(files, directory, extension, [&](const std::string& name) {
+    return (!beforeKeeping || beforeKeeping(name)) && MoveOrCopy(files, path, name);
+  });
+}
+
+bool MoveOrCopy(FileSystem& files, const std::string& source, const std::string& target) {
+  // A move fails on a taken name, which is then left as it is.
+  if (files.RenameFile(source, target)) {
+    FlushFile(files, target);
+    return true;
   }
-  return std::nullopt;
+  // A file that cannot be moved (held by another process that still lets it be read, or in a
+  // folder that refuses renames) may still be copied, into a file that this call creates.
+  if (CopyToNewFile(files, source, target) != Copied::Done) return false;
+  files.DeleteFile(source);
+  return true;
+}
+
+std::optional<std::string> KeepContainerCopy(FileSystem& files, const std::string& containerPath,
+                                             const ContainerVersion& version,
+                                             const std::string& directory) {
+  return MakeUnderFreeName(files, directory, std::string(kDocumentContainerSuffix),
+                           [&](const std::string& name) {
+                             if (CopyToNewFile(files, containerPath, name) != Copied::Done)
+                               return false;
+                             // Only a copy of `version` is the one asked for.
+                             if (ReadContainerVersion(files, name) == version) return true;
+                             files.DeleteFile(name);
+                             return false;
+                           });
 }
 
 std::optional<std::string> KeepEdits(FileSystem& files, const std::string& releasedDocument,
@@ -209,30 +251,29 @@ Checkpoint CheckpointDocument(Platform platform, const TPasswordKey& passwordKey
                               const ReleasedDocument& document) {
   FileSystem& files = platform.files;
   const std::optional<FileStamp> before = files.Stamp(document.path);
-  if (!before || before->size == 0) return {Checkpoint::Outcome::Refused, {}};
+  if (!before || before->size == 0) return {SaveProtection::Refused, {}};
   const std::string newContainer = document.path + std::string(kDocumentContainerSuffix);
-  std::string storedPassword;
-  EncodePassword(passwordKey, Trimmed(document.password), storedPassword);
   std::optional<ContainerVersion> version;
   try {
     // The editor keeps the document open and may save again at any moment: it is read sharing
     // it, and a document that changed during the reading gives no checkpoint.
-    if (WriteContainerFile(files, document.path, newContainer, storedPassword, document.storedName,
-                           nullptr, ShareMode::ReadWrite, OpenMode::CreatePrivate) &&
+    if (WriteDocumentContainer(files, passwordKey, document.path, newContainer, document.password,
+                               document.storedName, nullptr, ShareMode::ReadWrite,
+                               OpenMode::CreatePrivate) &&
         files.Stamp(document.path) == before)
       version = ReadContainerVersion(files, newContainer);
   } catch (const Error&) {
     version.reset();
   }
-  Checkpoint result{Checkpoint::Outcome::TryLater, {}};
+  Checkpoint result{SaveProtection::TryLater, {}};
   if (version) {
     switch (PutInPlace(platform, newContainer, document.containerPath, document.containerVersion,
                        document.run)) {
       case Placed::InPlace:
-        result = {Checkpoint::Outcome::InPlace, *version};
+        result = {SaveProtection::InPlace, *version};
         break;
       case Placed::ContainerChanged:
-        result.outcome = Checkpoint::Outcome::Refused;
+        result.outcome = SaveProtection::Refused;
         break;
       case Placed::Failed:
         break;

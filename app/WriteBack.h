@@ -46,8 +46,17 @@ enum class Placed { InPlace, ContainerChanged, Failed };
 
 // Told each name that edits are about to be moved or copied to, before they go there, so that a
 // run's record can name the place first: a module that ends in between is then still told of
-// it at the next start.
-using BeforeKeeping = std::function<void(const std::string& keptPath)>;
+// it at the next start. False keeps the edits from going there (the record could not name it).
+using BeforeKeeping = std::function<bool(const std::string& keptPath)>;
+
+// Writes a new container of the document at `document` to `containerPath` under `password` (as
+// typed: trimmed and encoded with `passwordKey` here), storing `storedName`; otherwise as
+// WriteContainerFile, whose errors it raises.
+bool WriteDocumentContainer(FileSystem& files, const TPasswordKey& passwordKey,
+                            const std::string& document, const std::string& containerPath,
+                            const std::string& password, const std::string& storedName,
+                            Progress* progress, ShareMode documentShare = ShareMode::None,
+                            OpenMode containerMode = OpenMode::Create);
 
 // Protects `document` again into its container, provided that the container still has the
 // version of the release; the document is deleted only once its content is in the container.
@@ -73,6 +82,17 @@ std::optional<std::string> KeepElsewhere(FileSystem& files, const std::string& p
                                          const std::string& extension, const std::string& directory,
                                          const BeforeKeeping& beforeKeeping = {});
 
+// Moves, or else copies, `source` to `target`, a name that no file has; neither touches a file
+// that has the name already. The kept file is on the disk before `source` is deleted; false
+// when neither could be done.
+bool MoveOrCopy(FileSystem& files, const std::string& source, const std::string& target);
+
+// A copy of the container at `containerPath`, of `version` only, under a "SelkoRecovered<n>"
+// name in `directory` that no other file has; nullopt when it could not be made.
+std::optional<std::string> KeepContainerCopy(FileSystem& files, const std::string& containerPath,
+                                             const ContainerVersion& version,
+                                             const std::string& directory);
+
 // Puts what the file at `path` holds, and its name in its folder, on the disk; false when it
 // could not be opened or flushed.
 bool FlushFile(FileSystem& files, const std::string& path);
@@ -82,14 +102,17 @@ bool FlushFile(FileSystem& files, const std::string& path);
 std::optional<std::string> KeepEdits(FileSystem& files, const std::string& releasedDocument,
                                      const BeforeKeeping& beforeKeeping = {});
 
-// What became of a save noticed while an editor may still have the document.
+// What became of the protection of a save noticed while an editor may still have the document.
+enum class SaveProtection {
+  InPlace,   // the container holds it now
+  TryLater,  // it could not be read or put in place just now (held by another process, the
+             // disk full, the document changing during the reading)
+  Refused,   // it never will: the document is empty or gone, or the container has changed
+};
+
 struct Checkpoint {
-  enum class Outcome {
-    InPlace,   // the container holds it now, with `version`
-    TryLater,  // it could not be read or put in place just now (held by another process, the
-               // disk full, the document changing during the reading)
-    Refused,   // it never will: the document is empty or gone, or the container has changed
-  } outcome;
+  SaveProtection outcome;
+  // The container's version when `outcome` is InPlace.
   ContainerVersion version;
 };
 

@@ -57,15 +57,15 @@ class EditorWatchTest : public test::TempDirTest {
         Platform{files, registry, system}, document, [this] { return stopped; },
         [this] {
           if (!protections.empty()) {
-            const EditorWatch::Protection next = protections.front();
+            const SaveProtection next = protections.front();
             protections.erase(protections.begin());
-            if (next != EditorWatch::Protection::Done) {
+            if (next != SaveProtection::InPlace) {
               triedAt.push_back(system.now);
               return next;
             }
           }
           protectedSaves.push_back(ReadFile("TmpZuvFile.4242.doc"));
-          return EditorWatch::Protection::Done;
+          return SaveProtection::InPlace;
         });
   }
 
@@ -76,7 +76,7 @@ class EditorWatchTest : public test::TempDirTest {
   bool stopped = false;
   std::vector<std::string> protectedSaves;
   // What the next protections give before they succeed, and when those were tried.
-  std::vector<EditorWatch::Protection> protections;
+  std::vector<SaveProtection> protections;
   std::vector<uint64_t> triedAt;
 };
 
@@ -169,7 +169,7 @@ TEST_F(EditorWatchTest, AChangingDocumentIsProtectedOnlyOnceItHasSettled) {
 TEST_F(EditorWatchTest, ASaveThatCouldNotBeProtectedJustNowIsTriedAgain) {
   files.sharedByOthers.insert(document);
   EditorWatch watch = MakeWatch();
-  using enum EditorWatch::Protection;
+  using enum SaveProtection;
   protections = {TryLater, TryLater, TryLater};
   system.onPause = [&] {
     if (system.now == 1000) WriteFile("TmpZuvFile.4242.doc", "save 1\n");
