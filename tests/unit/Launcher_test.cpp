@@ -37,7 +37,8 @@ TEST_F(LauncherTest, ResolvesTheProgramThatTheCommandMeans) {
     const char* name;
     std::vector<std::string> files;  // in the temporary folder
     std::string commandLine;
-    std::string named, path, startedLine, refusal;
+    std::string named, path, startedLine;
+    std::string refusal = {};  // empty for a program that starts
   } cases[] = {
       {"unquoted, with blanks",
        {"My App/app.exe"},
@@ -181,7 +182,9 @@ TEST_F(LauncherTest, ResolvesTheProgramThatTheCommandMeans) {
     EXPECT_EQ(command.named, InDir(c.named, dir));
     EXPECT_EQ(command.path, InDir(c.path, dir));
     EXPECT_EQ(command.refusal, c.refusal);
-    if (c.refusal.empty()) EXPECT_EQ(command.commandLine, InDir(c.startedLine, dir));
+    if (c.refusal.empty()) {
+      EXPECT_EQ(command.commandLine, InDir(c.startedLine, dir));
+    }
 
     // The start takes the program and the command line apart; a refused one starts nothing.
     system.started.clear();
