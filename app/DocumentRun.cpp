@@ -288,7 +288,7 @@ bool DocumentRun::OpenReleasedDocument(const std::string& releasedDocument,
     if (const std::string partial = PartialProgramPath(commandLine); !partial.empty())
       start = {false, partial, texts::kProgramPathNotFull};
     else
-      RunCommandLineIn(system, commandLine, DirectoryOf(releasedDocument), true, start);
+      RunCommandLineIn(platform_, commandLine, DirectoryOf(releasedDocument), true, start);
     // The document was never opened: there is nothing to protect again, also when the session
     // ends while the box is shown.
     if (!start.started) {

@@ -76,7 +76,7 @@ bool TPasswordForm::RunProcess(const std::string& commandLine, bool wait) {
 }
 
 bool TPasswordForm::RunProcess(const std::string& commandLine, bool wait, ProcessStart& start) {
-  return RunCommandLine(platform_.system, commandLine, wait, start);
+  return RunCommandLine(platform_, commandLine, wait, start);
 }
 
 void TPasswordForm::EncodePassword(const std::string& password, std::string& result) const {

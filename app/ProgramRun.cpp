@@ -101,7 +101,7 @@ void UnlockProgram(Platform platform, Dialog& dialog, const TPasswordKey& passwo
 
   dialog.Hide();
   ProcessStart start;
-  RunCommandLine(platform.system, "\"" + releasedProgram + "\"", true, start);
+  RunCommandLine(platform, "\"" + releasedProgram + "\"", true, start);
   held.reset();
   if (!start.started) dialog.ShowError(texts::StartFailure(start.program, start.reason));
   deleteTemporaries();

@@ -134,6 +134,10 @@ inline constexpr char kStartFailure[] = "错误！Selko无法启动程序“%1�
 // The reason for a program named without a folder that none of the searched folders holds.
 inline constexpr char kProgramNotInSystemFolders[] = "系统文件夹和 PATH 所列的文件夹中都没有这个程序。";
 
+// The reason for a program named with its folder where no file is, also for an unquoted program
+// with a folder that names no ".exe": no other file is ever started in its place.
+inline constexpr char kProgramNotFound[] = "没有找到这个程序。";
+
 // The reason for a program named with a folder but not by its full path: the system would look
 // for it from the current folder, where a download may have put a program of the same name.
 inline constexpr char kProgramPathNotFull[] = "它的路径不完整，可能指向当前文件夹中的其他程序。";

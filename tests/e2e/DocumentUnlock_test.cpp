@@ -894,6 +894,49 @@ TEST_F(LookAlikeTest, UnknownVariableIsRefused) {
             "它的路径不完整，可能指向当前文件夹中的其他程序。");
 }
 
+// An association whose program lies in a folder with a blank in its name and is not quoted. The
+// system reads such a program up to the first blank, and would try "<folder>\My.exe" before
+// "<folder>\My App\app.exe": whoever may write into the folder could plant a program there
+// (sample_program.exe, which logs "ran"). The planted program never runs.
+class PlantedBeforeBlankTest : public DocumentUnlockTest {
+ protected:
+  PlantedBeforeBlankTest() {
+    MakeDirectory(tools_.PathOf(L"My App"));
+    CopyFileTo(TestProgramPath(kSampleProgram), tools_.PathOf(L"My.exe"));
+    association_.Register();
+    association_.SetCommand(L"open", Program() + L" append \"%1\"");
+  }
+  std::wstring Program() const { return tools_.PathOf(L"My App\\app.exe"); }
+
+  TestFolder tools_{L"Tools"};
+};
+
+// The program that the command names runs, quoted on its command line.
+TEST_F(PlantedBeforeBlankTest, TheProgramNamedRuns) {
+  CopyFileTo(TestProgramPath(kEditor), Program());
+  const std::wstring container = MakeContainer(DocumentName());
+  Process module = StartAndUnlock(container);
+
+  ASSERT_TRUE(log_.WaitForRecords("appended")) << "the program named did not run";
+  EXPECT_EQ(log_.RecordsOf("append").front()[kEditorCommandLine],
+            Utf8(AsciiLowerCased(L"\"" + Program() + L"\" append \"" +
+                                 ReleasedDocument(module.Id()) + L"\"")));
+  log_.Release();
+  EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
+  EXPECT_TRUE(log_.RecordsOf("ran").empty()) << "the planted program ran";
+  ExpectContainerHolds(container, std::string(kOriginal) + std::string(kAppendedLine));
+  ExpectNothingLeft(container);
+}
+
+// Without the program named, nothing runs in its place: the module says that it is not there.
+TEST_F(PlantedBeforeBlankTest, WithoutTheProgramNamedNothingRuns) {
+  const auto shown = ShownByFailedRun(MakeContainer(DocumentName()));
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_EQ(shown->caption, kMessageCaption);
+  EXPECT_EQ(shown->text, "错误！Selko无法启动程序“" + Utf8(AsciiLowerCased(Program())) +
+                             "”：没有找到这个程序。");
+}
+
 // Gives the folder a DACL that lets everyone only read and list it, or, when `writable`, do
 // everything.
 bool SetFolderAccess(const std::wstring& folder, bool writable) {

@@ -55,6 +55,7 @@ TEST(TextsTest, HoldTheirOriginals) {
       {texts::StartFailure("C:\\Tools\\Editorzuve", "Access is denied."),
        "错误！Selko无法启动程序“C:\\Tools\\Editorzuve”：Access is denied."},
       {texts::kProgramNotInSystemFolders, "系统文件夹和 PATH 所列的文件夹中都没有这个程序。"},
+      {texts::kProgramNotFound, "没有找到这个程序。"},
       {texts::kProgramPathNotFull, "它的路径不完整，可能指向当前文件夹中的其他程序。"},
       {texts::NotEnoughSpace("C:\\Users\\me\\"),
        "错误！“C:\\Users\\me\\”所在的磁盘空间不足，无法释放这个文件。"},
@@ -161,6 +162,8 @@ TEST(TextsTest, HaveTheProductsCodePage936Bytes) {
        "\xCF\xB5\xCD\xB3\xCE\xC4\xBC\xFE\xBC\xD0\xBA\xCD PATH "
        "\xCB\xF9\xC1\xD0\xB5\xC4\xCE\xC4\xBC\xFE\xBC\xD0\xD6\xD0\xB6\xBC\xC3\xBB\xD3\xD0\xD5\xE2"
        "\xB8\xF6\xB3\xCC\xD0\xF2\xA1\xA3"},
+      {texts::kProgramNotFound,
+       "\xC3\xBB\xD3\xD0\xD5\xD2\xB5\xBD\xD5\xE2\xB8\xF6\xB3\xCC\xD0\xF2\xA1\xA3"},
       {texts::kSourceMissingText, "\xD4\xB4\xCE\xC4\xBC\xFE\xB2\xBB\xB4\xE6\xD4\xDA\xA1\xA3"},
       {texts::kCompressedStreamFailedText,
        "\xB4\xB4\xBD\xA8\xD1\xB9\xCB\xF5\xCE\xC4\xBC\xFE\xC1\xF7\xCA\xA7\xB0\xDC\xA1\xA3"},
