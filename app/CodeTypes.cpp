@@ -11,17 +11,23 @@ namespace {
 
 // The types that the system's Attachment Manager rates as high risk by default, and the script,
 // shortcut, installer and add-in types that came after that list or that it leaves out: disk
-// images that mount with their own programs, search and library shortcuts, app packages, Office
-// add-ins, sandbox, troubleshooter, remote desktop and theme files, web archives, Java and
-// Python programs, OneNote notebooks. Small letters without the dot, each between blanks.
+// images that mount with their own programs, search and library shortcuts, app packages and
+// provisioning packages, Office add-ins and web queries, spreadsheet links, sandbox,
+// troubleshooter, remote desktop, printer and theme files (visual styles are code), web
+// archives, browser applications, data links, Java, Python (sources, compiled and zipped),
+// Perl, Ruby, shell, AutoHotkey and AutoIt programs, OneNote notebooks, the libraries and drivers
+// that the system blocks from the internet. Small letters without the dot, each between blanks.
 constexpr std::string_view kCodeTypes =
-    " ade adp app appinstaller application appref-ms appx appxbundle asp bas bat cer chm cmd cnt"
-    " com cpl crt csh der diagcab exe fxp gadget grp hlp hpj hta img inf ins iso isp its jar jnlp"
-    " js jse ksh library-ms lnk mad maf mag mam maq mar mas mat mau mav maw mcf mda mdb mde mdt"
-    " mdw mdz mht mhtml msc msh msh1 msh1xml msh2 msh2xml mshxml msi msix msixbundle msp mst one"
-    " onepkg ops osd pcd pif plg ppam prf prg ps1 ps1xml ps2 ps2xml psc1 psc2 psm1 pst py pyw rdp"
-    " reg scf scr sct search-ms searchconnector-ms settingcontent-ms shb shs theme themepack tmp"
-    " url vb vbe vbs vhd vhdx vsmacros vss vst vsw website ws wsb wsc wsf wsh xla xlam xll xnk ";
+    " a3x ade adp ahk app appinstaller application appref-ms appx appxbundle asp aspx asx au3 bas"
+    " bat bgi cdxml cer chm cmd cnt com cpl crt csh der deskthemepack desktopthemepackfile"
+    " diagcab diagcfg diagpkg dll drv exe fxp gadget grp hlp hpj hta htc img inf ins iqy iso isp"
+    " its jar jnlp js jse ksh library-ms lnk mad maf mag mam maq mar mas mat mau mav maw mcf mda"
+    " mdb mde mdt mdw mdz mht mhtml msc msh msh1 msh1xml msh2 msh2xml mshxml msi msix msixbundle"
+    " msp msrcincident msstyles mst msu ocx one onepkg ops osd pcd pif pl plg ppam ppkg prf prg"
+    " printerexport ps1 ps1xml ps2 ps2xml psc1 psc2 psd1 psdm1 psm1 pssc pst py pyc pyo pyw pyz"
+    " pyzw rb rdp reg scf scr sct search-ms searchconnector-ms settingcontent-ms sh shb shs slk"
+    " sys theme themepack tmp udl url vb vbe vbp vbs vhd vhdx vsmacros vss vst vsw vxd wcx webpnp"
+    " website ws wsb wsc wsf wsh xbap xla xlam xll xnk ";
 
 // A longer name is shown shortened: its first and last bytes, whole characters of them, with
 // kOmission between them, so that neither where it lies nor how it ends goes out of sight.
@@ -32,7 +38,8 @@ constexpr size_t kShownEndBytes = 30;
 // that does not continue a character.
 size_t CharacterLength(std::string_view text, size_t at) {
   size_t length = 1;
-  while (at + length < text.size() && (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80)
+  while (at + length < text.size() &&
+         (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80)
     ++length;
   return length;
 }

@@ -70,10 +70,20 @@ void UnlockProgram(Platform platform, Dialog& dialog, const TPasswordKey& passwo
     return;
   }
 
-  // Only a program counts: a container that releases a document has no program to run. The
-  // program is created afresh, so that no earlier file's access rights carry over, and held from
-  // its creation until it has run, so that no one else can change or replace it in between. It
-  // carries the protected program's mark of the web, so that the program itself, and what it
+  // Only a program counts: a container that would release a document has no program to run,
+  // and its document, of whatever type the container names, is not written beside the module.
+  if (!IsProgramExtension(ReleasedExtension(reader->Header().name))) {
+    reader.reset();
+    payload.reset();
+    dialog.ShowError(texts::ExtractionFailure(executablePath));
+    dialog.FocusPassword();
+    deleteTemporaries();
+    return;
+  }
+
+  // The program is created afresh, so that no earlier file's access rights carry over, and held
+  // from its creation until it has run, so that no one else can change or replace it in between.
+  // It carries the protected program's mark of the web, so that the program itself, and what it
   // asks the system, still see where it came from.
   files.DeleteFile(releasedProgram);
   Release release;
@@ -84,7 +94,7 @@ void UnlockProgram(Platform platform, Dialog& dialog, const TPasswordKey& passwo
   }
   reader.reset();
   std::unique_ptr<Stream> held;
-  if (!release.failed && release.document.empty()) {
+  if (!release.failed) {
     files.CopyZoneIdentifier(executablePath, releasedProgram);
     held = files.HoldForReading(std::move(release.program), releasedProgram);
   }

@@ -1,9 +1,11 @@
 #include "app/Release.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "app/RunFiles.h"
 #include "app/WriteBack.h"
+#include "base/Error.h"
 #include "base/Texts.h"
 
 namespace selko {
@@ -34,6 +36,14 @@ Release WriteAndMove(FileSystem& files, ContainerReader& reader, int64_t content
   return {false, {}, documentPath, nullptr};
 }
 
+// What a release leaves free on its volume: the system and its other programs need room to go
+// on, and a full system drive stops them.
+constexpr int64_t kLeastSpaceLeft = int64_t{64} << 20;
+
+int64_t SpaceToLeave(const VolumeSpace& space) {
+  return std::max(kLeastSpaceLeft, space.size / 100);
+}
+
 }  // namespace
 
 Release ReleaseContent(FileSystem& files, ContainerReader& reader, const ReleasePlace& place,
@@ -49,21 +59,37 @@ Release ReleaseContent(FileSystem& files, ContainerReader& reader, const Release
   if (!isProgram && !IsSafeFileNameSuffix(extension))
     return {true, texts::TargetStreamFailedText(outputPath), {}, nullptr};
   const std::string outputDirectory = isProgram ? DirectoryOf(outputPath) : place.directory;
-  if (const std::optional<int64_t> free = files.FreeSpace(outputDirectory);
-      free && contentSize > *free)
-    return {true, texts::NotEnoughSpace(outputDirectory), {}, nullptr, true};
+  auto noSpace = [&] {
+    return Release{true, texts::NotEnoughSpace(outputDirectory), {}, nullptr, true};
+  };
+  if (const std::optional<VolumeSpace> space = files.FreeSpace(outputDirectory);
+      space && contentSize > space->free - SpaceToLeave(*space))
+    return noSpace();
   if (!isProgram && place.replacesEarlierDocument) files.DeleteFile(outputPath);
-  if (!isProgram && place.movedWhenWhole)
-    return WriteAndMove(files, reader, contentSize, outputPath, progress);
+  if (!isProgram && place.movedWhenWhole) {
+    try {
+      return WriteAndMove(files, reader, contentSize, outputPath, progress);
+    } catch (const NoSpaceError&) {
+      return noSpace();
+    }
+  }
   // Either is made afresh for the current user alone.
   std::unique_ptr<Stream> output = files.Open(outputPath, OpenMode::CreatePrivate,
                                               isProgram ? ShareMode::Read : ShareMode::None);
   if (!output) return {true, texts::TargetStreamFailedText(outputPath), {}, nullptr};
-  reader.CopyContent(contentSize, *output, progress);
+  // Where the system does not tell the free space, the disk is watched instead: when it fills,
+  // the partial output goes at once and the user is told as by the check.
+  try {
+    reader.CopyContent(contentSize, *output, progress);
+    // The document is on the disk before anyone opens it: a power loss while it is open leaves
+    // the released content, not torn bytes, for the next start to judge.
+    if (!isProgram) output->Flush();
+  } catch (const NoSpaceError&) {
+    output.reset();
+    files.DeleteFile(outputPath);
+    return noSpace();
+  }
   if (isProgram) return {false, {}, {}, std::move(output)};
-  // The document is on the disk before anyone opens it: a power loss while it is open leaves
-  // the released content, not torn bytes, for the next start to judge.
-  output->Flush();
   return {false, {}, outputPath, nullptr};
 }
 

@@ -55,10 +55,12 @@ struct Release {
 // extension that could name another file (see IsSafeFileNameSuffix) is refused like an output
 // that cannot be created, with its failure text. Errors of the content are raised as
 // ContainerReader raises them, the content size below 1 only once the output was created; the
-// output then keeps what was written. A content larger than the free space of the output's
-// volume, as far as the system tells it, is refused before anything is written: a container can
-// declare any size, and its content would fill the disk. A released document is flushed to the
-// disk before it is returned (a failure is raised as Stream::Flush raises it).
+// output then keeps what was written. A content that would leave less than the larger of 64 MiB
+// and 1% of the output's volume free is refused before anything is written: a container can
+// declare any size, and its content would fill the disk. Where the system does not tell the free
+// space, a write that fails for lack of space (NoSpaceError) deletes the output and gives the
+// same refusal. A released document is flushed to the disk before it is returned (a failure is
+// raised as Stream::Flush raises it).
 // `progress`, when given, is told how far the content has got.
 Release ReleaseContent(FileSystem& files, ContainerReader& reader, const ReleasePlace& place,
                        Progress* progress = nullptr);

@@ -28,4 +28,12 @@ class Error : public std::exception {
   uint32_t systemCode_;
 };
 
+// Raised by a stream's write when the volume has no room left for the bytes, or the user's quota
+// is used up; its message is the write error's. The release tells it apart from other write
+// errors, to say so in the words of the free-space check.
+class NoSpaceError : public Error {
+ public:
+  using Error::Error;
+};
+
 }  // namespace selko

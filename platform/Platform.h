@@ -68,6 +68,12 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 
+// The space of a volume, as one user may use it.
+struct VolumeSpace {
+  int64_t free = 0;  // bytes this user may still write
+  int64_t size = 0;  // bytes of the whole volume that this user may fill
+};
+
 // A file opened as a byte stream with a position. Read and Write move the position.
 class Stream {
  public:
@@ -75,7 +81,8 @@ class Stream {
   // Reads up to `count` bytes; returns how many were read, 0 at the end. Raises Error with
   // kStreamReadError when the system reports a failure.
   virtual size_t Read(void* buffer, size_t count) = 0;
-  // Writes all `count` bytes or raises Error with kStreamWriteError.
+  // Writes all `count` bytes or raises Error with kStreamWriteError (NoSpaceError when the
+  // volume is full).
   virtual void Write(const void* buffer, size_t count) = 0;
   // Moves the position; returns the new position, or -1 when the system refuses.
   virtual int64_t Seek(int64_t offset, SeekOrigin origin) = 0;
@@ -147,9 +154,9 @@ class FileSystem {
   // protection included), so that a file that takes `from`'s place grants what `from` granted.
   // False when they could not be read or given.
   virtual bool CopyAccess(const std::string& from, const std::string& to) = 0;
-  // How many bytes this user may still write on the volume of `directory` (quotas counted);
-  // nullopt when the system does not say.
-  virtual std::optional<int64_t> FreeSpace(const std::string& directory) = 0;
+  // The space on the volume of `directory` as this user sees it (quotas counted); nullopt when
+  // the system does not say.
+  virtual std::optional<VolumeSpace> FreeSpace(const std::string& directory) = 0;
 };
 
 }  // namespace selko

@@ -58,6 +58,8 @@ class PosixStream final : public Stream {
     while (done < count) {
       ssize_t n = ::write(fd_, static_cast<const char*>(buffer) + done, count - done);
       if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == ENOSPC || errno == EDQUOT))
+        throw NoSpaceError(texts::kStreamWriteError, static_cast<uint32_t>(errno));
       if (n <= 0) throw Error(texts::kStreamWriteError, n < 0 ? static_cast<uint32_t>(errno) : 0);
       done += static_cast<size_t>(n);
     }
@@ -250,10 +252,12 @@ class PosixFileSystem final : public FileSystem {
                                                          : DirectoryAccess::Denied;
   }
 
-  std::optional<int64_t> FreeSpace(const std::string& directory) override {
+  std::optional<VolumeSpace> FreeSpace(const std::string& directory) override {
     struct statvfs volume {};
     if (::statvfs(directory.c_str(), &volume) != 0) return std::nullopt;
-    return static_cast<int64_t>(volume.f_bavail) * static_cast<int64_t>(volume.f_frsize);
+    const auto blockSize = static_cast<int64_t>(volume.f_frsize);
+    return VolumeSpace{static_cast<int64_t>(volume.f_bavail) * blockSize,
+                       static_cast<int64_t>(volume.f_blocks) * blockSize};
   }
 
   // The owner of the name itself: a link is judged by whoever made the link.

@@ -29,6 +29,9 @@ enum class FileRights {
   Sealed,
 };
 
+// ERROR_DISK_QUOTA_EXCEEDED, which MinGW-w64's headers lack: a write beyond the user's quota.
+constexpr DWORD kDiskQuotaExceeded = 1295;
+
 class Win32Stream final : public Stream {
  public:
   explicit Win32Stream(HANDLE handle, FileRights rights = FileRights::AsTheyAre)
@@ -56,8 +59,13 @@ class Win32Stream final : public Stream {
       DWORD piece = static_cast<DWORD>(std::min(count - done, kMaxTransfer));
       DWORD written = 0;
       if (!::WriteFile(file_.Get(), static_cast<const char*>(buffer) + done, piece, &written,
-                       nullptr))
-        throw Error(texts::kStreamWriteError, ::GetLastError());
+                       nullptr)) {
+        const DWORD code = ::GetLastError();
+        if (code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL ||
+            code == kDiskQuotaExceeded)
+          throw NoSpaceError(texts::kStreamWriteError, code);
+        throw Error(texts::kStreamWriteError, code);
+      }
       if (written == 0) throw Error(texts::kStreamWriteError);
       done += written;
     }
@@ -489,11 +497,13 @@ class Win32FileSystem final : public FileSystem {
     return DirectoryAccess::Denied;
   }
 
-  std::optional<int64_t> FreeSpace(const std::string& directory) override {
-    ULARGE_INTEGER availableToCaller{};
-    if (!::GetDiskFreeSpaceExW(WideFromUtf8(directory).c_str(), &availableToCaller, nullptr, nullptr))
+  std::optional<VolumeSpace> FreeSpace(const std::string& directory) override {
+    ULARGE_INTEGER availableToCaller{}, totalToCaller{};
+    if (!::GetDiskFreeSpaceExW(WideFromUtf8(directory).c_str(), &availableToCaller, &totalToCaller,
+                               nullptr))
       return std::nullopt;
-    return static_cast<int64_t>(availableToCaller.QuadPart);
+    return VolumeSpace{static_cast<int64_t>(availableToCaller.QuadPart),
+                       static_cast<int64_t>(totalToCaller.QuadPart)};
   }
 };
 

@@ -36,15 +36,25 @@ TEST(CodeTypes, ImagesPackagesAddInsAndTheRestOfTheHighRiskListRunCodeToo) {
       " .msix .msixbundle .appinstaller .xll .xla .xlam .ppam .wsb .diagcab .rdp .theme .themepack"
       " .mht .mhtml .jnlp .py .pyw .one .onepkg .cnt .der .gadget .grp .hpj .mcf .msh .msh1 .msh2"
       " .mshxml .msh1xml .msh2xml .osd .plg .ps1xml .ps2 .ps2xml .psc1 .psc2 .xnk .ISO "
-      ".Library-MS");
+      ".Library-MS"
+      // Python, shell, Perl, Ruby, AutoHotkey and AutoIt programs, browser applications, visual
+      // styles and theme packs, troubleshooter packages, web queries and spreadsheet links.
+      " .pyz .pyzw .pyc .pyo .sh .ahk .au3 .a3x .pl .rb .xbap .msstyles .deskthemepack"
+      " .desktopthemepackfile .diagpkg .diagcfg .iqy .slk .PYZ .Sh"
+      // The rest of the lists that the system and its mail client block: Visual Basic projects,
+      // HTML components, update, provisioning and printer packages, PowerShell data and session
+      // files, data links, the libraries and drivers.
+      " .vbp .htc .asx .aspx .msu .ppkg .printerexport .psd1 .psdm1 .cdxml .pssc .udl .webpnp .wcx"
+      " .bgi .msrcincident .dll .ocx .sys .drv .vxd");
   for (std::string extension; extensions >> extension;)
     EXPECT_TRUE(RunsCode(system, extension)) << extension;
 }
 
 TEST(CodeTypes, OrdinaryDocumentsDoNot) {
   test::FakeSystem system;
-  for (const char* extension : {".doc", ".docx", ".xlsx", ".pdf", ".txt", ".jpg", ".zip", ".html",
-                                ".j", ".jsx", ".ps", ".lnk2", "js", ".js .vbs", ""})
+  for (const char* extension :
+       {".doc", ".docx", ".xlsx", ".pdf", ".txt", ".jpg", ".zip", ".html", ".j", ".jsx", ".ps",
+        ".lnk2", "js", ".js .vbs", ".shx", ".pyzx", ".p", ""})
     EXPECT_FALSE(RunsCode(system, extension)) << extension;
 }
 

@@ -550,12 +550,62 @@ TEST_F(ContainerTest, AnOutputThatRefusesBytesRaisesAStreamWriteError) {
 // whatever size it says): the release refuses it, naming the folder, before any output exists.
 TEST_F(ContainerTest, AContentLargerThanTheFreeSpaceIsRefusedBeforeAnyOutput) {
   WriteFile("c.zuvec", Compress(Layout("a.txt", "", "abc", (int64_t{3} << 30) + 1), 6));
-  files_.freeSpace[moduleDir_] = (int64_t{5} << 20) + 1;
+  files_.freeSpace[moduleDir_] = {(int64_t{5} << 20) + 1, int64_t{1} << 40};
   const ReadOutcome result = Read("c.zuvec", ReadMode::Extract);
   EXPECT_TRUE(result.failed);
   EXPECT_EQ(result.text, texts::NotEnoughSpace(moduleDir_));
   EXPECT_EQ(Entries(), (std::set<std::string>{"c.zuvec", "module"}));
   EXPECT_EQ(files_.OpenStreams(), 0);
+}
+
+// A release leaves the larger of 64 MiB and 1% of the volume free: a content that would leave
+// less, down to nothing, is refused before any output exists.
+TEST_F(ContainerTest, AReleaseLeavesTheLargerOf64MiBAndOnePercentOfTheVolumeFree) {
+  constexpr int64_t kMiB = int64_t{1} << 20, kGiB = int64_t{1} << 30;
+  struct Case {
+    const char* what;
+    VolumeSpace space;
+    bool released;
+  } cases[] = {
+      {"nothing left", {3, kGiB}, false},
+      {"one byte short of 64 MiB", {3 + 64 * kMiB - 1, kGiB}, false},
+      {"64 MiB left", {3 + 64 * kMiB, kGiB}, true},
+      {"a small volume still keeps 64 MiB", {3 + 64 * kMiB - 1, 0}, false},
+      {"one byte short of 1% of a large volume", {3 + kGiB - 1, 100 * kGiB}, false},
+      {"1% of a large volume left", {3 + kGiB, 100 * kGiB}, true},
+  };
+  WriteFile("c.zuvec", Compress(Layout("a.txt", "", "abc"), 6));
+  for (const Case& c : cases) {
+    NativeFileSystem().DeleteFile(InModule("TmpZuvFile.txt"));
+    files_.freeSpace[moduleDir_] = c.space;
+    const ReadOutcome result = Read("c.zuvec", ReadMode::Extract);
+    EXPECT_EQ(result.failed, !c.released) << c.what;
+    if (c.released) {
+      EXPECT_EQ(ReadFile("module/TmpZuvFile.txt"), "abc") << c.what;
+    } else {
+      EXPECT_EQ(result.text, texts::NotEnoughSpace(moduleDir_)) << c.what;
+      EXPECT_EQ(Entries(), (std::set<std::string>{"c.zuvec", "module"})) << c.what;
+    }
+    EXPECT_EQ(files_.OpenStreams(), 0);
+  }
+}
+
+// Where the system does not tell the free space, any size is tried, and a disk that fills
+// meanwhile gives the free-space refusal and deletes the partial output at once.
+TEST_F(ContainerTest, ADiskThatFillsWhereTheFreeSpaceIsUnknownDeletesThePartialOutput) {
+  WriteFile("c.zuvec", Compress(Layout("a.txt", "", Pattern(3 << 20)), 6));
+  files_.spaceUnknown.insert(moduleDir_);
+  files_.writeLimit[InModule("TmpZuvFile.txt")] = 1 << 20;
+  files_.fullDisk.insert(InModule("TmpZuvFile.txt"));
+  const ReadOutcome result = Read("c.zuvec", ReadMode::Extract);
+  EXPECT_TRUE(result.failed);
+  EXPECT_EQ(result.text, texts::NotEnoughSpace(moduleDir_));
+  EXPECT_EQ(Entries(), (std::set<std::string>{"c.zuvec", "module"}));
+  EXPECT_EQ(files_.OpenStreams(), 0);
+  // With room enough, the same release goes through.
+  files_.writeLimit.clear();
+  EXPECT_FALSE(Read("c.zuvec", ReadMode::Extract).failed);
+  EXPECT_EQ(ReadFile("module/TmpZuvFile.txt"), Pattern(3 << 20));
 }
 
 struct HostileHeaderCase {
@@ -575,8 +625,8 @@ class ContainerHostileHeaderTest : public ContainerTest,
 TEST_P(ContainerHostileHeaderTest, EndsInATextOrARaisedError) {
   const HostileHeaderCase& c = GetParam();
   // The reader's own answers, whatever room this machine's disk has: the release's refusal of a
-  // size larger than the free space is tested with the runs.
-  files_.freeSpace[moduleDir_] = INT64_MAX;
+  // size larger than the free space is tested on its own.
+  files_.spaceUnknown.insert(moduleDir_);
   WriteFile("c.zuvec", Compress(c.layout, 6));
   for (ReadMode mode : {ReadMode::Password, ReadMode::Extract}) {
     const char* error = mode == ReadMode::Password ? c.passwordModeError : c.extractModeError;

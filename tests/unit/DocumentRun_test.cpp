@@ -1036,7 +1036,7 @@ TEST_F(DocumentUnlockTest, AnApplicationThatNeedsElevationIsStartedElevatedAndWa
 TEST_F(DocumentUnlockTest, AContentLargerThanTheFreeSpaceIsRefusedBeforeAnythingIsWritten) {
   Protect("report.doc", "pw");
   const std::string before = ReadFile("docs/report.doc.zuvec");
-  files.freeSpace[PathOf("appdata/Selko/")] = 5;
+  files.freeSpace[PathOf("appdata/Selko/")] = {5, 0};
   Unlock("pw");
   EXPECT_EQ(dialog.errors,
             std::vector<std::string>{texts::NotEnoughSpace(PathOf("appdata/Selko/"))});
@@ -1045,8 +1045,8 @@ TEST_F(DocumentUnlockTest, AContentLargerThanTheFreeSpaceIsRefusedBeforeAnything
   EXPECT_TRUE(system.started.empty());
   EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
   EXPECT_EQ(ReadFile("docs/report.doc.zuvec"), before);
-  // A content that fits is released.
-  files.freeSpace[PathOf("appdata/Selko/")] = 9;
+  // A content that fits, and leaves 64 MiB free, is released.
+  files.freeSpace[PathOf("appdata/Selko/")] = {9 + (int64_t{64} << 20), 0};
   dialog = test::FakeDialog();
   Unlock("pw");
   EXPECT_TRUE(dialog.errors.empty());

@@ -136,19 +136,29 @@ TEST_F(ProgramUnlockTest, APayloadThatIsNoContainerIsAWrongPasswordWhateverIsTyp
   }
 }
 
-TEST_F(ProgramUnlockTest, ADocumentInsteadOfAProgramIsAnExtractionFailure) {
-  Protect("notes.txt", "pw");
-  Unlock("pw");
-  ASSERT_EQ(dialog.errors.size(), 1u);
-  EXPECT_EQ(dialog.errors[0], texts::ExtractionFailure(exe));
-  // The payload and the content each move as one piece of work.
-  EXPECT_EQ(dialog.events,
-            (std::vector<std::string>{"work", "worked", "work", "worked", "error", "focus"}));
-  EXPECT_FALSE(Exists("Editorzuv"));
-  EXPECT_FALSE(Exists("Editorzuve"));
-  // The released document is left for the next start's sweep.
-  EXPECT_TRUE(Exists("TmpZuvFile.txt"));
-  EXPECT_TRUE(system.started.empty());
+// A protected program whose container holds a document, of whatever type its maker chose, leaves
+// nothing beside the module: the document is never written there.
+TEST_F(ProgramUnlockTest, ADocumentInsteadOfAProgramIsAnExtractionFailureAndLeavesNoFile) {
+  struct Case {
+    const char *storedName, *released;
+  } cases[] = {{"notes.txt", "TmpZuvFile.txt"},
+               {"payload.hta", "TmpZuvFile.hta"},
+               {"run.js", "TmpZuvFile.js"},
+               {"invoice.doc", "TmpZuvFile.doc"}};
+  for (const auto& [storedName, released] : cases) {
+    dialog = test::FakeDialog();
+    Protect(storedName, "pw");
+    Unlock("pw");
+    EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::ExtractionFailure(exe)}) << storedName;
+    // Only the payload moved, as one piece of work.
+    EXPECT_EQ(dialog.events, (std::vector<std::string>{"work", "worked", "error", "focus"}))
+        << storedName;
+    EXPECT_FALSE(files.Called("open", PathOf(released))) << storedName;
+    EXPECT_FALSE(Exists(released)) << storedName;
+    EXPECT_FALSE(Exists("Editorzuv"));
+    EXPECT_FALSE(Exists("Editorzuve"));
+    EXPECT_TRUE(system.started.empty());
+  }
 }
 
 TEST_F(ProgramUnlockTest, AnErrorRaisedByTheReaderPassesThroughAndDeletesNothing) {
@@ -233,7 +243,7 @@ TEST_F(ProgramUnlockTest, AProgramThatCannotBeHeldIsNotStarted) {
 
 TEST_F(ProgramUnlockTest, AProgramLargerThanTheFreeSpaceIsRefusedBeforeItIsWritten) {
   Protect("x.exe", "pw", "program bytes");
-  files.freeSpace[Dir()] = 12;
+  files.freeSpace[Dir()] = {12, 0};
   Unlock("pw");
   EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::NotEnoughSpace(Dir())});
   EXPECT_FALSE(files.Called("open", target));
@@ -241,6 +251,23 @@ TEST_F(ProgramUnlockTest, AProgramLargerThanTheFreeSpaceIsRefusedBeforeItIsWritt
   EXPECT_FALSE(Exists("Editorzuv"));
   EXPECT_FALSE(Exists("Editorzuve"));
   EXPECT_EQ(dialog.events.back(), "focus");
+}
+
+// Where the system does not tell the free space, a disk that fills during the release gives the
+// same message, and the partial program goes at once.
+TEST_F(ProgramUnlockTest, ADiskThatFillsWhereTheFreeSpaceIsUnknownRefusesAndDeletesTheProgram) {
+  Protect("x.exe", "pw", std::string(100000, 'p'));
+  files.spaceUnknown.insert(Dir());
+  files.writeLimit[target] = 4096;
+  files.fullDisk.insert(target);
+  Unlock("pw");
+  EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::NotEnoughSpace(Dir())});
+  EXPECT_TRUE(files.Called("open", target));
+  EXPECT_FALSE(Exists("Editorzuve"));
+  EXPECT_FALSE(Exists("Editorzuv"));
+  EXPECT_TRUE(system.started.empty());
+  EXPECT_EQ(dialog.events.back(), "focus");
+  EXPECT_EQ(files.OpenStreams(), 0);
 }
 
 // A setup program that asks for an administrator's rights is started elevated and waited for,

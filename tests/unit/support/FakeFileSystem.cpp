@@ -14,13 +14,14 @@ class FakeStream final : public Stream {
   using LiveStreams = std::multimap<std::string, ShareMode>;
   FakeStream(std::unique_ptr<Stream> real, std::shared_ptr<LiveStreams> live,
              const std::string& path, ShareMode share, int64_t readLimit, int64_t writeLimit,
-             std::function<void()> onFlush)
+             bool fullDisk, std::function<void()> onFlush)
       : real_(std::move(real)),
         onFlush_(std::move(onFlush)),
         live_(std::move(live)),
         entry_(live_->emplace(path, share)),
         readLeft_(readLimit),
-        writeLeft_(writeLimit) {}
+        writeLeft_(writeLimit),
+        fullDisk_(fullDisk) {}
   ~FakeStream() override { live_->erase(entry_); }
 
   // The real stream, for a call that the real file system must make with it.
@@ -44,6 +45,7 @@ class FakeStream final : public Stream {
       // A full disk takes what fits and refuses the rest.
       real_->Write(buffer, static_cast<size_t>(writeLeft_));
       writeLeft_ = 0;
+      if (fullDisk_) throw NoSpaceError(texts::kStreamWriteError);
       throw Error(texts::kStreamWriteError);
     }
     real_->Write(buffer, count);
@@ -64,6 +66,7 @@ class FakeStream final : public Stream {
   LiveStreams::iterator entry_;
   int64_t readLeft_;
   int64_t writeLeft_;
+  bool fullDisk_;
 };
 
 int64_t LimitOf(const std::map<std::string, int64_t>& limits, const std::string& path) {
@@ -157,7 +160,7 @@ std::unique_ptr<Stream> FakeFileSystem::OpenAs(
   if (!real) return nullptr;
   return std::make_unique<FakeStream>(std::move(real), liveStreams_, path, share,
                                       LimitOf(readLimit, path), LimitOf(writeLimit, path),
-                                      FlushOf(path));
+                                      fullDisk.count(path) != 0, FlushOf(path));
 }
 
 std::function<void()> FakeFileSystem::FlushOf(const std::string& path) {
@@ -185,7 +188,7 @@ std::unique_ptr<Stream> FakeFileSystem::HoldForReading(std::unique_ptr<Stream> w
   if (!held) return nullptr;
   return std::make_unique<FakeStream>(std::move(held), liveStreams_, path, ShareMode::Read,
                                       LimitOf(readLimit, path), LimitOf(writeLimit, path),
-                                      FlushOf(path));
+                                      fullDisk.count(path) != 0, FlushOf(path));
 }
 
 bool FakeFileSystem::CopyZoneIdentifier(const std::string& from, const std::string& to) {
@@ -207,8 +210,9 @@ DirectoryAccess FakeFileSystem::CreateAccess(const std::string& directory) {
   return found == directoryAccess.end() ? real_.CreateAccess(Real(directory)) : found->second;
 }
 
-std::optional<int64_t> FakeFileSystem::FreeSpace(const std::string& directory) {
+std::optional<VolumeSpace> FakeFileSystem::FreeSpace(const std::string& directory) {
   calls.push_back("space " + directory);
+  if (spaceUnknown.count(directory)) return std::nullopt;
   auto found = freeSpace.find(directory);
   return found == freeSpace.end() ? real_.FreeSpace(Real(directory)) : found->second;
 }

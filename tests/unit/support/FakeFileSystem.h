@@ -50,6 +50,9 @@ class FakeFileSystem final : public FileSystem {
   std::set<std::string> denied;
   // Paths whose streams refuse writes once this many bytes have been written through them.
   std::map<std::string, int64_t> writeLimit;
+  // Paths whose write limit is a full disk's: the refusal says that the volume has no room left
+  // (NoSpaceError).
+  std::set<std::string> fullDisk;
   // Paths whose streams raise a read error once this many bytes have been read through them.
   std::map<std::string, int64_t> readLimit;
   // Operations ("delete", "rename", "copy", "replace", "identity", "hold", "zone", "flush",
@@ -65,7 +68,9 @@ class FakeFileSystem final : public FileSystem {
   // What CreateAccess answers for a directory; a directory absent here is asked of the real one.
   std::map<std::string, DirectoryAccess> directoryAccess;
   // What FreeSpace answers for a directory; a directory absent here is asked of the real one.
-  std::map<std::string, int64_t> freeSpace;
+  std::map<std::string, VolumeSpace> freeSpace;
+  // Directories for which FreeSpace answers that the system does not say.
+  std::set<std::string> spaceUnknown;
   // Paths of files that another account owns; every other file is asked of the real one.
   std::set<std::string> ownedByOthers;
 
@@ -96,7 +101,7 @@ class FakeFileSystem final : public FileSystem {
   bool CopyZoneIdentifier(const std::string& from, const std::string& to) override;
   bool CreateDirectory(const std::string& path) override;
   DirectoryAccess CreateAccess(const std::string& directory) override;
-  std::optional<int64_t> FreeSpace(const std::string& directory) override;
+  std::optional<VolumeSpace> FreeSpace(const std::string& directory) override;
   bool OwnedByCurrentUser(const std::string& path) override;
   bool HasZoneIdentifier(const std::string& path) override;
   bool IsLocalAbsolutePath(const std::string& path) override;

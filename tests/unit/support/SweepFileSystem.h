@@ -251,7 +251,7 @@ class SweepFileSystem final : public FileSystem {
   bool CreateDirectory(const std::string& path) override;
   DirectoryAccess CreateAccess(const std::string& directory) override;
   // The sweep's disk has no size: the free space is never known, and releases go ahead.
-  std::optional<int64_t> FreeSpace(const std::string&) override { return std::nullopt; }
+  std::optional<VolumeSpace> FreeSpace(const std::string&) override { return std::nullopt; }
   bool OwnedByCurrentUser(const std::string& path) override;
   bool HasZoneIdentifier(const std::string& path) override;
   bool IsLocalAbsolutePath(const std::string& path) override;
