@@ -4,7 +4,6 @@
 
 #include "base/AsciiText.h"
 #include "base/Texts.h"
-#include "formats/NameRules.h"
 
 namespace selko {
 namespace {
@@ -32,7 +31,8 @@ constexpr size_t kShownEndBytes = 30;
 // that does not continue a character.
 size_t CharacterLength(std::string_view text, size_t at) {
   size_t length = 1;
-  while (at + length < text.size() && (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80)
+  while (at + length < text.size() &&
+         (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80)
     ++length;
   return length;
 }

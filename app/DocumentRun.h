@@ -13,9 +13,9 @@
 #include "app/Dialog.h"
 #include "app/EditorWatch.h"
 #include "app/RecoveryRecord.h"
+#include "app/RunFiles.h"
 #include "app/WriteBack.h"
 #include "cipher/PasswordKey.h"
-#include "formats/NameRules.h"
 #include "platform/Platform.h"
 
 namespace selko {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/Retry.h"
+#include "base/PathRules.h"
 #include "cipher/PasswordCodec.h"
 #include "formats/Container.h"
 #include "formats/NameRules.h"

@@ -2,7 +2,9 @@
 
 #include <optional>
 
+#include "base/PathRules.h"
 #include "base/Texts.h"
+#include "formats/NameRules.h"
 
 namespace selko {
 
