@@ -4,7 +4,6 @@
 
 #include "base/AsciiText.h"
 #include "base/Texts.h"
-#include "formats/NameRules.h"
 
 namespace selko {
 namespace {

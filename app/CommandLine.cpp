@@ -40,10 +40,6 @@ void FindProgram(std::string_view commandLine, size_t& begin, size_t& end) {
   while (end < commandLine.size() && !IsBlank(commandLine[end])) ++end;
 }
 
-bool IsSeparator(char c) {
-  return c == '\\' || c == '/';
-}
-
 }  // namespace
 
 std::string FirstArgument(std::string_view commandLine) {
@@ -69,15 +65,6 @@ std::string ArgumentsOfCommandLine(std::string_view commandLine) {
 bool IsBareProgramName(std::string_view program) {
   // In UTF-8 no byte of a character beyond ASCII equals a separator.
   return !program.empty() && program.find_first_of("\\/:") == std::string_view::npos;
-}
-
-bool IsFullPath(std::string_view program) {
-  const char letter = program.empty() ? '\0' : static_cast<char>(program[0] | 0x20);
-  const bool drive = program.size() >= 3 && letter >= 'a' && letter <= 'z' && program[1] == ':' &&
-                     IsSeparator(program[2]);
-  const bool share = program.size() >= 3 && IsSeparator(program[0]) && IsSeparator(program[1]) &&
-                     !IsSeparator(program[2]);
-  return drive || share;
 }
 
 }  // namespace selko

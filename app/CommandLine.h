@@ -18,11 +18,6 @@ std::string ProgramOfCommandLine(std::string_view commandLine);
 // module's folder and the current folder first.
 bool IsBareProgramName(std::string_view program);
 
-// True when `program` is a full path, one that the system reads without the current folder or
-// drive: a drive letter, a colon and a separator ("C:\\Tools\\ed.exe"), or two separators in
-// front of a server's name ("\\\\server\\share\\ed.exe").
-bool IsFullPath(std::string_view program);
-
 // What follows the program in a command line, as ProgramOfCommandLine reads the program, without
 // the blanks in between.
 std::string ArgumentsOfCommandLine(std::string_view commandLine);

@@ -8,9 +8,11 @@
 #include "app/ReleaseFolder.h"
 #include "app/Retry.h"
 #include "app/RunFiles.h"
+#include "base/PathRules.h"
 #include "base/Texts.h"
 #include "cipher/PasswordCodec.h"
 #include "formats/Container.h"
+#include "formats/NameRules.h"
 #include "platform/TextEncoding.h"
 
 namespace selko {

@@ -13,6 +13,7 @@
 #include "app/Dialog.h"
 #include "app/EditorWatch.h"
 #include "app/RecoveryRecord.h"
+#include "app/RunFiles.h"
 #include "app/WriteBack.h"
 #include "cipher/PasswordKey.h"
 #include "formats/Container.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "formats/NameRules.h"
+#include "base/PathRules.h"
 
 namespace selko {
 namespace {

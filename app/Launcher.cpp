@@ -7,6 +7,7 @@
 
 #include "app/CommandLine.h"
 #include "base/AsciiText.h"
+#include "base/PathRules.h"
 #include "base/Texts.h"
 
 namespace selko {

@@ -4,6 +4,7 @@
 
 #include "app/CommandLine.h"
 #include "base/AsciiText.h"
+#include "base/PathRules.h"
 
 namespace selko {
 namespace {

@@ -9,6 +9,8 @@
 #include "app/Recovery.h"
 #include "app/Release.h"
 #include "app/ReleaseFolder.h"
+#include "app/RunFiles.h"
+#include "base/PathRules.h"
 #include "base/Texts.h"
 #include "cipher/PasswordCodec.h"
 #include "formats/Container.h"

@@ -49,7 +49,7 @@ class TPasswordForm {
   static constexpr int32_t kExtractMode = 1;
 
   // Password mode gives the decoded stored password, extract mode kReleasedProgramResult or
-  // kReleasedDocumentPrefix and the released document's path (formats/NameRules.h); either
+  // kReleasedDocumentPrefix and the released document's path (app/RunFiles.h); either
   // gives the reader's failure text instead when it fails, in code page 936 like a password (a
   // path in it with characters that code page 936 lacks shows '?' for them). Extract mode
   // releases a document into the per-user folder (app/ReleaseFolder.h; kNoPrivateFolder without

@@ -5,7 +5,9 @@
 
 #include "app/Launcher.h"
 #include "app/Release.h"
+#include "app/RunFiles.h"
 #include "base/CodePage936Rules.h"
+#include "base/PathRules.h"
 #include "base/Texts.h"
 #include "cipher/PasswordCodec.h"
 #include "formats/Container.h"

@@ -4,6 +4,7 @@
 
 #include "app/Retry.h"
 #include "app/WriteBack.h"
+#include "base/PathRules.h"
 #include "formats/NameRules.h"
 #include "formats/Payload.h"
 

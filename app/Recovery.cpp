@@ -13,6 +13,7 @@
 #include "app/WriteBack.h"
 #include "base/AsciiText.h"
 #include "base/Error.h"
+#include "base/PathRules.h"
 #include "base/Texts.h"
 #include "cipher/PasswordCodec.h"
 #include "formats/Container.h"

@@ -4,9 +4,9 @@
 #include <span>
 #include <vector>
 
-#include "base/CodePage936Rules.h"
+#include "base/AsciiText.h"
 #include "base/Error.h"
-#include "formats/NameRules.h"
+#include "base/PathRules.h"
 
 namespace selko {
 namespace {
@@ -150,14 +150,14 @@ RecordReading ReadRecordFile(FileSystem& files, const std::string& path) {
 bool IsTrustedRecordFile(FileSystem& files, const std::string& perUserDirectory,
                          const std::string& path) {
   return !perUserDirectory.empty() &&
-         LowerCased(DirectoryOf(path)) == LowerCased(perUserDirectory) &&
+         AsciiLowerCased(DirectoryOf(path)) == AsciiLowerCased(perUserDirectory) &&
          files.OwnedByCurrentUser(path) && !files.HasZoneIdentifier(path);
 }
 
 bool NamesOwnPlaces(FileSystem& files, const std::string& directory, const RecoveryRecord& record) {
   if (!files.IsLocalAbsolutePath(record.containerPath)) return false;
   return record.noticePath.empty() ||
-         LowerCased(DirectoryOf(record.noticePath)) == LowerCased(directory);
+         AsciiLowerCased(DirectoryOf(record.noticePath)) == AsciiLowerCased(directory);
 }
 
 std::optional<RecoveryRecord> ReadRecoveryRecord(FileSystem& files, const std::string& path) {

@@ -6,7 +6,9 @@
 #include "app/RunFiles.h"
 #include "app/WriteBack.h"
 #include "base/Error.h"
+#include "base/PathRules.h"
 #include "base/Texts.h"
+#include "formats/NameRules.h"
 
 namespace selko {
 namespace {

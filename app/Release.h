@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "app/RunFiles.h"
 #include "formats/Container.h"
-#include "formats/NameRules.h"
 #include "formats/Progress.h"
 #include "platform/Platform.h"
 

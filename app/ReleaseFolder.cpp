@@ -1,6 +1,6 @@
 #include "app/ReleaseFolder.h"
 
-#include "formats/NameRules.h"
+#include "base/PathRules.h"
 
 namespace selko {
 namespace {

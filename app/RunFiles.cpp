@@ -1,7 +1,8 @@
 #include "app/RunFiles.h"
 
 #include "base/AsciiText.h"
-#include "formats/NameRules.h"
+#include "base/HexDigits.h"
+#include "base/PathRules.h"
 
 namespace selko {
 namespace {
@@ -15,6 +16,15 @@ std::string RunNamePrefix() {
 constexpr std::string_view kRecordSuffix = ".recovery.ini";
 
 }  // namespace
+
+std::string PayloadPath(std::string_view exePath) {
+  std::string extension = Extension(exePath);
+  return std::string(exePath.substr(0, exePath.size() - extension.size())) + "zuv";
+}
+
+std::string ProgramTarget(std::string_view containerPath) {
+  return std::string(containerPath) + "e";
+}
 
 std::string RunDocumentName(uint32_t run) {
   return RunNamePrefix() + std::to_string(run);
@@ -38,9 +48,8 @@ std::string WriteBackMarkerName(FileSystem& files, const std::string& containerP
   // A marker's name may not hold a backslash: the path goes in as its FNV-1a hash.
   uint64_t hash = 14695981039346656037u;
   for (unsigned char byte : AsciiLowerCased(containerPath)) hash = (hash ^ byte) * 1099511628211u;
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string name = "SelkoDecryption.WriteBack.Path.";
-  for (int shift = 60; shift >= 0; shift -= 4) name += kDigits[(hash >> shift) & 0xF];
+  AppendUpperHex(name, hash, 16);
   return name;
 }
 

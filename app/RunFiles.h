@@ -16,6 +16,23 @@
 
 namespace selko {
 
+// The name under which a document is released beside the module, followed by its extension. A
+// run that must keep its file apart from other runs' adds a dot and its run number
+// (RunDocumentName); the start-up sweep removes every "TmpZuvFile.*".
+inline constexpr std::string_view kReleasedDocumentName = "TmpZuvFile";
+
+// What ReadContainer says in extract mode: kReleasedProgramResult when the content went to the
+// program path, kReleasedDocumentPrefix followed by the path of the released document.
+inline constexpr std::string_view kReleasedProgramResult = "True";
+inline constexpr std::string_view kReleasedDocumentPrefix = "True->";
+
+// The executable path with its extension (dot included) cut off and "zuv" appended:
+// C:\Tools\Editor.exe gives C:\Tools\Editorzuv.
+std::string PayloadPath(std::string_view exePath);
+
+// Where a program released from `containerPath` is written: the same path followed by "e".
+std::string ProgramTarget(std::string_view containerPath);
+
 // A run writes its document as "TmpZuvFile.<run><extension>.releasing" and gives it its name
 // only once it is whole and on the disk: such a file holds no edits, since nothing ever opened
 // it, and a later start may delete it.

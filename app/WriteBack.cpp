@@ -5,6 +5,7 @@
 #include "app/Retry.h"
 #include "app/RunFiles.h"
 #include "base/Error.h"
+#include "base/PathRules.h"
 #include "cipher/PasswordCodec.h"
 #include "formats/Container.h"
 #include "formats/NameRules.h"

@@ -1,15 +1,23 @@
-// Hexadecimal digits of the stored-password text, of the key setting and of the names in a
-// version resource.
+// Hexadecimal digits of the stored-password text, of the key setting, of the names in a version
+// resource and of the names that the module gives its markers.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace selko {
 
 // The digits that stored texts are written with: upper case only.
 inline constexpr char kUpperHexDigits[] = "0123456789ABCDEF";
+
+// Appends the lowest `digits` hexadecimal digits of `value` to `text`, high one first, upper case:
+// AppendUpperHex(text, 0x4F, 4) appends "004F".
+inline void AppendUpperHex(std::string& text, uint64_t value, int digits) {
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+    text += kUpperHexDigits[(value >> shift) & 0xF];
+}
 
 // The value 0 to 15 of a hexadecimal digit, upper or lower case, or -1 for any other character.
 constexpr int HexDigitValue(char digit) {

@@ -60,10 +60,7 @@ void EncodePassword(const TPasswordKey& key, const std::string& password, std::s
     std::fill(std::begin(block.bytes), std::end(block.bytes), uint8_t{0});
     std::copy_n(reinterpret_cast<const uint8_t*>(password.data()) + offset, count, block.bytes);
     RC6EncryptBlock(context.Get(), block.bytes, cipher);
-    for (uint8_t byte : cipher) {
-      result.push_back(kUpperHexDigits[byte >> 4]);
-      result.push_back(kUpperHexDigits[byte & 0x0F]);
-    }
+    for (uint8_t byte : cipher) AppendUpperHex(result, byte, 2);
   }
 }
 

@@ -8,9 +8,9 @@
 
 #include "base/ByteOrder.h"
 #include "base/Error.h"
+#include "base/PathRules.h"
 #include "base/Texts.h"
 #include "formats/ByteBuffer.h"
-#include "formats/NameRules.h"
 #include "formats/StreamCopy.h"
 #include "formats/ZlibStream.h"
 #include "platform/TextEncoding.h"
@@ -57,6 +57,39 @@ void AppendLittleEndian(std::string& text, Integer value) {
   text.append(bytes.begin(), bytes.end());
 }
 
+// The header's layout, read and written here alone.
+
+// Reads the magic, the stored name and the stored-password text into `header`. Returns the
+// reader's failure text when the stream is no container: kCompressedStreamFailedText when its
+// first bytes cannot be read, kNotCompressedText when they are not the magic; empty otherwise.
+// The fields after the magic raise as ContainerReader says.
+std::string ReadHeaderFields(ZlibReader& reader, ContainerHeader& header) {
+  // A stream shorter than the magic leaves zero bytes in its place, which fail the comparison.
+  std::array<char, kMagic.size()> magic{};
+  try {
+    reader.Read(magic.data(), magic.size());
+  } catch (const Error&) {
+    return std::string(texts::kCompressedStreamFailedText);
+  }
+  if (std::string_view(magic.data(), magic.size()) != kMagic)
+    return std::string(texts::kNotCompressedText);
+  header.name = ReadText(reader, ReadLittleEndian<int32_t>(reader));
+  header.storedPassword = Trimmed(ReadText(reader, ReadLittleEndian<int32_t>(reader)));
+  return {};
+}
+
+// The header that ReadHeaderFields and ContainerReader::ReadContentSize read.
+std::string HeaderBytes(const std::string& name, const std::string& storedPassword,
+                        int64_t contentSize) {
+  std::string header(kMagic);
+  AppendLittleEndian(header, static_cast<int32_t>(name.size()));
+  header += name;
+  AppendLittleEndian(header, static_cast<int32_t>(storedPassword.size()));
+  header += storedPassword;
+  AppendLittleEndian(header, contentSize);
+  return header;
+}
+
 }  // namespace
 
 ContainerReader::ContainerReader(FileSystem& files, const std::string& containerPath) {
@@ -85,20 +118,7 @@ void ContainerReader::ReadHeader(Stream& container) {
     failureText_ = texts::kCompressedStreamFailedText;
     return;
   }
-  // A stream shorter than the magic leaves zero bytes in its place, which fail the comparison.
-  std::array<char, kMagic.size()> magic{};
-  try {
-    reader_->Read(magic.data(), magic.size());
-  } catch (const Error&) {
-    failureText_ = texts::kCompressedStreamFailedText;
-    return;
-  }
-  if (std::string_view(magic.data(), magic.size()) != kMagic) {
-    failureText_ = texts::kNotCompressedText;
-    return;
-  }
-  header_.name = ReadText(*reader_, ReadLittleEndian<int32_t>(*reader_));
-  header_.storedPassword = Trimmed(ReadText(*reader_, ReadLittleEndian<int32_t>(*reader_)));
+  failureText_ = ReadHeaderFields(*reader_, header_);
 }
 
 ContainerReader::~ContainerReader() = default;
@@ -137,12 +157,7 @@ bool WriteContainerFile(FileSystem& files, const std::string& sourcePath,
   ZlibWriter writer(*container, BufferSizeFor(contentSize, kZlibBufferSize));
   if (!writer.Started()) return false;
 
-  std::string header(kMagic);
-  AppendLittleEndian(header, static_cast<int32_t>(name.size()));
-  header += name;
-  AppendLittleEndian(header, static_cast<int32_t>(storedPassword.size()));
-  header += storedPassword;
-  AppendLittleEndian(header, contentSize);
+  const std::string header = HeaderBytes(name, storedPassword, contentSize);
   writer.Write(header.data(), header.size());
 
   if (!CopyExactly(*source, writer, contentSize, progress)) throw Error(texts::kStreamReadError);
@@ -153,36 +168,46 @@ bool WriteContainerFile(FileSystem& files, const std::string& sourcePath,
 
 namespace {
 
-// Reads the container through to the end of its zlib stream; with `compared`, also checks that
-// the content equals that stream's bytes, and that nothing follows them there.
+// Where the content check copies a container's content: with `compared`, the bytes must be the
+// next ones of that file, or the write raises; without it, they go nowhere.
+class ContentCheck final : public Stream {
+ public:
+  explicit ContentCheck(Stream* compared) : compared_(compared) {}
+
+  size_t Read(void*, size_t) override { return 0; }
+  void Write(const void* data, size_t count) override {
+    if (!compared_) return;
+    // The copy hands over pieces of one size, all but the last: one buffer serves them all.
+    if (other_.size() < count) other_ = ByteBuffer(count);
+    if (compared_->Read(other_.data(), count) != count ||
+        std::memcmp(data, other_.data(), count) != 0)
+      throw Error(texts::kStreamWriteError);
+  }
+  int64_t Seek(int64_t, SeekOrigin) override { return -1; }
+  int64_t Size() override { return 0; }
+  void Flush() override {}
+
+ private:
+  Stream* compared_;
+  ByteBuffer other_{0};
+};
+
+// Reads the container through to the end of its zlib stream, as ContainerReader reads it; with
+// `compared`, also checks that the content equals that file's bytes.
 bool ReadThrough(FileSystem& files, const std::string& containerPath, Stream* compared) {
   // Other readers (another run comparing its document, a virus scanner) may read it meanwhile;
   // no one may change it.
   std::unique_ptr<Stream> container = files.Open(containerPath, OpenMode::Read, ShareMode::Read);
   if (!container) return false;
   try {
-    ZlibReader reader(*container, BufferSizeFor(container->Size(), kZlibBufferSize));
-    if (!reader.Started()) return false;
-    std::array<char, kMagic.size()> magic{};
-    ReadExactly(reader, magic.data(), magic.size());
-    if (std::string_view(magic.data(), magic.size()) != kMagic) return false;
-    ReadText(reader, ReadLittleEndian<int32_t>(reader));
-    ReadText(reader, ReadLittleEndian<int32_t>(reader));
-    auto contentSize = ReadLittleEndian<int64_t>(reader);
+    ContainerReader reader(*container);
+    if (reader.Failed()) return false;
+    const int64_t contentSize = reader.ReadContentSize();
     if (contentSize <= 0) return false;
     if (compared && compared->Size() != contentSize) return false;
-    ByteBuffer buffer(BufferSizeFor(contentSize, kCopyBufferSize));
-    ByteBuffer other(compared ? buffer.size() : 0);
-    for (int64_t remaining = contentSize; remaining > 0;) {
-      size_t want = static_cast<size_t>(std::min<int64_t>(remaining, buffer.size()));
-      ReadExactly(reader, buffer.data(), want);
-      if (compared && (compared->Read(other.data(), want) != want ||
-                       std::memcmp(buffer.data(), other.data(), want) != 0))
-        return false;
-      remaining -= static_cast<int64_t>(want);
-    }
-    reader.Finish();
-    return reader.Ended();
+    ContentCheck check(compared);
+    reader.CopyContent(contentSize, check);
+    return true;
   } catch (const Error&) {
     return false;
   }

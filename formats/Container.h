@@ -42,7 +42,7 @@ inline constexpr int32_t kMaxContainerTextLength = 1 << 20;
 class ContainerReader {
  public:
   // Opens `containerPath` and reads the header. Failures up to the magic check are kept as one
-  // of the reader's failure texts (formats/ContainerTexts.h); every error after it is raised as
+  // of the reader's failure texts (base/Texts.h); every error after it is raised as
   // Error: texts::kStreamReadError when the stream ends inside the header,
   // texts::kCompressedDataError for damaged data, texts::kContainerHeaderError for a text longer
   // than kMaxContainerTextLength.

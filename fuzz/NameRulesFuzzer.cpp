@@ -11,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/RunFiles.h"
 #include "base/CodePage936Rules.h"
+#include "base/PathRules.h"
 #include "formats/NameRules.h"
 #include "fuzz/FuzzCheck.h"
 

@@ -7,13 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/Utf8Text.h"
+
 namespace selko {
-
-// U+FFFD in UTF-8: what stands for bytes that are no character.
-inline constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
-
-// True when `text` is UTF-8 throughout.
-bool IsUtf8(std::string_view text);
 
 // `text`, code page 936 read by its double-byte rules, in UTF-8. A byte, or a pair of bytes, that
 // is no character of code page 936 becomes kReplacementCharacter.

@@ -31,8 +31,7 @@ std::string TWriteFileDesc::GetVersionString(const std::string& fileName,
     std::memcpy(&entry, translation->data(), 4);
     // The string table is named by language and code page, each as four upper-case digits.
     query = "\\StringFileInfo\\";
-    for (uint32_t part : {entry & 0xFFFF, entry >> 16})
-      for (int shift = 12; shift >= 0; shift -= 4) query += kUpperHexDigits[(part >> shift) & 0xF];
+    for (uint32_t part : {entry & 0xFFFF, entry >> 16}) AppendUpperHex(query, part, 4);
     query += '\\' + name;
   }
   auto value = info->Query(query);

@@ -1,7 +1,7 @@
 #include "app/win32/PasswordWindow.h"
 
+#include "base/PathRules.h"
 #include "base/Texts.h"
-#include "formats/NameRules.h"
 #include "platform/TextEncoding.h"
 #include "platform/win32/MessageWait.h"
 #include "platform/win32/WideText.h"

@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "base/DrivePath.h"
 #include "base/Error.h"
 #include "base/HexDigits.h"
+#include "base/PathRules.h"
 #include "base/Texts.h"
 #include "platform/NativePlatform.h"
 #include "platform/win32/ScopedHandle.h"
@@ -109,8 +109,7 @@ bool SameFile(HANDLE a, HANDLE b) {
 
 HANDLE OpenForReading(const std::string& path, DWORD share, DWORD moreAccess = 0) {
   return ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | moreAccess, share, nullptr,
-                       OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 // What the current user may do with a private file: everything while it is made, and once it is
@@ -325,7 +324,7 @@ class Win32FileSystem final : public FileSystem {
     std::string text;
     for (const DWORD part :
          {information.dwVolumeSerialNumber, information.nFileIndexHigh, information.nFileIndexLow})
-      for (int shift = 28; shift >= 0; shift -= 4) text += kUpperHexDigits[(part >> shift) & 0xF];
+      AppendUpperHex(text, part, 8);
     return text;
   }
 
@@ -364,9 +363,9 @@ class Win32FileSystem final : public FileSystem {
       why = path.empty() ? FileError::Missing : FileError::Other;
       return nullptr;
     }
-    HANDLE handle =
-        ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC, ShareModeOf(share),
-                      rights.Attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = ::CreateFileW(WideFromUtf8(path).c_str(),
+                                  GENERIC_READ | GENERIC_WRITE | WRITE_DAC, ShareModeOf(share),
+                                  rights.Attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       why = OpenErrorOf(::GetLastError());
       return nullptr;
@@ -445,7 +444,8 @@ class Win32FileSystem final : public FileSystem {
       return false;
     // A folder that an earlier version made took the rights of the folder above it.
     if (OwnedByCurrentUser(path))
-      ::SetFileSecurityW(WideFromUtf8(path).c_str(), DACL_SECURITY_INFORMATION, userOnly.Descriptor());
+      ::SetFileSecurityW(WideFromUtf8(path).c_str(), DACL_SECURITY_INFORMATION,
+                         userOnly.Descriptor());
     return true;
   }
 
@@ -475,8 +475,8 @@ class Win32FileSystem final : public FileSystem {
   // out inheritance again.
   bool CopyAccess(const std::string& from, const std::string& to) override {
     std::vector<char> descriptor = FileSecurity(from, DACL_SECURITY_INFORMATION);
-    return !descriptor.empty() &&
-           ::SetFileSecurityW(WideFromUtf8(to).c_str(), DACL_SECURITY_INFORMATION, descriptor.data());
+    return !descriptor.empty() && ::SetFileSecurityW(WideFromUtf8(to).c_str(),
+                                                     DACL_SECURITY_INFORMATION, descriptor.data());
   }
 
   // A write probe cannot tell: under UAC virtualization it succeeds in the VirtualStore. The

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/PathRules.h"
 #include "platform/NativePlatform.h"
 #include "platform/win32/MessageWait.h"
 #include "platform/win32/ScopedHandle.h"
@@ -100,10 +101,7 @@ std::vector<std::string> AbsolutePathFolders() {
     std::string entry;
     for (char c : path.substr(start, end - start))
       if (c != '"') entry += c;
-    const bool drive =
-        entry.size() >= 3 && entry[1] == ':' && (entry[2] == '\\' || entry[2] == '/');
-    const bool share = entry.size() >= 2 && entry[0] == '\\' && entry[1] == '\\';
-    if (drive || share) folders.push_back(entry);
+    if (IsFullPath(entry)) folders.push_back(entry);
     start = end + 1;
   }
   return folders;
@@ -311,8 +309,7 @@ class Win32System final : public System {
     constexpr DWORD kIgnoreUnknown = 0x400;  // ASSOCF_INIT_IGNOREUNKNOWN
     constexpr DWORD kNoTruncate = 0x20;      // ASSOCF_NOTRUNCATE
     constexpr int kCommand = 1;              // ASSOCSTR_COMMAND
-    using AssocQueryStringFunction =
-        HRESULT(WINAPI*)(DWORD, int, LPCWSTR, LPCWSTR, LPWSTR, DWORD*);
+    using AssocQueryStringFunction = HRESULT(WINAPI*)(DWORD, int, LPCWSTR, LPCWSTR, LPWSTR, DWORD*);
     const SystemLibrary shlwapi(L"shlwapi.dll");
     auto query = shlwapi.Get<AssocQueryStringFunction>("AssocQueryStringW");
     // A command line is at most 32767 characters long.

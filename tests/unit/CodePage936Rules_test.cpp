@@ -6,17 +6,12 @@
 #include <utility>
 #include <vector>
 
+#include "support/TextCase.h"
+
 namespace selko {
 namespace {
 
-struct TextCase {
-  std::string input;
-  std::string expected;
-};
-
-void PrintTo(const TextCase& c, std::ostream* os) {
-  *os << ::testing::PrintToString(c.input) << " -> " << ::testing::PrintToString(c.expected);
-}
+using test::TextCase;
 
 TEST(CodePage936RulesTest, LeadAndTrailBytesHaveTheirRanges) {
   struct Case {

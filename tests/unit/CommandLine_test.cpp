@@ -58,30 +58,6 @@ TEST(ProgramOfCommandLine, ReadsTheProgramAsTheSystemDoes) {
   }
 }
 
-TEST(IsFullPath, NeedsADriveAndItsRootOrAServer) {
-  struct Case {
-    const char* program;
-    bool full;
-  } cases[] = {
-      {"C:\\Program Files\\ed.exe", true},
-      {"c:/tools/ed.exe", true},
-      {"\\\\server\\share\\ed.exe", true},
-      {"//server/share/ed.exe", true},
-      // Read from the current folder, the current drive or its current folder.
-      {"tools\\ed.exe", false},
-      {"%ProgramFiles%\\ed.exe", false},
-      {".\\ed.exe", false},
-      {"\\tools\\ed.exe", false},
-      {"C:ed.exe", false},
-      {"C:", false},
-      {"\\\\\\x", false},
-      {"1:\\ed.exe", false},
-      {"ed.exe", false},
-      {"", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(IsFullPath(c.program), c.full) << c.program;
-}
-
 TEST(ArgumentsOfCommandLine, FollowTheProgramAsTheSystemReadsIt) {
   struct Case {
     const char *commandLine, *arguments;

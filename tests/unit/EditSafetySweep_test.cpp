@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/PasswordForm.h"
+#include "base/PathRules.h"
 #include "formats/Container.h"
 #include "formats/ZlibStream.h"
 #include "support/FakePlatform.h"

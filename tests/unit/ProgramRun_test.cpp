@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/PasswordForm.h"
+#include "app/RunFiles.h"
 #include "base/Texts.h"
-#include "formats/NameRules.h"
 #include "formats/Payload.h"
 #include "platform/NativePlatform.h"
 #include "support/FormTest.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "formats/NameRules.h"
+#include "base/PathRules.h"
 #include "platform/NativePlatform.h"
 #include "support/FakeFileSystem.h"
 #include "support/TempDir.h"
@@ -223,6 +223,30 @@ TEST_F(RecoveryRecordFileTest, IsHonouredOnlyInThePerUserFolderFromTheUserNaming
     const bool honoured = IsTrustedRecordFile(files, perUser, recordPath) &&
                           NamesOwnPlaces(files, DirectoryOf(recordPath), record);
     EXPECT_EQ(honoured, c.honoured);
+  }
+}
+
+// The system compares paths without regard to case; the folders are UTF-8, so only ASCII letters
+// change case and a character beyond ASCII stays whole, whatever its bytes ("中" is E4 B8 AD).
+TEST_F(RecoveryRecordFileTest, KeptEditsAreComparedWithTheFolderInAsciiCaseAlone) {
+  const std::string container = "C:\\Docs\\report.doc.zuvec";
+  files.aliases[container] = PathOf("report.doc.zuvec");
+  struct Case {
+    const char *directory, *noticePath;
+    bool own;
+  } cases[] = {
+      {"C:\\中AB\\", "c:\\中ab\\SelkoRecovered1.doc", true},
+      {"c:\\中ab\\", "C:\\中AB\\SelkoRecovered1.doc", true},
+      {"C:\\中AB\\", "C:\\中AB\\SelkoRecovered1.doc", true},
+      {"C:\\中AB\\", "C:\\中AC\\SelkoRecovered1.doc", false},
+      {"C:\\中AB\\", "C:\\丰AB\\SelkoRecovered1.doc", false},
+  };
+  for (const auto& c : cases) {
+    RecoveryRecord record = kRecord;
+    record.containerPath = container;
+    record.noticePath = c.noticePath;
+    EXPECT_EQ(NamesOwnPlaces(files, c.directory, record), c.own)
+        << c.directory << " " << c.noticePath;
   }
 }
 

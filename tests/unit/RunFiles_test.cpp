@@ -12,6 +12,25 @@
 namespace selko {
 namespace {
 
+TEST(RunFilesTest, ThePayloadPathReplacesTheExecutablesExtensionWithZuv) {
+  struct Case {
+    const char *exe, *payload;
+  } cases[] = {{"C:\\Tools\\Editor.exe", "C:\\Tools\\Editorzuv"},
+               {"C:\\Tools\\Editor", "C:\\Tools\\Editorzuv"},
+               {"C:\\Tools.old\\Editor", "C:\\Tools.old\\Editorzuv"},
+               {"C:\\Tools\\Editor.tar.exe", "C:\\Tools\\Editor.tarzuv"},
+               {"C:\\Tools\\Editor.", "C:\\Tools\\Editorzuv"},
+               {"C:\\工具\\程序.exe", "C:\\工具\\程序zuv"},
+               {"C:\\工具.新\\程序", "C:\\工具.新\\程序zuv"},
+               {"/tmp/d.x/app.exe", "/tmp/d.x/appzuv"}};
+  for (const auto& c : cases) EXPECT_EQ(PayloadPath(c.exe), c.payload) << c.exe;
+}
+
+TEST(RunFilesTest, TheProgramTargetAppendsE) {
+  EXPECT_EQ(ProgramTarget("C:\\Tools\\Editorzuv"), "C:\\Tools\\Editorzuve");
+  EXPECT_EQ(ProgramTarget("D:\\doc\\report.doc.zuvec"), "D:\\doc\\report.doc.zuvece");
+}
+
 TEST(RunFilesTest, NamesCarryTheProcessId) {
   EXPECT_EQ(RunDocumentName(4242), "TmpZuvFile.4242");
   EXPECT_EQ(RunMarkerName(4242), "SelkoDecryption.TmpZuvFile.4242");

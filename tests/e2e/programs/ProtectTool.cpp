@@ -17,8 +17,8 @@
 
 #include "app/NoDialog.h"
 #include "app/PasswordForm.h"
+#include "app/RunFiles.h"
 #include "cipher/PasswordKey.h"
-#include "formats/NameRules.h"
 #include "platform/NativePlatform.h"
 #include "platform/TextEncoding.h"
 #include "platform/win32/WideText.h"

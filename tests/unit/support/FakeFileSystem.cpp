@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "base/DrivePath.h"
 #include "base/Error.h"
+#include "base/PathRules.h"
 #include "base/Texts.h"
 
 namespace selko::test {

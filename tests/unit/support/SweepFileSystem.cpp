@@ -3,10 +3,9 @@
 #include <algorithm>
 
 #include "base/CodePage936Rules.h"
-#include "base/DrivePath.h"
 #include "base/Error.h"
+#include "base/PathRules.h"
 #include "base/Texts.h"
-#include "formats/NameRules.h"
 
 namespace selko::test {
 namespace {
