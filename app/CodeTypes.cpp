@@ -32,21 +32,22 @@ constexpr size_t kShownEndBytes = 30;
 // that does not continue a character.
 size_t CharacterLength(std::string_view text, size_t at) {
   size_t length = 1;
-  while (at + length < text.size() && (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80)
+  while (at + length < text.size() &&
+         (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80)
     ++length;
   return length;
 }
 
 }  // namespace
 
-bool RunsCode(System& system, const std::string& extension) {
+bool RunsCode(Shell& shell, const std::string& extension) {
   if (extension.empty()) return false;
   // A blank inside the extension could match across two entries.
   const bool listed = extension[0] == '.' && extension.find(' ') == std::string::npos &&
                       kCodeTypes.find(" " + AsciiLowerCased(std::string_view(extension).substr(1)) +
                                       " ") != std::string_view::npos;
   if (listed) return true;
-  return system.IsDangerousType(extension);
+  return shell.IsDangerousType(extension);
 }
 
 std::string ShownName(std::string_view name) {

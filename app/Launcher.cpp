@@ -7,12 +7,12 @@
 
 namespace selko {
 
-bool RunCommandLine(System& system, const std::string& commandLine, bool wait,
+bool RunCommandLine(Processes& processes, const std::string& commandLine, bool wait,
                     ProcessStart& start) {
-  return RunCommandLineIn(system, commandLine, {}, wait, start);
+  return RunCommandLineIn(processes, commandLine, {}, wait, start);
 }
 
-bool RunCommandLineIn(System& system, const std::string& commandLine,
+bool RunCommandLineIn(Processes& processes, const std::string& commandLine,
                       const std::string& currentDirectory, bool wait, ProcessStart& start) {
   try {
     const std::string program = ProgramOfCommandLine(commandLine);
@@ -20,7 +20,7 @@ bool RunCommandLineIn(System& system, const std::string& commandLine,
     // The system would look for a bare name in the module's folder and the current folder
     // first, and the current folder can be the one that a download landed in.
     if (IsBareProgramName(program)) {
-      const std::optional<std::string> found = system.FindSystemProgram(program);
+      const std::optional<std::string> found = processes.FindSystemProgram(program);
       if (!found) {
         start = {false, program, texts::kProgramNotInSystemFolders};
         return true;
@@ -28,13 +28,13 @@ bool RunCommandLineIn(System& system, const std::string& commandLine,
       exactProgram = *found;
     }
     start = currentDirectory.empty()
-                ? system.StartProcess(exactProgram, commandLine, wait)
-                : system.StartProcessIn(exactProgram, commandLine, currentDirectory, wait);
+                ? processes.StartProcess(exactProgram, commandLine, wait)
+                : processes.StartProcessIn(exactProgram, commandLine, currentDirectory, wait);
     // A setup program is marked as one that needs an administrator; the system starts it only
     // after the user has confirmed, and only through the shell.
     if (!start.started && start.elevationRequired)
-      start = system.StartElevated(exactProgram.empty() ? program : exactProgram,
-                                   ArgumentsOfCommandLine(commandLine), currentDirectory, wait);
+      start = processes.StartElevated(exactProgram.empty() ? program : exactProgram,
+                                      ArgumentsOfCommandLine(commandLine), currentDirectory, wait);
     if (start.program.empty()) start.program = program;
     return true;
   } catch (...) {

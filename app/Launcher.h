@@ -13,10 +13,11 @@ namespace selko {
 // system's folders and PATH alone and started by the path found. A program that asks for an
 // administrator's rights is started through the shell's elevated start, which asks the user. The
 // command line itself goes to the process unchanged.
-bool RunCommandLine(System& system, const std::string& commandLine, bool wait, ProcessStart& start);
+bool RunCommandLine(Processes& processes, const std::string& commandLine, bool wait,
+                    ProcessStart& start);
 
 // The same, with `currentDirectory` as the new process's current directory.
-bool RunCommandLineIn(System& system, const std::string& commandLine,
+bool RunCommandLineIn(Processes& processes, const std::string& commandLine,
                       const std::string& currentDirectory, bool wait, ProcessStart& start);
 
 }  // namespace selko

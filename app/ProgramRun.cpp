@@ -26,7 +26,7 @@ std::string ReleasedProgramPath(const std::string& programTarget, const std::str
 
 void UnlockProgram(Platform platform, Dialog& dialog, const TPasswordKey& passwordKey,
                    Stream* executable) {
-  const std::string executablePath = platform.system.ExecutablePath();
+  const std::string executablePath = platform.processes.ExecutablePath();
   const std::string payloadPath = PayloadPath(executablePath);
   const std::string programTarget = ProgramTarget(payloadPath);
   FileSystem& files = platform.files;
@@ -101,7 +101,7 @@ void UnlockProgram(Platform platform, Dialog& dialog, const TPasswordKey& passwo
 
   dialog.Hide();
   ProcessStart start;
-  RunCommandLine(platform.system, "\"" + releasedProgram + "\"", true, start);
+  RunCommandLine(platform.processes, "\"" + releasedProgram + "\"", true, start);
   held.reset();
   if (!start.started) dialog.ShowError(texts::StartFailure(start.program, start.reason));
   deleteTemporaries();

@@ -160,10 +160,4 @@ bool NamesOwnPlaces(FileSystem& files, const std::string& directory, const Recov
          LowerCased(DirectoryOf(record.noticePath)) == LowerCased(directory);
 }
 
-std::optional<RecoveryRecord> ReadRecoveryRecord(FileSystem& files, const std::string& path) {
-  RecordReading reading = ReadRecordFile(files, path);
-  if (reading.outcome != RecordReading::Outcome::Read) return std::nullopt;
-  return std::move(reading.record);
-}
-
 }  // namespace selko

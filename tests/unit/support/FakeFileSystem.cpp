@@ -201,12 +201,6 @@ bool FakeFileSystem::CreateDirectory(const std::string& path) {
   return real_.CreateDirectory(Real(path));
 }
 
-DirectoryAccess FakeFileSystem::CreateAccess(const std::string& directory) {
-  calls.push_back("access " + directory);
-  auto found = directoryAccess.find(directory);
-  return found == directoryAccess.end() ? real_.CreateAccess(Real(directory)) : found->second;
-}
-
 std::optional<int64_t> FakeFileSystem::FreeSpace(const std::string& directory) {
   calls.push_back("space " + directory);
   auto found = freeSpace.find(directory);

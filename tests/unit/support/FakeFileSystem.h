@@ -32,7 +32,7 @@ class FakeFileSystem final : public FileSystem {
   explicit FakeFileSystem(FileSystem& real);
 
   // Every call, as "<operation> <path>[ <path>]": "exists", "delete", "rename", "copy",
-  // "replace", "find", "stamp", "identity", "open", "hold", "zone", "mkdir", "access", "owner",
+  // "replace", "find", "stamp", "identity", "open", "hold", "zone", "mkdir", "owner",
   // "marked", "rights", "space", and "flush" for a stream's flush.
   std::vector<std::string> calls;
   std::vector<OpenCall> opens;
@@ -62,8 +62,6 @@ class FakeFileSystem final : public FileSystem {
 
   // Marks of the web ("Zone.Identifier" streams) by path; CopyZoneIdentifier copies them here.
   std::map<std::string, std::string> zoneMarks;
-  // What CreateAccess answers for a directory; a directory absent here is asked of the real one.
-  std::map<std::string, DirectoryAccess> directoryAccess;
   // What FreeSpace answers for a directory; a directory absent here is asked of the real one.
   std::map<std::string, int64_t> freeSpace;
   // Paths of files that another account owns; every other file is asked of the real one.
@@ -95,7 +93,6 @@ class FakeFileSystem final : public FileSystem {
                                          const std::string& path) override;
   bool CopyZoneIdentifier(const std::string& from, const std::string& to) override;
   bool CreateDirectory(const std::string& path) override;
-  DirectoryAccess CreateAccess(const std::string& directory) override;
   std::optional<int64_t> FreeSpace(const std::string& directory) override;
   bool OwnedByCurrentUser(const std::string& path) override;
   bool HasZoneIdentifier(const std::string& path) override;

@@ -9,7 +9,7 @@
 
 namespace selko::test {
 
-class SweepSystem final : public System {
+class SweepSystem final : public Processes, public Shell, public Session {
  public:
   SweepSystem(FakeSystem& fake, Disk& disk, Process& process)
       : fake_(fake), disk_(disk), process_(process) {}
@@ -20,10 +20,6 @@ class SweepSystem final : public System {
     if (!step.Goes() || disk_.markers.count(name)) return nullptr;
     disk_.markers[name] = process_.Id();
     return std::make_unique<Marker>(disk_, name, process_.Id());
-  }
-  bool RunMarkerHeld(const std::string& name) override {
-    Step step(process_, OpKind::MarkerHeld);
-    return disk_.markers.count(name) != 0;
   }
   void Pause(int milliseconds) override {
     Step step(process_, OpKind::Pause);
