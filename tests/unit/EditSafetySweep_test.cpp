@@ -233,7 +233,7 @@ std::vector<OpKind> RunModule(Story& story, uint32_t id, std::optional<Editor> e
   };
   process.onEnd = tell;
   {
-    TPasswordForm form(Platform{files, registry, system, system, system}, dialog,
+    TPasswordForm form(Platform{files, registry, system, fake, system}, dialog,
                        test::ConfiguredKey());
     fake.onStart = [&](const std::string& commandLine) {
       Edit(story, commandLine, *editor);
