@@ -45,14 +45,14 @@ size_t CharacterLength(std::string_view text, size_t at) {
 
 }  // namespace
 
-bool RunsCode(System& system, const std::string& extension) {
+bool RunsCode(Shell& shell, const std::string& extension) {
   if (extension.empty()) return false;
   // A blank inside the extension could match across two entries.
   const bool listed = extension[0] == '.' && extension.find(' ') == std::string::npos &&
                       kCodeTypes.find(" " + AsciiLowerCased(std::string_view(extension).substr(1)) +
                                       " ") != std::string_view::npos;
   if (listed) return true;
-  return system.IsDangerousType(extension);
+  return shell.IsDangerousType(extension);
 }
 
 std::string ShownName(std::string_view name) {

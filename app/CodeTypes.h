@@ -11,7 +11,7 @@ namespace selko {
 
 // True for `extension` (".js", any ASCII case) when it is on the module's own list or the
 // system rates it as dangerous.
-bool RunsCode(System& system, const std::string& extension);
+bool RunsCode(Shell& shell, const std::string& extension);
 
 // `name` as the user is shown it in a question: without control characters (a line break could
 // push the rest out of sight, a NUL end the text early), and, when longer than 64 bytes, its

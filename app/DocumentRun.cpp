@@ -84,7 +84,7 @@ bool DocumentRun::OpenAgreed(const std::string& extension) {
   // and the user decides before anything of it is written. A document without an extension
   // has no application to open it: nothing is released.
   if (extension.empty()) return false;
-  return !RunsCode(platform_.system, extension) ||
+  return !RunsCode(platform_.shell, extension) ||
          dialog_.AskWarning(texts::RunsCodeQuestion(
              ShownName(Utf8FromCodePage936(Trimmed(storedName_))), extension));
 }
@@ -171,7 +171,7 @@ bool DocumentRun::WriteRunRecord(const std::string& containerPath,
   if (!run_ || !releasedVersion) return false;
   record_ = RecoveryRecord{containerPath, *releasedVersion, documentName, false, {}, {}};
   const std::string path = releaseDirectory_ + RunRecordName(*run_);
-  if (!RetryWhileBusy(platform_.system, kRecordAttempts, kRecordPauseMilliseconds,
+  if (!RetryWhileBusy(platform_.session, kRecordAttempts, kRecordPauseMilliseconds,
                       [&] { return WriteRecoveryRecord(platform_.files, path, record_); })) {
     platform_.files.DeleteFile(path);
     return false;
@@ -254,12 +254,12 @@ void DocumentRun::ClaimRun() {
   // A process id is used again once its process has ended; the files of an earlier run with
   // the same number may still lie here (edits that the user was told stay there), and are not
   // to be overwritten.
-  const uint32_t processId = platform_.system.ProcessId();
+  const uint32_t processId = platform_.processes.ProcessId();
   for (uint32_t attempt = 0; attempt < kRunNumberAttempts && !runMarker_; ++attempt) {
     const uint32_t run = processId + attempt;
     if (!platform_.files.FindFiles(releaseDirectory_, RunDocumentName(run) + ".*").empty())
       continue;
-    runMarker_ = platform_.system.ClaimRunMarker(RunMarkerName(run));
+    runMarker_ = platform_.processes.ClaimRunMarker(RunMarkerName(run));
     if (!runMarker_) continue;
     run_ = run;
     releasedDocumentName_ = RunDocumentName(run);
@@ -269,12 +269,11 @@ void DocumentRun::ClaimRun() {
 bool DocumentRun::OpenReleasedDocument(const std::string& releasedDocument,
                                        const std::string& extension) {
   if (extension.empty()) return false;
-  System& system = platform_.system;
   EditorWatch watch(
       platform_, releasedDocument, [this] { return sessionEnded_; },
       [this] { return ProtectSave(); });
   bool endedAtOnce = false;
-  const std::string openCommand = FindOpenCommand(system, platform_.registry, extension);
+  const std::string openCommand = FindOpenCommand(platform_.shell, platform_.registry, extension);
   if (openCommand.empty()) {
     // The shell's own way to open the document: it is protected again only once the process
     // that the shell started has ended. A shell that starts no process of its own (the
@@ -282,8 +281,8 @@ bool DocumentRun::OpenReleasedDocument(const std::string& releasedDocument,
     // application) gives nothing to wait for.
     endedAtOnce = !dialog_.OpenWithShellAndWait(releasedDocument);
   } else {
-    const uint64_t started = system.Milliseconds();
-    const std::string commandLine = OpenCommandLine(system, openCommand, releasedDocument);
+    const uint64_t started = platform_.session.Milliseconds();
+    const std::string commandLine = OpenCommandLine(platform_.shell, openCommand, releasedDocument);
     ProcessStart start;
     // The application starts in the document's folder, which the module chose, never in the
     // folder that the module was started in: the container's, where a download may lie.
@@ -298,7 +297,8 @@ bool DocumentRun::OpenReleasedDocument(const std::string& releasedDocument,
       dialog_.ShowError(texts::StartFailure(start.program, start.reason));
       return false;
     }
-    endedAtOnce = system.Milliseconds() - started < kSingleInstanceMilliseconds && !watch.Changed();
+    endedAtOnce = platform_.session.Milliseconds() - started < kSingleInstanceMilliseconds &&
+                  !watch.Changed();
   }
   if (sessionEnded_) return true;
   // An application that ended at once has handed the document to an instance of itself that

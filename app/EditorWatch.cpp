@@ -93,7 +93,7 @@ bool EditorWatch::SignNow() {
   if (DocumentHeld(platform_.files, document_)) return true;
   for (const std::string& owner : OwnerFileNames(documentName_))
     if (platform_.files.FileExists(directory_ + owner)) return true;
-  for (const std::string& title : platform_.system.VisibleWindowTitles())
+  for (const std::string& title : platform_.session.VisibleWindowTitles())
     if (TitleShowsDocument(title, documentName_)) return true;
   return false;
 }
@@ -114,7 +114,7 @@ bool EditorWatch::SignWithin(uint64_t milliseconds) {
   for (int look = 0;; ++look) {
     if (Look()) return true;
     if (look >= LooksIn(milliseconds)) return false;
-    platform_.system.Pause(kLookMilliseconds);
+    platform_.session.Pause(kLookMilliseconds);
     if (Stopped()) return false;
   }
 }
@@ -124,7 +124,7 @@ void EditorWatch::WaitUntilQuiet() {
     if (Stopped()) return;
     if (Look()) quietLooks = 0;
     if (quietLooks >= LooksIn(kQuietMilliseconds)) return;
-    platform_.system.Pause(kLookMilliseconds);
+    platform_.session.Pause(kLookMilliseconds);
   }
 }
 
@@ -132,7 +132,7 @@ bool EditorWatch::ReappearsWithin(uint64_t milliseconds) {
   for (int look = 0;; ++look) {
     if (platform_.files.FileExists(document_)) return true;
     if (look >= LooksIn(milliseconds)) return false;
-    platform_.system.Pause(kLookMilliseconds);
+    platform_.session.Pause(kLookMilliseconds);
     if (Stopped()) return false;
   }
 }

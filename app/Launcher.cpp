@@ -37,7 +37,7 @@ std::vector<size_t> ExeEnds(std::string_view line, size_t begin) {
 // a path with a folder when it is a full one and a file exists under it. A path relative to the
 // current folder is never taken: that folder can be the one that a download landed in.
 std::optional<std::string> Locate(const Platform& platform, const std::string& program) {
-  if (IsBareProgramName(program)) return platform.system.FindSystemProgram(program);
+  if (IsBareProgramName(program)) return platform.processes.FindSystemProgram(program);
   const bool full = IsFullPath(program) || platform.files.IsLocalAbsolutePath(program);
   if (full && platform.files.FileExists(program)) return program;
   return std::nullopt;
@@ -56,7 +56,7 @@ CommandProgram ResolveCommandProgram(const Platform& platform, const std::string
   const std::vector<size_t> ends = quoted ? std::vector<size_t>{} : ExeEnds(commandLine, begin);
   if (ends.empty()) {
     if (IsBareProgramName(command.named)) {
-      if (auto found = platform.system.FindSystemProgram(command.named))
+      if (auto found = platform.processes.FindSystemProgram(command.named))
         command.path = *found;
       else
         command.refusal = texts::kProgramNotInSystemFolders;
@@ -89,20 +89,20 @@ bool RunCommandLine(const Platform& platform, const std::string& commandLine, bo
 bool RunCommandLineIn(const Platform& platform, const std::string& commandLine,
                       const std::string& currentDirectory, bool wait, ProcessStart& start) {
   try {
-    System& system = platform.system;
+    Processes& processes = platform.processes;
     const CommandProgram command = ResolveCommandProgram(platform, commandLine);
     if (!command.refusal.empty()) {
       start = {false, command.named, command.refusal};
       return true;
     }
     start = currentDirectory.empty()
-                ? system.StartProcess(command.path, command.commandLine, wait)
-                : system.StartProcessIn(command.path, command.commandLine, currentDirectory, wait);
+                ? processes.StartProcess(command.path, command.commandLine, wait)
+                : processes.StartProcessIn(command.path, command.commandLine, currentDirectory, wait);
     // A setup program is marked as one that needs an administrator; the system starts it only
     // after the user has confirmed, and only through the shell.
     if (!start.started && start.elevationRequired)
       start =
-          system.StartElevated(command.path.empty() ? command.named : command.path,
+          processes.StartElevated(command.path.empty() ? command.named : command.path,
                                ArgumentsOfCommandLine(command.commandLine), currentDirectory, wait);
     if (start.program.empty()) start.program = command.named;
     return true;

@@ -17,14 +17,14 @@ void ReplaceFirst(std::string& text, const std::string& pattern, const std::stri
 // system expanding one variable at a time: in one pass over the whole text, a percent sign that
 // opens no variable, as in the quoted "%1" of `"%1" "%UserProfile%\x"`, would take the next one
 // as its partner, and the variable behind it would stay.
-std::string ExpandVariables(System& system, const std::string& text) {
+std::string ExpandVariables(Shell& shell, const std::string& text) {
   std::string expanded = text;
   size_t open = expanded.find('%');
   while (open != std::string::npos) {
     const size_t close = expanded.find('%', open + 1);
     if (close == std::string::npos) break;
     const std::string variable = expanded.substr(open, close + 1 - open);
-    const std::string value = system.ExpandEnvironment(variable);
+    const std::string value = shell.ExpandEnvironment(variable);
     if (value == variable) {
       open = close;
     } else {
@@ -44,8 +44,8 @@ std::string FindClassOpenCommand(Registry& registry, const std::string& extensio
   return registry.ReadClassesRootDefault(className + "\\shell\\open\\command").value_or("");
 }
 
-std::string FindOpenCommand(System& system, Registry& registry, const std::string& extension) {
-  const std::optional<std::string> shellCommand = system.AssociatedOpenCommand(extension);
+std::string FindOpenCommand(Shell& shell, Registry& registry, const std::string& extension) {
+  const std::optional<std::string> shellCommand = shell.AssociatedOpenCommand(extension);
   if (shellCommand && !shellCommand->empty()) return *shellCommand;
   return FindClassOpenCommand(registry, extension);
 }
@@ -67,10 +67,9 @@ std::string BuildOpenCommand(const std::string& openCommand, const std::string& 
   return line;
 }
 
-std::string OpenCommandLine(System& system, const std::string& openCommand,
+std::string OpenCommandLine(Shell& shell, const std::string& openCommand,
                             const std::string& document) {
-  return BuildOpenCommand(ExpandVariables(system, openCommand), document,
-                          system.WindowsDirectory());
+  return BuildOpenCommand(ExpandVariables(shell, openCommand), document, shell.WindowsDirectory());
 }
 
 std::string PartialProgramPath(const std::string& commandLine) {

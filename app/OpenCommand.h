@@ -16,7 +16,7 @@ std::string FindClassOpenCommand(Registry& registry, const std::string& extensio
 // The open command that the shell uses for files of `extension`, which honours the user's own
 // choice of application and a choice made by policy; the class's open command
 // (FindClassOpenCommand) when the shell gives none. Empty when there is none.
-std::string FindOpenCommand(System& system, Registry& registry, const std::string& extension);
+std::string FindOpenCommand(Shell& shell, Registry& registry, const std::string& extension);
 
 // Makes the command line from an open command: the quoted document in place of the first
 // "%1", else the first "%L", else behind a blank; lower-cased (ASCII capitals only); the first
@@ -27,7 +27,7 @@ std::string BuildOpenCommand(const std::string& openCommand, const std::string& 
 // The command line that opens `document`: every environment variable of `openCommand` that is
 // set replaced by its value, in any type of registry value, before the document's path goes in
 // (which may hold percent signs of its own); then made by BuildOpenCommand.
-std::string OpenCommandLine(System& system, const std::string& openCommand,
+std::string OpenCommandLine(Shell& shell, const std::string& openCommand,
                             const std::string& document);
 
 // The program of `commandLine` when the system would look for it from the current folder: named

@@ -28,7 +28,7 @@ std::string ReleasedProgramPath(const std::string& programTarget, const std::str
 
 void UnlockProgram(Platform platform, Dialog& dialog, const TPasswordKey& passwordKey,
                    Stream* executable) {
-  const std::string executablePath = platform.system.ExecutablePath();
+  const std::string executablePath = platform.processes.ExecutablePath();
   const std::string payloadPath = PayloadPath(executablePath);
   const std::string programTarget = ProgramTarget(payloadPath);
   FileSystem& files = platform.files;

@@ -39,7 +39,7 @@ bool ProtectFile(Platform platform, Dialog& dialog, const TPasswordKey& password
   }
 
   const std::string moduleExecutable =
-      DirectoryOf(platform.system.ExecutablePath()) + kModuleFileName;
+      DirectoryOf(platform.processes.ExecutablePath()) + kModuleFileName;
   const std::string programContainer = path + kProgramContainerSuffix;
   const std::string headerCopy = fileDirectory + kHeaderCopyName;
   bool plainProgramDeleted = false;
@@ -64,7 +64,7 @@ bool ProtectFile(Platform platform, Dialog& dialog, const TPasswordKey& password
   if (!AppendPayload(files, programContainer, headerCopy)) return false;
   if (!files.DeleteFile(path)) return false;
   plainProgramDeleted = true;
-  return RetryWhileBusy(platform.system, kRenameAttempts, kRenamePauseMilliseconds,
+  return RetryWhileBusy(platform.session, kRenameAttempts, kRenamePauseMilliseconds,
                         [&] { return files.RenameFile(headerCopy, path); });
 }
 

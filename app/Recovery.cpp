@@ -364,7 +364,7 @@ void Sweep::SweepReleaseDirectory(const std::string& directory) {
 
 void Sweep::SweepRun(const std::string& directory, uint32_t run) {
   FileSystem& files = platform_.files;
-  const std::unique_ptr<RunMarker> judging = platform_.system.ClaimRunMarker(RunMarkerName(run));
+  const std::unique_ptr<RunMarker> judging = platform_.processes.ClaimRunMarker(RunMarkerName(run));
   // A live run, or a start that judges it now; or the marker cannot be had: a later start
   // judges it.
   if (!judging) return;
@@ -401,7 +401,7 @@ Verdict Sweep::JudgeRun(const std::string& directory, uint32_t run,
   // A record that this user's runs may not have written is neither acted on nor deleted, and
   // neither are the files beside it.
   const std::string recordPath = directory + RunRecordName(run);
-  if (!IsTrustedRecordFile(platform_.files, PerUserReleaseDirectory(platform_.system), recordPath))
+  if (!IsTrustedRecordFile(platform_.files, PerUserReleaseDirectory(platform_.session), recordPath))
     return Verdict::Leave;
   RecordReading reading = ReadRecordFile(platform_.files, recordPath);
   if (reading.outcome == RecordReading::Outcome::Unreadable) return Verdict::Leave;

@@ -160,10 +160,4 @@ bool NamesOwnPlaces(FileSystem& files, const std::string& directory, const Recov
          AsciiLowerCased(DirectoryOf(record.noticePath)) == AsciiLowerCased(directory);
 }
 
-std::optional<RecoveryRecord> ReadRecoveryRecord(FileSystem& files, const std::string& path) {
-  RecordReading reading = ReadRecordFile(files, path);
-  if (reading.outcome != RecordReading::Outcome::Read) return std::nullopt;
-  return std::move(reading.record);
-}
-
 }  // namespace selko

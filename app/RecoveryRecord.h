@@ -81,7 +81,4 @@ bool IsTrustedRecordFile(FileSystem& files, const std::string& perUserDirectory,
 // the place where edits are kept, when named, in `directory`.
 bool NamesOwnPlaces(FileSystem& files, const std::string& directory, const RecoveryRecord& record);
 
-// The record at `path`; nullopt when it cannot be read or does not parse.
-std::optional<RecoveryRecord> ReadRecoveryRecord(FileSystem& files, const std::string& path);
-
 }  // namespace selko

@@ -9,8 +9,8 @@ constexpr char kPerUserFolderName[] = "Selko";
 
 }  // namespace
 
-std::string PerUserReleaseDirectory(System& system) {
-  const std::string base = system.LocalAppDataDirectory();
+std::string PerUserReleaseDirectory(Session& session) {
+  const std::string base = session.LocalAppDataDirectory();
   if (base.empty()) return {};
   // Native runs name their folders with '/', Windows with '\': the folder takes the separator
   // that its base used last.
@@ -22,15 +22,15 @@ std::string PerUserReleaseDirectory(System& system) {
 }
 
 std::string ChooseReleaseDirectory(Platform platform) {
-  const std::string perUser = PerUserReleaseDirectory(platform.system);
+  const std::string perUser = PerUserReleaseDirectory(platform.session);
   if (perUser.empty() || !platform.files.CreateDirectory(perUser.substr(0, perUser.size() - 1)))
     return {};
   return perUser;
 }
 
 std::vector<std::string> ReleaseDirectories(Platform platform) {
-  std::vector<std::string> directories{DirectoryOf(platform.system.ExecutablePath())};
-  const std::string perUser = PerUserReleaseDirectory(platform.system);
+  std::vector<std::string> directories{DirectoryOf(platform.processes.ExecutablePath())};
+  const std::string perUser = PerUserReleaseDirectory(platform.session);
   if (!perUser.empty() && perUser != directories.front()) directories.push_back(perUser);
   return directories;
 }

@@ -15,7 +15,7 @@ namespace selko {
 
 // The per-user folder "<local application data>\Selko\", with its trailing separator; empty
 // when the system names no local application data folder.
-std::string PerUserReleaseDirectory(System& system);
+std::string PerUserReleaseDirectory(Session& session);
 
 // The per-user folder, made when missing, only the current user may open it. Empty when the
 // system names no local application data folder or the folder cannot be had: a run then

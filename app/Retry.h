@@ -10,9 +10,9 @@ namespace selko {
 // Calls `attempt` until it succeeds, at most `attempts` times, letting `pauseMilliseconds` pass
 // before each repeat; true when it succeeded.
 template <typename Attempt>
-bool RetryWhileBusy(System& system, int attempts, int pauseMilliseconds, Attempt attempt) {
+bool RetryWhileBusy(Session& session, int attempts, int pauseMilliseconds, Attempt attempt) {
   for (int tried = 0; tried < attempts; ++tried) {
-    if (tried > 0) system.Pause(pauseMilliseconds);
+    if (tried > 0) session.Pause(pauseMilliseconds);
     if (attempt()) return true;
   }
   return false;

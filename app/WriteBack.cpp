@@ -161,8 +161,8 @@ Placed PutInPlace(Platform platform, const std::string& newContainer,
   // Two runs of one container (two double-clicks, two users of a shared folder) put their edits
   // back one after the other, each checking that the container is still the one it released.
   std::unique_ptr<RunMarker> writingBack;
-  if (!RetryWhileBusy(platform.system, kWriteBackAttempts, kWriteBackPauseMilliseconds, [&] {
-        writingBack = platform.system.ClaimRunMarker(WriteBackMarkerName(files, containerPath));
+  if (!RetryWhileBusy(platform.session, kWriteBackAttempts, kWriteBackPauseMilliseconds, [&] {
+        writingBack = platform.processes.ClaimRunMarker(WriteBackMarkerName(files, containerPath));
         return writingBack != nullptr;
       }))
     return Placed::Failed;
@@ -190,7 +190,7 @@ Placed PutInPlace(Platform platform, const std::string& newContainer,
   // process holds cannot be read or replaced just now: it is tried again for a while, and then
   // the new container is kept.
   bool changed = false;
-  if (!RetryWhileBusy(platform.system, kReplaceAttempts, kReplacePauseMilliseconds, [&] {
+  if (!RetryWhileBusy(platform.session, kReplaceAttempts, kReplacePauseMilliseconds, [&] {
         const std::optional<ContainerVersion> version = ReadContainerVersion(files, containerPath);
         if (!version) return false;
         changed = *version != releasedVersion;

@@ -1,7 +1,13 @@
 // The project's own error type. An operation raises Error to its caller instead of returning a
-// result; it is caught in one place, around the dispatch of window events, and its message is
-// shown in the standard error box. The messages are texts of the catalog (base/Texts.h), which
-// callers and tests compare exactly.
+// result. An error that no unit handles reaches the dispatch of window events (app/win32), which
+// shows it in the standard error box. Below that, a unit catches an error only where
+// the error is one of its own outcomes, and then turns it into a result or raises it again once it
+// has cleaned up: formats/ closes or deletes what it made and raises the error again, a file that
+// cannot be read counts as unreadable (the recovery record), a fault of a process start is a false
+// result (the launcher), and the write-back and the start-up recovery keep the user's edits
+// whatever failed. The document run, which goes on while its dialog is hidden, shows a fault in
+// the standard error box itself (Dialog::ShowFault) and then keeps the edits. The messages are
+// texts of the catalog (base/Texts.h), which callers and tests compare exactly.
 #pragma once
 
 #include <cstdint>

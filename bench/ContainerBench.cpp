@@ -209,26 +209,18 @@ Timing Measure(const std::function<void()>& prepare, const std::function<void()>
   return timing;
 }
 
-// The native system, as seen from a protected program at `executable` whose released program
+// The native processes, as seen from a protected program at `executable` whose released program
 // ends at once.
-class BenchSystem final : public selko::System {
+class BenchProcesses final : public selko::Processes {
  public:
-  explicit BenchSystem(std::string executable) : executable_(std::move(executable)) {}
+  explicit BenchProcesses(std::string executable) : executable_(std::move(executable)) {}
   uint32_t ProcessId() override { return native_.ProcessId(); }
+  std::string ExecutablePath() override { return executable_; }
+  std::string CommandLine() override { return "program.exe"; }
+  std::optional<std::string> ReadOwnResource(const std::string&) override { return {}; }
   std::unique_ptr<selko::RunMarker> ClaimRunMarker(const std::string& name) override {
     return native_.ClaimRunMarker(name);
   }
-  bool RunMarkerHeld(const std::string& name) override { return native_.RunMarkerHeld(name); }
-  std::string ExecutablePath() override { return executable_; }
-  std::string CommandLine() override { return "program.exe"; }
-  int WindowsMajorVersion() override { return 10; }
-  std::string WindowsDirectory() override { return "/"; }
-  std::optional<std::string> ReadOwnResource(const std::string&) override { return {}; }
-  std::unique_ptr<selko::VersionInfo> LoadVersionInfo(const std::string&) override {
-    return nullptr;
-  }
-  uint64_t Milliseconds() override { return native_.Milliseconds(); }
-  void Pause(int) override {}
   selko::ProcessStart StartProcess(const std::string& program, const std::string&, bool) override {
     return {true, program, {}};
   }
@@ -240,24 +232,13 @@ class BenchSystem final : public selko::System {
                                     const std::string&, bool) override {
     return {true, program, {}};
   }
-  std::string ExpandEnvironment(const std::string& text) override {
-    return native_.ExpandEnvironment(text);
-  }
-  std::optional<std::string> AssociatedOpenCommand(const std::string& extension) override {
-    return native_.AssociatedOpenCommand(extension);
-  }
   std::optional<std::string> FindSystemProgram(const std::string& name) override {
     return native_.FindSystemProgram(name);
   }
-  bool IsDangerousType(const std::string& extension) override {
-    return native_.IsDangerousType(extension);
-  }
-  std::string LocalAppDataDirectory() override { return native_.LocalAppDataDirectory(); }
-  std::vector<std::string> VisibleWindowTitles() override { return native_.VisibleWindowTitles(); }
 
  private:
   std::string executable_;
-  selko::System& native_ = selko::NativeSystem();
+  selko::Processes& native_ = selko::NativeProcesses();
 };
 
 // One operation beside its floor.
@@ -342,9 +323,10 @@ int main(int argc, char** argv) {
            WriteScratch(at("scratch.bin"), 2 * size);
          },
          [&] {
-           BenchSystem system(at("program.exe"));
+           BenchProcesses processes(at("program.exe"));
            selko::NoDialog dialog("password");
-           selko::TPasswordForm form(selko::Platform{files, selko::NativeRegistry(), system},
+           selko::TPasswordForm form(selko::Platform{files, selko::NativeRegistry(), processes,
+                                                     selko::NativeShell(), selko::NativeSession()},
                                      dialog, key);
            form.FormShow();
            form.OKButtonClick();

@@ -3,7 +3,8 @@
 namespace selko {
 
 Platform NativePlatform() {
-  return Platform{NativeFileSystem(), NativeRegistry(), NativeSystem()};
+  return Platform{NativeFileSystem(), NativeRegistry(), NativeProcesses(), NativeShell(),
+                  NativeSession()};
 }
 
 }  // namespace selko

@@ -8,7 +8,9 @@ namespace selko {
 
 FileSystem& NativeFileSystem();
 Registry& NativeRegistry();
-System& NativeSystem();
+Processes& NativeProcesses();
+Shell& NativeShell();
+Session& NativeSession();
 Platform NativePlatform();
 
 }  // namespace selko

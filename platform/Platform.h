@@ -30,23 +30,11 @@ enum class OpenMode {
   Read,           // an existing file, read only
   WriteExisting,  // an existing file, read and write, its bytes kept (appending to a header)
   Create,         // create or replace: read and write, starting empty
-  // A new file, read and write; fails when the name is taken, so that no earlier file's access
-  // rights carry over to it.
-  CreateNew,
   // A new file, read and write, that only the current user may open (on Windows an explicit
   // access list with the one entry of the user, inheriting nothing, and the user as its owner).
   // Fails when the name is taken, also by a link, which is never followed: a file that someone
   // else planted under the name makes the step fail.
   CreatePrivate,
-};
-
-// Whether this process can create files in a directory.
-enum class DirectoryAccess {
-  Writable,
-  // Only through UAC virtualization: the files would land in the user's VirtualStore, where
-  // other programs do not see them.
-  Virtualized,
-  Denied,
 };
 
 enum class SeekOrigin { Begin, End };
@@ -123,11 +111,11 @@ class FileSystem {
   }
   // Trades `written`, the stream that created `path` sharing it with readers only, for a stream
   // that reads it and still lets others only read it. No one else can delete or rename the file
-  // at any moment of the trade. A file made with OpenMode::CreatePrivate is sealed first: its rights then
-  // let the current user read, run and delete it, but no one write it, so that no one can write
-  // it either in the moment of the trade in which it must share writing. The seal lasts as long
-  // as the stream returned. nullptr, with `written` closed, when the file could not be sealed or
-  // opened again, or is no longer the file that `written` made.
+  // at any moment of the trade. A file made with OpenMode::CreatePrivate is sealed first: its
+  // rights then let the current user read, run and delete it, but no one write it, so that no one
+  // can write it either in the moment of the trade in which it must share writing. The seal lasts
+  // as long as the stream returned. nullptr, with `written` closed, when the file could not be
+  // sealed or opened again, or is no longer the file that `written` made.
   virtual std::unique_ptr<Stream> HoldForReading(std::unique_ptr<Stream> written,
                                                  const std::string& path) = 0;
   // Gives `to` the mark of the web that `from` carries (its "Zone.Identifier" stream). False
@@ -138,8 +126,6 @@ class FileSystem {
   // existing directory of the user's own is given those rights as well; one of another owner is
   // left as it is.
   virtual bool CreateDirectory(const std::string& path) = 0;
-  // Whether this process can create files in `directory` by the directory's access rights.
-  virtual DirectoryAccess CreateAccess(const std::string& directory) = 0;
   // True when the current user owns the file (on Windows: its owner is the user's account).
   // False when it does not, or the owner cannot be read.
   virtual bool OwnedByCurrentUser(const std::string& path) = 0;
@@ -208,38 +194,27 @@ struct ProcessStart {
   bool elevationRequired = false;
 };
 
-class System {
+// This process and the processes that it starts.
+class Processes {
  public:
-  virtual ~System() = default;
+  virtual ~Processes() = default;
   // This process's identifier.
   virtual uint32_t ProcessId() = 0;
-  // Claims the marker `name` for this process; nullptr when the system refuses or a live process
-  // holds it already.
-  virtual std::unique_ptr<RunMarker> ClaimRunMarker(const std::string& name) = 0;
-  // True while some live process holds the marker `name`.
-  virtual bool RunMarkerHeld(const std::string& name) = 0;
   // Full path of the running executable.
   virtual std::string ExecutablePath() = 0;
   // The whole command line as the system gives it, program name included.
   virtual std::string CommandLine() = 0;
-  // The major version of the running system; 0 when the system does not say.
-  virtual int WindowsMajorVersion() = 0;
-  virtual std::string WindowsDirectory() = 0;
   // The bytes of the running executable's RCDATA resource `name`; nullopt when it has none.
   virtual std::optional<std::string> ReadOwnResource(const std::string& name) = 0;
-  // nullptr when the file has no version resource.
-  virtual std::unique_ptr<VersionInfo> LoadVersionInfo(const std::string& file) = 0;
-  // A steady clock in milliseconds, for measuring how long something took.
-  virtual uint64_t Milliseconds() = 0;
-  // Lets `milliseconds` pass. This and the wait of StartProcess handle the thread's window
-  // messages meanwhile, so that the module's windows keep answering, and end early when the
-  // application is told to end (the module does so only when the session ends).
-  virtual void Pause(int milliseconds) = 0;
+  // Claims the marker `name` for this process; nullptr when the system refuses or a live process
+  // holds it already.
+  virtual std::unique_ptr<RunMarker> ClaimRunMarker(const std::string& name) = 0;
   // Starts `commandLine` as a new process in a console of its own, with the module's
   // environment and current directory and no inherited handles; waits for it to end when
-  // `wait` is set. `program` is the exact path of the program to run; when it is empty the
-  // system takes the program from the command line. `started` is false, with the system's
-  // reason, when the system did not start it.
+  // `wait` is set, handling the thread's window messages meanwhile as Session::Pause does.
+  // `program` is the exact path of the program to run; when it is empty the system takes the
+  // program from the command line. `started` is false, with the system's reason, when the
+  // system did not start it.
   virtual ProcessStart StartProcess(const std::string& program, const std::string& commandLine,
                                     bool wait) = 0;
   // The same, with `currentDirectory` as the new process's current directory in place of the
@@ -252,33 +227,58 @@ class System {
   // the system's reason, when it did not start, also when the user declined.
   virtual ProcessStart StartElevated(const std::string& program, const std::string& parameters,
                                      const std::string& currentDirectory, bool wait) = 0;
-  // `text` with every environment variable between percent signs ("%ProgramFiles%") replaced by
-  // its value, as the system expands a registry value of type REG_EXPAND_SZ; a name that is not
-  // set stays as it is, its percent signs included.
-  virtual std::string ExpandEnvironment(const std::string& text) = 0;
-  // The command of the "open" verb of files of `extension` (".doc") as the shell finds it: the
-  // user's own choice of application, a choice made by policy, then the registered class.
-  // nullopt when the shell knows no command for the type.
-  virtual std::optional<std::string> AssociatedOpenCommand(const std::string& extension) = 0;
   // The full path of the program `name` (no folder in it; ".exe" added when it has no
   // extension) found in the system's folders or a folder of PATH given by its full path, never
   // in the module's folder or the current one. nullopt when none has it.
   virtual std::optional<std::string> FindSystemProgram(const std::string& name) = 0;
+};
+
+// What the shell knows about files: the types, their associations and their properties.
+class Shell {
+ public:
+  virtual ~Shell() = default;
+  // The command of the "open" verb of files of `extension` (".doc") as the shell finds it: the
+  // user's own choice of application, a choice made by policy, then the registered class.
+  // nullopt when the shell knows no command for the type.
+  virtual std::optional<std::string> AssociatedOpenCommand(const std::string& extension) = 0;
+  // `text` with every environment variable between percent signs ("%ProgramFiles%") replaced by
+  // its value, as the system expands a registry value of type REG_EXPAND_SZ; a name that is not
+  // set stays as it is, its percent signs included.
+  virtual std::string ExpandEnvironment(const std::string& text) = 0;
+  virtual std::string WindowsDirectory() = 0;
   // True when the system rates files of `extension` (".js") as a risk to open.
   virtual bool IsDangerousType(const std::string& extension) = 0;
+  // nullptr when the file has no version resource.
+  virtual std::unique_ptr<VersionInfo> LoadVersionInfo(const std::string& file) = 0;
+};
+
+// The user, the session and its windows, and the time that passes in it.
+class Session {
+ public:
+  virtual ~Session() = default;
+  // The major version of the running system; 0 when the system does not say.
+  virtual int WindowsMajorVersion() = 0;
   // The user's own non-roaming application data folder, without a trailing separator; empty
   // when the system does not say.
   virtual std::string LocalAppDataDirectory() = 0;
   // The titles of the visible top-level windows on the user's desktop: editors show the name of
   // the document they have open there.
   virtual std::vector<std::string> VisibleWindowTitles() = 0;
+  // A steady clock in milliseconds, for measuring how long something took.
+  virtual uint64_t Milliseconds() = 0;
+  // Lets `milliseconds` pass. This and the wait of Processes::StartProcess handle the thread's
+  // window messages meanwhile, so that the module's windows keep answering, and end early when
+  // the application is told to end (the module does so only when the session ends).
+  virtual void Pause(int milliseconds) = 0;
 };
 
 // Everything the flows reach outside the process, handed to them when they are made.
 struct Platform {
   FileSystem& files;
   Registry& registry;
-  System& system;
+  Processes& processes;
+  Shell& shell;
+  Session& session;
 };
 
 }  // namespace selko

@@ -19,7 +19,7 @@ TWriteFileDesc::~TWriteFileDesc() = default;
 std::string TWriteFileDesc::GetVersionString(const std::string& fileName,
                                              const std::string& name) const {
   if (fileName.empty()) return {};
-  auto info = platform_.system.LoadVersionInfo(fileName);
+  auto info = platform_.shell.LoadVersionInfo(fileName);
   if (!info) return {};
 
   std::string query = name;

@@ -20,10 +20,6 @@ class TWriteFileDesc {
   // the key opened but the value write failed.
   bool WriteToRegistry();
 
-  RootKey rootKey() const { return RootKey_; }
-  const std::string& keyPath() const { return KeyPath_; }
-  const std::string& fileName() const { return FileName_; }
-
  private:
   Platform platform_;
   RootKey RootKey_;

@@ -39,7 +39,7 @@ UINT OwnerStyles(HWND owner) {
 }
 
 void ShowFault(HWND owner, const std::string& text) {
-  MessageBoxW(owner, WideFromUtf8(text).c_str(), WideFromUtf8(texts::kApplicationTitle).c_str(),
+  MessageBoxW(owner, WideForDisplay(text).c_str(), WideForDisplay(texts::kApplicationTitle).c_str(),
               MB_ICONERROR | MB_OK | OwnerStyles(owner));
 }
 
@@ -68,7 +68,7 @@ PasswordWindow::PasswordWindow(HINSTANCE instance, HWND applicationWindow, Platf
   const int desktopTop = GetSystemMetrics(SM_YVIRTUALSCREEN);
   const int desktopWidth = GetSystemMetrics(SM_CXVIRTUALSCREEN);
   const int desktopHeight = GetSystemMetrics(SM_CYVIRTUALSCREEN);
-  window_ = CreateWindowExW(kExStyle, kWindowClass, WideFromUtf8(texts::kDialogCaption).c_str(),
+  window_ = CreateWindowExW(kExStyle, kWindowClass, WideForDisplay(texts::kDialogCaption).c_str(),
                             kStyle, desktopLeft + (desktopWidth - width) / 2,
                             desktopTop + (desktopHeight - height) / 2, width, height,
                             applicationWindow_, nullptr, instance_, this);
@@ -95,7 +95,7 @@ int PasswordWindow::Scaled(int pixels) const {
 void PasswordWindow::CreateControls() {
   auto create = [&](const wchar_t* className, const std::string& text, DWORD style, DWORD exStyle,
                     int id) {
-    return CreateWindowExW(exStyle, className, WideFromUtf8(text).c_str(),
+    return CreateWindowExW(exStyle, className, WideForDisplay(text).c_str(),
                            WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, window_,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
   };
@@ -119,7 +119,7 @@ void PasswordWindow::CreateControls() {
   if (dialogIcon_)
     SendMessageW(image1_, STM_SETICON, reinterpret_cast<WPARAM>(dialogIcon_.Get()), 0);
 
-  ApplyFont(WideFromUtf8(texts::kFontSimSun));
+  ApplyFont(WideForDisplay(texts::kFontSimSun));
 }
 
 void PasswordWindow::ApplyFont(const std::wstring& faceName) {
@@ -304,18 +304,18 @@ std::string PasswordWindow::PasswordText() {
 }
 
 void PasswordWindow::ShowError(const std::string& text) {
-  MessageBoxW(window_, WideFromUtf8(text).c_str(), WideFromUtf8(texts::kMessageCaption).c_str(),
+  MessageBoxW(window_, WideForDisplay(text).c_str(), WideForDisplay(texts::kMessageCaption).c_str(),
               MB_ICONERROR | OwnerStyles(window_));
 }
 
 void PasswordWindow::ShowNotice(const std::string& text) {
-  MessageBoxW(window_, WideFromUtf8(text).c_str(), WideFromUtf8(texts::kMessageCaption).c_str(),
+  MessageBoxW(window_, WideForDisplay(text).c_str(), WideForDisplay(texts::kMessageCaption).c_str(),
               MB_ICONINFORMATION | MB_OK | OwnerStyles(window_));
 }
 
 bool PasswordWindow::AskWarning(const std::string& text) {
-  return MessageBoxW(window_, WideFromUtf8(text).c_str(),
-                     WideFromUtf8(texts::kMessageCaption).c_str(),
+  return MessageBoxW(window_, WideForDisplay(text).c_str(),
+                     WideForDisplay(texts::kMessageCaption).c_str(),
                      MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2 | OwnerStyles(window_)) == IDYES;
 }
 
@@ -390,14 +390,17 @@ void PasswordWindow::ProcessMessages() {
 
 // The application starts in the document's folder, as one started from an open command does.
 bool PasswordWindow::OpenWithShellAndWait(const std::string& document) {
-  const std::wstring file = WideFromUtf8(document);
-  const std::wstring folder = WideFromUtf8(DirectoryOf(document));
+  // A name that is not UTF-8 names no document: the shell is not asked, as for a name that it
+  // refuses.
+  const auto file = WideFromUtf8(document);
+  const auto folder = WideFromUtf8(DirectoryOf(document));
+  if (!file || !folder) return false;
   SHELLEXECUTEINFOW execute{};
   execute.cbSize = sizeof execute;
   execute.fMask = SEE_MASK_NOCLOSEPROCESS;
   execute.hwnd = window_;
-  execute.lpFile = file.c_str();
-  execute.lpDirectory = folder.empty() ? nullptr : folder.c_str();
+  execute.lpFile = file->c_str();
+  execute.lpDirectory = folder->empty() ? nullptr : folder->c_str();
   execute.nShow = SW_SHOWNORMAL;
   if (!ShellExecuteExW(&execute)) return false;
   const ScopedKernelHandle process(execute.hProcess);
@@ -407,7 +410,7 @@ bool PasswordWindow::OpenWithShellAndWait(const std::string& document) {
 }
 
 void PasswordWindow::SetFontName(const std::string& name) {
-  ApplyFont(WideFromUtf8(name));
+  ApplyFont(WideForDisplay(name));
 }
 
 }  // namespace selko

@@ -51,7 +51,7 @@ HWND CreateApplicationWindow(HINSTANCE instance) {
   windowClass.hIcon = LoadIconW(instance, IDI_MAIN);
   windowClass.lpszClassName = L"TApplication";
   RegisterClassExW(&windowClass);
-  return CreateWindowExW(0, L"TApplication", WideFromUtf8(texts::kApplicationTitle).c_str(),
+  return CreateWindowExW(0, L"TApplication", WideForDisplay(texts::kApplicationTitle).c_str(),
                          WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 0, nullptr,
                          nullptr, instance, nullptr);
 }
@@ -68,7 +68,7 @@ int Run(HINSTANCE instance) {
   // Comparing passwords under a wrong key would refuse every right password: without its key
   // the module does not start.
   const Platform platform = NativePlatform();
-  const auto keyText = platform.system.ReadOwnResource(IDR_PASSWORDKEY);
+  const auto keyText = platform.processes.ReadOwnResource(IDR_PASSWORDKEY);
   const auto key = keyText ? ParsePasswordKey(*keyText) : std::nullopt;
   if (!key) {
     ShowFault(applicationWindow, texts::kPasswordKeyMissing);

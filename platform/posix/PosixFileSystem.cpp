@@ -213,7 +213,6 @@ class PosixFileSystem final : public FileSystem {
       case OpenMode::Create:
         flags |= O_RDWR | O_CREAT | O_TRUNC;
         break;
-      case OpenMode::CreateNew:
       case OpenMode::CreatePrivate:
         flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
         break;
@@ -245,11 +244,6 @@ class PosixFileSystem final : public FileSystem {
     if (errno != EEXIST || ::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
     if (st.st_uid == ::geteuid()) ::chmod(path.c_str(), 0700);
     return true;
-  }
-
-  DirectoryAccess CreateAccess(const std::string& directory) override {
-    return ::access(directory.c_str(), W_OK | X_OK) == 0 ? DirectoryAccess::Writable
-                                                         : DirectoryAccess::Denied;
   }
 
   std::optional<VolumeSpace> FreeSpace(const std::string& directory) override {

@@ -40,24 +40,71 @@ class PosixRunMarker final : public RunMarker {
   std::string name_;
 };
 
-class PosixSystem final : public System {
+class PosixProcesses final : public Processes {
  public:
   uint32_t ProcessId() override { return static_cast<uint32_t>(::getpid()); }
-  std::unique_ptr<RunMarker> ClaimRunMarker(const std::string& name) override {
-    if (HeldMarkers().count(name)) return nullptr;
-    return std::make_unique<PosixRunMarker>(name);
-  }
-  bool RunMarkerHeld(const std::string& name) override { return HeldMarkers().count(name) != 0; }
+
   std::string ExecutablePath() override {
     char buffer[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
     return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
   }
+
   std::string CommandLine() override { return {}; }
-  int WindowsMajorVersion() override { return 0; }
-  std::string WindowsDirectory() override { return "/"; }
+
   std::optional<std::string> ReadOwnResource(const std::string&) override { return std::nullopt; }
+
+  std::unique_ptr<RunMarker> ClaimRunMarker(const std::string& name) override {
+    if (HeldMarkers().count(name)) return nullptr;
+    return std::make_unique<PosixRunMarker>(name);
+  }
+
+  // A Windows command line (a quoted program path, an association's open command) names no
+  // program here, and handing it to a shell would let the document's name become shell syntax:
+  // native runs start nothing, as the system does for a command line it cannot start.
+  ProcessStart StartProcess(const std::string& program, const std::string&, bool) override {
+    return {false, program, "No Windows programs run here."};
+  }
+
+  ProcessStart StartProcessIn(const std::string& program, const std::string& commandLine,
+                              const std::string&, bool wait) override {
+    return StartProcess(program, commandLine, wait);
+  }
+
+  ProcessStart StartElevated(const std::string& program, const std::string&, const std::string&,
+                             bool) override {
+    return {false, program, "No Windows programs run here."};
+  }
+
+  std::optional<std::string> FindSystemProgram(const std::string&) override { return std::nullopt; }
+};
+
+class PosixShell final : public Shell {
+ public:
+  std::optional<std::string> AssociatedOpenCommand(const std::string&) override {
+    return std::nullopt;
+  }
+
+  // Windows' percent syntax means nothing to a POSIX system, whose variables do not hold the
+  // folders that Windows commands name: text stays as it is.
+  std::string ExpandEnvironment(const std::string& text) override { return text; }
+
+  std::string WindowsDirectory() override { return "/"; }
+
+  bool IsDangerousType(const std::string&) override { return false; }
+
   std::unique_ptr<VersionInfo> LoadVersionInfo(const std::string&) override { return nullptr; }
+};
+
+class PosixSession final : public Session {
+ public:
+  int WindowsMajorVersion() override { return 0; }
+
+  // Native runs have no per-user folder of their own: documents stay beside the module.
+  std::string LocalAppDataDirectory() override { return {}; }
+
+  // Native runs show no windows.
+  std::vector<std::string> VisibleWindowTitles() override { return {}; }
 
   uint64_t Milliseconds() override {
     timespec now{};
@@ -66,33 +113,6 @@ class PosixSystem final : public System {
   }
 
   void Pause(int milliseconds) override { ::usleep(static_cast<useconds_t>(milliseconds) * 1000); }
-
-  // A Windows command line (a quoted program path, an association's open command) names no
-  // program here, and handing it to a shell would let the document's name become shell syntax:
-  // native runs start nothing, as the system does for a command line it cannot start.
-  ProcessStart StartProcess(const std::string& program, const std::string&, bool) override {
-    return {false, program, "No Windows programs run here."};
-  }
-  ProcessStart StartProcessIn(const std::string& program, const std::string& commandLine,
-                              const std::string&, bool wait) override {
-    return StartProcess(program, commandLine, wait);
-  }
-  ProcessStart StartElevated(const std::string& program, const std::string&, const std::string&,
-                             bool) override {
-    return {false, program, "No Windows programs run here."};
-  }
-  // Windows' percent syntax means nothing to a POSIX system, whose variables do not hold the
-  // folders that Windows commands name: text stays as it is.
-  std::string ExpandEnvironment(const std::string& text) override { return text; }
-  std::optional<std::string> AssociatedOpenCommand(const std::string&) override {
-    return std::nullopt;
-  }
-  std::optional<std::string> FindSystemProgram(const std::string&) override { return std::nullopt; }
-  bool IsDangerousType(const std::string&) override { return false; }
-  // Native runs have no per-user folder of their own: documents stay beside the module.
-  std::string LocalAppDataDirectory() override { return {}; }
-  // Native runs show no windows.
-  std::vector<std::string> VisibleWindowTitles() override { return {}; }
 };
 
 }  // namespace
@@ -102,9 +122,19 @@ Registry& NativeRegistry() {
   return registry;
 }
 
-System& NativeSystem() {
-  static PosixSystem system;
-  return system;
+Processes& NativeProcesses() {
+  static PosixProcesses processes;
+  return processes;
+}
+
+Shell& NativeShell() {
+  static PosixShell shell;
+  return shell;
+}
+
+Session& NativeSession() {
+  static PosixSession session;
+  return session;
 }
 
 }  // namespace selko

@@ -10,14 +10,30 @@ constexpr UINT kCodePage936 = 936;
 
 }  // namespace
 
-std::wstring WideFromUtf8(std::string_view text) {
-  if (text.empty()) return {};
+namespace {
+
+std::optional<std::wstring> Convert(std::string_view text, DWORD flags) {
+  if (text.empty()) return std::wstring();
   const int length =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (length <= 0) return {};
+      MultiByteToWideChar(CP_UTF8, flags, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (length <= 0) {
+    SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+    return std::nullopt;
+  }
   std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  MultiByteToWideChar(CP_UTF8, flags, text.data(), static_cast<int>(text.size()), wide.data(),
+                      length);
   return wide;
+}
+
+}  // namespace
+
+std::optional<std::wstring> WideFromUtf8(std::string_view text) {
+  return Convert(text, MB_ERR_INVALID_CHARS);
+}
+
+std::wstring WideForDisplay(std::string_view text) {
+  return Convert(text, 0).value_or(std::wstring());
 }
 
 std::string Utf8FromWide(std::wstring_view text) {

@@ -2,12 +2,20 @@
 // the seam to the system goes through them.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace selko {
 
-std::wstring WideFromUtf8(std::string_view text);
+// The UTF-16 form of `text`; nullopt when `text` is not UTF-8. Such a text names no file, key or
+// program: the operation that was to pass it fails as it fails for a name that the system refuses
+// (ERROR_NO_UNICODE_TRANSLATION), never with an empty name or a name with stand-in characters,
+// which could name something else.
+std::optional<std::wstring> WideFromUtf8(std::string_view text);
+// For a text that is only shown (a message, a caption, a font's name): bytes that are not UTF-8
+// show as the replacement character.
+std::wstring WideForDisplay(std::string_view text);
 std::string Utf8FromWide(std::wstring_view text);
 
 }  // namespace selko

@@ -12,6 +12,7 @@
 #include "platform/NativePlatform.h"
 #include "platform/win32/ScopedHandle.h"
 #include "platform/win32/WideText.h"
+#include "platform/win32/Win32AccessControl.h"
 
 namespace selko {
 namespace {
@@ -108,83 +109,16 @@ bool SameFile(HANDLE a, HANDLE b) {
 }
 
 HANDLE OpenForReading(const std::string& path, DWORD share, DWORD moreAccess = 0) {
-  return ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | moreAccess, share, nullptr,
-                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const auto widePath = WideFromUtf8(path);
+  if (!widePath) return INVALID_HANDLE_VALUE;
+  return ::CreateFileW(widePath->c_str(), GENERIC_READ | moreAccess, share, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// What the current user may do with a private file: everything while it is made, and once it is
-// sealed everything but writing it, so that it can still be run and deleted.
-constexpr DWORD kPrivateAccess = FILE_ALL_ACCESS;
-constexpr DWORD kSealedAccess = FILE_GENERIC_READ | FILE_GENERIC_EXECUTE | DELETE;
-
-// The account of the user that this process runs for, as the token answers (DWORD elements keep
-// it aligned as the system wants it); empty when the token cannot be read.
-std::vector<DWORD> CurrentUser() {
-  HANDLE token = nullptr;
-  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
-  const ScopedKernelHandle tokenOwner(token);
-  DWORD needed = 0;
-  ::GetTokenInformation(token, TokenUser, nullptr, 0, &needed);
-  if (needed == 0) return {};
-  std::vector<DWORD> user(needed / sizeof(DWORD) + 1);
-  if (!::GetTokenInformation(token, TokenUser, user.data(), needed, &needed)) return {};
-  return user;
-}
-
-PSID SidOf(std::vector<DWORD>& user) {
-  return reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
-}
-
-// A security descriptor whose access list has one entry, which grants the current user (the
-// token's user, whatever the token's owner) `access`, with the user as the owner, also when an
-// elevated process (whose default owner is the Administrators group) makes the file. The list is
-// protected, so that the inheritable entries of the folder do not join it; a folder's entry
-// (`handedDown`) is handed down to the files and folders made in it. Valid() is false when the
-// token or the list could not be read or built.
-class PrivateRights {
- public:
-  explicit PrivateRights(DWORD access, bool handedDown = false) : user_(CurrentUser()) {
-    if (user_.empty()) return;
-    PSID sid = SidOf(user_);
-    const DWORD aclSize = sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + ::GetLengthSid(sid);
-    list_.resize(aclSize / sizeof(DWORD) + 1);
-    auto* acl = reinterpret_cast<ACL*>(list_.data());
-    const DWORD inheritance = handedDown ? OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE : 0;
-    valid_ = ::InitializeAcl(acl, aclSize, ACL_REVISION) &&
-             ::AddAccessAllowedAceEx(acl, ACL_REVISION, inheritance, access, sid) &&
-             ::InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) &&
-             ::SetSecurityDescriptorOwner(&descriptor_, sid, FALSE) &&
-             ::SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE) &&
-             ::SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
-    attributes_ = SECURITY_ATTRIBUTES{sizeof(SECURITY_ATTRIBUTES), &descriptor_, FALSE};
-  }
-  PrivateRights(const PrivateRights&) = delete;
-  PrivateRights& operator=(const PrivateRights&) = delete;
-
-  bool Valid() const { return valid_; }
-  SECURITY_DESCRIPTOR* Descriptor() { return &descriptor_; }
-  // For a creation; nullptr when the descriptor could not be made: nothing is then created.
-  SECURITY_ATTRIBUTES* Attributes() { return valid_ ? &attributes_ : nullptr; }
-  // Gives the open file `file` these rights; false when the system refuses.
-  bool ApplyTo(HANDLE file) {
-    return valid_ && ::SetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION, &descriptor_);
-  }
-
- private:
-  std::vector<DWORD> user_;
-  // DWORD elements keep the list aligned as the system wants it.
-  std::vector<DWORD> list_;
-  SECURITY_DESCRIPTOR descriptor_{};
-  SECURITY_ATTRIBUTES attributes_{};
-  bool valid_ = false;
-};
-
-// Whether the volume of an open file keeps access lists at all; FAT media, for one, do not, and
-// on them no rights of a file can be set.
-bool VolumeKeepsRights(HANDLE file) {
-  DWORD flags = 0;
-  return ::GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) &&
-         (flags & FS_PERSISTENT_ACLS);
+// The attributes of `path`; INVALID_FILE_ATTRIBUTES, with the system's reason, when it has none.
+DWORD AttributesOf(const std::string& path) {
+  const auto widePath = WideFromUtf8(path);
+  return widePath ? ::GetFileAttributesW(widePath->c_str()) : INVALID_FILE_ATTRIBUTES;
 }
 
 // The stream of a sealed file makes the file private again before it lets go of it, so that the
@@ -196,43 +130,6 @@ Win32Stream::~Win32Stream() {
 // A zone stream holds a few lines of text; anything longer is no mark that the system wrote.
 constexpr DWORD kMaxZoneIdentifier = 64 * 1024;
 constexpr char kZoneIdentifierStream[] = ":Zone.Identifier";
-
-// The part `part` of the security descriptor of `path`, self-relative; empty when it cannot be
-// read.
-std::vector<char> FileSecurity(const std::string& path, SECURITY_INFORMATION part) {
-  DWORD needed = 0;
-  const std::wstring widePath = WideFromUtf8(path);
-  ::GetFileSecurityW(widePath.c_str(), part, nullptr, 0, &needed);
-  if (needed == 0) return {};
-  std::vector<char> descriptor(needed);
-  if (!::GetFileSecurityW(widePath.c_str(), part, descriptor.data(), needed, &needed)) return {};
-  return descriptor;
-}
-
-// The access check of `directory`'s security against this process's own token, which grants or
-// refuses creating files there whatever UAC virtualization would make of a write. nullopt when
-// the check itself cannot be made.
-std::optional<bool> TokenMayCreateFilesIn(const std::string& directory, HANDLE token) {
-  std::vector<char> descriptor =
-      FileSecurity(directory, OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION |
-                                  DACL_SECURITY_INFORMATION);
-  if (descriptor.empty()) return std::nullopt;
-  HANDLE impersonation = nullptr;
-  if (!::DuplicateToken(token, SecurityImpersonation, &impersonation)) return std::nullopt;
-  const ScopedKernelHandle impersonationOwner(impersonation);
-  GENERIC_MAPPING mapping{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE,
-                          FILE_ALL_ACCESS};
-  DWORD wanted = FILE_ADD_FILE;
-  ::MapGenericMask(&wanted, &mapping);
-  PRIVILEGE_SET privileges{};
-  DWORD privilegesSize = sizeof privileges;
-  DWORD granted = 0;
-  BOOL allowed = FALSE;
-  if (!::AccessCheck(descriptor.data(), impersonation, wanted, &mapping, &privileges,
-                     &privilegesSize, &granted, &allowed))
-    return std::nullopt;
-  return allowed != FALSE;
-}
 
 DWORD ShareModeOf(ShareMode share) {
   return share == ShareMode::None   ? 0
@@ -259,36 +156,42 @@ class Win32FileSystem final : public FileSystem {
  public:
   bool FileExists(const std::string& path) override {
     if (path.empty()) return false;
-    DWORD attributes = ::GetFileAttributesW(WideFromUtf8(path).c_str());
+    DWORD attributes = AttributesOf(path);
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
   }
 
   bool DeleteFile(const std::string& path) override {
-    return !path.empty() && ::DeleteFileW(WideFromUtf8(path).c_str());
+    const auto widePath = WideFromUtf8(path);
+    return !path.empty() && widePath && ::DeleteFileW(widePath->c_str());
   }
 
   // Written through, so that a move that the file system carries out as a copy is on the disk
   // when the call returns; without MOVEFILE_REPLACE_EXISTING a taken name fails the move.
   bool RenameFile(const std::string& from, const std::string& to) override {
-    return ::MoveFileExW(WideFromUtf8(from).c_str(), WideFromUtf8(to).c_str(),
-                         MOVEFILE_WRITE_THROUGH);
+    const auto wideFrom = WideFromUtf8(from), wideTo = WideFromUtf8(to);
+    return wideFrom && wideTo &&
+           ::MoveFileExW(wideFrom->c_str(), wideTo->c_str(), MOVEFILE_WRITE_THROUGH);
   }
 
   bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) override {
-    return ::CopyFileW(WideFromUtf8(from).c_str(), WideFromUtf8(to).c_str(), failIfExists);
+    const auto wideFrom = WideFromUtf8(from), wideTo = WideFromUtf8(to);
+    return wideFrom && wideTo && ::CopyFileW(wideFrom->c_str(), wideTo->c_str(), failIfExists);
   }
 
   bool ReplaceFile(const std::string& from, const std::string& to) override {
-    return ::MoveFileExW(WideFromUtf8(from).c_str(), WideFromUtf8(to).c_str(),
+    const auto wideFrom = WideFromUtf8(from), wideTo = WideFromUtf8(to);
+    return wideFrom && wideTo &&
+           ::MoveFileExW(wideFrom->c_str(), wideTo->c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   }
 
   std::vector<std::string> FindFiles(const std::string& directory,
                                      const std::string& pattern) override {
     std::vector<std::string> names;
+    const auto wideQuery = WideFromUtf8(directory + pattern);
+    if (!wideQuery) return names;
     WIN32_FIND_DATAW entry;
-    const ScopedFindHandle search(
-        ::FindFirstFileW(WideFromUtf8(directory + pattern).c_str(), &entry));
+    const ScopedFindHandle search(::FindFirstFileW(wideQuery->c_str(), &entry));
     if (!search) return names;
     do {
       const std::wstring_view name = entry.cFileName;
@@ -299,8 +202,9 @@ class Win32FileSystem final : public FileSystem {
 
   std::optional<FileStamp> Stamp(const std::string& path) override {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (path.empty() ||
-        !::GetFileAttributesExW(WideFromUtf8(path).c_str(), GetFileExInfoStandard, &data) ||
+    const auto widePath = WideFromUtf8(path);
+    if (path.empty() || !widePath ||
+        !::GetFileAttributesExW(widePath->c_str(), GetFileExInfoStandard, &data) ||
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
       return std::nullopt;
     ULARGE_INTEGER size, written;
@@ -314,10 +218,11 @@ class Win32FileSystem final : public FileSystem {
   // The volume's serial number and the file's index on it. The file is opened without access and
   // sharing everything, so that no holder of the file, however it shares it, stands in the way.
   std::optional<std::string> Identity(const std::string& path) override {
-    if (path.empty()) return std::nullopt;
-    const ScopedKernelHandle file(::CreateFileW(
-        WideFromUtf8(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const auto widePath = WideFromUtf8(path);
+    if (path.empty() || !widePath) return std::nullopt;
+    const ScopedKernelHandle file(
+        ::CreateFileW(widePath->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     BY_HANDLE_FILE_INFORMATION information;
     if (!file || !::GetFileInformationByHandle(file.Get(), &information)) return std::nullopt;
     // Written out by hand: a printf would bring the C library's whole formatter into the module.
@@ -340,11 +245,11 @@ class Win32FileSystem final : public FileSystem {
     if (mode == OpenMode::CreatePrivate) return CreatePrivateFile(path, share, why);
     DWORD access = mode == OpenMode::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
     DWORD shareMode = ShareModeOf(share);
-    DWORD disposition = mode == OpenMode::Create      ? CREATE_ALWAYS
-                        : mode == OpenMode::CreateNew ? CREATE_NEW
-                                                      : OPEN_EXISTING;
-    HANDLE handle = ::CreateFileW(WideFromUtf8(path).c_str(), access, shareMode, nullptr,
-                                  disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD disposition = mode == OpenMode::Create ? CREATE_ALWAYS : OPEN_EXISTING;
+    const auto widePath = WideFromUtf8(path);
+    HANDLE handle = widePath ? ::CreateFileW(widePath->c_str(), access, shareMode, nullptr,
+                                             disposition, FILE_ATTRIBUTE_NORMAL, nullptr)
+                             : INVALID_HANDLE_VALUE;
     if (handle == INVALID_HANDLE_VALUE) {
       why = OpenErrorOf(::GetLastError());
       return nullptr;
@@ -363,9 +268,12 @@ class Win32FileSystem final : public FileSystem {
       why = path.empty() ? FileError::Missing : FileError::Other;
       return nullptr;
     }
-    HANDLE handle = ::CreateFileW(WideFromUtf8(path).c_str(),
-                                  GENERIC_READ | GENERIC_WRITE | WRITE_DAC, ShareModeOf(share),
-                                  rights.Attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const auto widePath = WideFromUtf8(path);
+    HANDLE handle = widePath
+                        ? ::CreateFileW(widePath->c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC,
+                                        ShareModeOf(share), rights.Attributes(), CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr)
+                        : INVALID_HANDLE_VALUE;
     if (handle == INVALID_HANDLE_VALUE) {
       why = OpenErrorOf(::GetLastError());
       return nullptr;
@@ -419,50 +327,41 @@ class Win32FileSystem final : public FileSystem {
            got != mark.size()))
         return false;
     }
-    const std::string target = to + kZoneIdentifierStream;
+    const auto target = WideFromUtf8(to + kZoneIdentifierStream);
+    if (!target) return false;
     bool copied = false;
     {
-      ScopedKernelHandle output(::CreateFileW(WideFromUtf8(target).c_str(), GENERIC_WRITE, 0,
-                                              nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                              nullptr));
+      ScopedKernelHandle output(::CreateFileW(target->c_str(), GENERIC_WRITE, 0, nullptr,
+                                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
       if (!output) return false;
       DWORD written = 0;
       copied = mark.empty() || (::WriteFile(output.Get(), mark.data(),
                                             static_cast<DWORD>(mark.size()), &written, nullptr) &&
                                 written == mark.size());
     }
-    if (!copied) ::DeleteFileW(WideFromUtf8(target).c_str());
+    if (!copied) ::DeleteFileW(target->c_str());
     return copied;
   }
 
   bool CreateDirectory(const std::string& path) override {
     PrivateRights userOnly(kPrivateAccess, true);
-    if (path.empty() || !userOnly.Attributes()) return false;
-    if (::CreateDirectoryW(WideFromUtf8(path).c_str(), userOnly.Attributes())) return true;
-    DWORD attributes = ::GetFileAttributesW(WideFromUtf8(path).c_str());
+    const auto widePath = WideFromUtf8(path);
+    if (path.empty() || !widePath || !userOnly.Attributes()) return false;
+    if (::CreateDirectoryW(widePath->c_str(), userOnly.Attributes())) return true;
+    DWORD attributes = ::GetFileAttributesW(widePath->c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
       return false;
     // A folder that an earlier version made took the rights of the folder above it.
     if (OwnedByCurrentUser(path))
-      ::SetFileSecurityW(WideFromUtf8(path).c_str(), DACL_SECURITY_INFORMATION,
-                         userOnly.Descriptor());
+      ::SetFileSecurityW(widePath->c_str(), DACL_SECURITY_INFORMATION, userOnly.Descriptor());
     return true;
   }
 
-  bool OwnedByCurrentUser(const std::string& path) override {
-    std::vector<DWORD> user = CurrentUser();
-    std::vector<char> descriptor = FileSecurity(path, OWNER_SECURITY_INFORMATION);
-    PSID owner = nullptr;
-    BOOL defaulted = FALSE;
-    return !user.empty() && !descriptor.empty() &&
-           ::GetSecurityDescriptorOwner(descriptor.data(), &owner, &defaulted) && owner &&
-           ::EqualSid(owner, SidOf(user));
-  }
+  bool OwnedByCurrentUser(const std::string& path) override { return IsOwnedByCurrentUser(path); }
 
   // Only a stream that is surely missing, or a file system that keeps no streams, means no mark.
   bool HasZoneIdentifier(const std::string& path) override {
-    const std::string stream = path + kZoneIdentifierStream;
-    if (::GetFileAttributesW(WideFromUtf8(stream).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    if (AttributesOf(path + kZoneIdentifierStream) != INVALID_FILE_ATTRIBUTES) return true;
     const DWORD error = ::GetLastError();
     return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND &&
            error != ERROR_INVALID_NAME;
@@ -470,37 +369,15 @@ class Win32FileSystem final : public FileSystem {
 
   bool IsLocalAbsolutePath(const std::string& path) override { return IsDriveAbsolutePath(path); }
 
-  // The access list goes over as it is, entries marked as handed down and the protection from
-  // the folder's entries included: the low-level call sets what it is given, without working
-  // out inheritance again.
   bool CopyAccess(const std::string& from, const std::string& to) override {
-    std::vector<char> descriptor = FileSecurity(from, DACL_SECURITY_INFORMATION);
-    return !descriptor.empty() && ::SetFileSecurityW(WideFromUtf8(to).c_str(),
-                                                     DACL_SECURITY_INFORMATION, descriptor.data());
-  }
-
-  // A write probe cannot tell: under UAC virtualization it succeeds in the VirtualStore. The
-  // directory's security is checked against the process token instead.
-  DirectoryAccess CreateAccess(const std::string& directory) override {
-    HANDLE token = nullptr;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY | TOKEN_DUPLICATE, &token))
-      return DirectoryAccess::Writable;
-    const ScopedKernelHandle tokenOwner(token);
-    const std::optional<bool> mayCreate = TokenMayCreateFilesIn(directory, token);
-    if (!mayCreate || *mayCreate) return DirectoryAccess::Writable;
-    DWORD virtualized = 0;
-    DWORD length = 0;
-    if (::GetTokenInformation(token, TokenVirtualizationEnabled, &virtualized, sizeof virtualized,
-                              &length) &&
-        virtualized)
-      return DirectoryAccess::Virtualized;
-    return DirectoryAccess::Denied;
+    return CopyAccessList(from, to);
   }
 
   std::optional<VolumeSpace> FreeSpace(const std::string& directory) override {
     ULARGE_INTEGER availableToCaller{}, totalToCaller{};
-    if (!::GetDiskFreeSpaceExW(WideFromUtf8(directory).c_str(), &availableToCaller, &totalToCaller,
-                               nullptr))
+    const auto wideDirectory = WideFromUtf8(directory);
+    if (!wideDirectory || !::GetDiskFreeSpaceExW(wideDirectory->c_str(), &availableToCaller,
+                                                 &totalToCaller, nullptr))
       return std::nullopt;
     return VolumeSpace{static_cast<int64_t>(availableToCaller.QuadPart),
                        static_cast<int64_t>(totalToCaller.QuadPart)};

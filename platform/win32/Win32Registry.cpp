@@ -23,23 +23,29 @@ class Win32Registry final : public Registry {
   bool WriteString(RootKey root, const std::string& keyPath, const std::string& valueName,
                    const std::string& data) override {
     ScopedRegistryKey key;
-    if (RegCreateKeyExW(PredefinedKey(root), WideFromUtf8(keyPath).c_str(), 0, nullptr,
-                        REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr,
-                        key.Receive(), nullptr) != ERROR_SUCCESS)
+    const auto wideKeyPath = WideFromUtf8(keyPath);
+    if (!wideKeyPath || RegCreateKeyExW(PredefinedKey(root), wideKeyPath->c_str(), 0, nullptr,
+                                        REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS | KEY_WOW64_32KEY,
+                                        nullptr, key.Receive(), nullptr) != ERROR_SUCCESS)
       return false;
     // The data's UTF-16 characters followed by one terminating zero character.
-    const std::wstring wideData = WideFromUtf8(data);
-    const LONG status = RegSetValueExW(key.Get(), WideFromUtf8(valueName).c_str(), 0, REG_SZ,
-                                       reinterpret_cast<const BYTE*>(wideData.c_str()),
-                                       static_cast<DWORD>((wideData.size() + 1) * sizeof(wchar_t)));
+    const auto wideData = WideFromUtf8(data);
+    const auto wideValueName = WideFromUtf8(valueName);
+    const LONG status =
+        !wideData || !wideValueName
+            ? ERROR_NO_UNICODE_TRANSLATION
+            : RegSetValueExW(key.Get(), wideValueName->c_str(), 0, REG_SZ,
+                             reinterpret_cast<const BYTE*>(wideData->c_str()),
+                             static_cast<DWORD>((wideData->size() + 1) * sizeof(wchar_t)));
     if (status != ERROR_SUCCESS) throw Error(texts::SetDataError(valueName), status);
     return true;
   }
 
   std::optional<std::string> ReadClassesRootDefault(const std::string& keyPath) override {
     ScopedRegistryKey key;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, WideFromUtf8(keyPath).c_str(), 0, KEY_READ,
-                      key.Receive()) != ERROR_SUCCESS)
+    const auto wideKeyPath = WideFromUtf8(keyPath);
+    if (!wideKeyPath || RegOpenKeyExW(HKEY_CLASSES_ROOT, wideKeyPath->c_str(), 0, KEY_READ,
+                                      key.Receive()) != ERROR_SUCCESS)
       return std::nullopt;
     DWORD type = 0;
     DWORD size = 0;

@@ -115,7 +115,9 @@ class Win32VersionInfo final : public VersionInfo {
   std::optional<std::string> Query(const std::string& subBlock) override {
     void* value = nullptr;
     UINT length = 0;
-    if (!library_->query(block_.data(), WideFromUtf8(subBlock).c_str(), &value, &length) || !value)
+    const auto wideSubBlock = WideFromUtf8(subBlock);
+    if (!wideSubBlock || !library_->query(block_.data(), wideSubBlock->c_str(), &value, &length) ||
+        !value)
       return std::nullopt;
     const char* bytes = static_cast<const char*>(value);
     const char* end = block_.data() + block_.size();
@@ -138,8 +140,10 @@ class Win32VersionInfo final : public VersionInfo {
 // Run markers are named mutexes in the system-wide namespace, so that runs in the user's other
 // sessions (another logon, a remote desktop) see them; the system closes the handle, and so
 // ends the marker, when the process ends.
-std::wstring MarkerName(const std::string& name) {
-  return L"Global\\" + WideFromUtf8(name);
+std::optional<std::wstring> MarkerName(const std::string& name) {
+  const auto wideName = WideFromUtf8(name);
+  if (!wideName) return std::nullopt;
+  return L"Global\\" + *wideName;
 }
 
 class Win32RunMarker final : public RunMarker {
@@ -162,23 +166,9 @@ BOOL CALLBACK CollectVisibleTitle(HWND window, LPARAM titles) {
   return TRUE;
 }
 
-class Win32System final : public System {
+class Win32Processes final : public Processes {
  public:
   uint32_t ProcessId() override { return GetCurrentProcessId(); }
-
-  std::unique_ptr<RunMarker> ClaimRunMarker(const std::string& name) override {
-    ScopedKernelHandle mutex(CreateMutexW(nullptr, FALSE, MarkerName(name).c_str()));
-    if (!mutex) return nullptr;
-    if (GetLastError() == ERROR_ALREADY_EXISTS) return nullptr;
-    return std::make_unique<Win32RunMarker>(std::move(mutex));
-  }
-
-  // A marker of another user's process exists but grants this user no access: it is held all
-  // the same.
-  bool RunMarkerHeld(const std::string& name) override {
-    const ScopedKernelHandle mutex(OpenMutexW(SYNCHRONIZE, FALSE, MarkerName(name).c_str()));
-    return mutex || GetLastError() == ERROR_ACCESS_DENIED;
-  }
 
   std::string ExecutablePath() override {
     std::wstring buffer(MAX_PATH, L'\0');
@@ -192,26 +182,11 @@ class Win32System final : public System {
 
   std::string CommandLine() override { return Utf8FromWide(GetCommandLineW()); }
 
-  int WindowsMajorVersion() override {
-    OSVERSIONINFOA version{};
-    version.dwOSVersionInfoSize = sizeof version;  // 148 bytes
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    if (!GetVersionExA(&version)) return 0;
-#pragma GCC diagnostic pop
-    return static_cast<int>(version.dwMajorVersion);
-  }
-
-  std::string WindowsDirectory() override {
-    wchar_t buffer[261];
-    UINT length = GetWindowsDirectoryW(buffer, 261);
-    return length > 0 && length < 261 ? Utf8FromWide(std::wstring_view(buffer, length))
-                                      : std::string();
-  }
-
   std::optional<std::string> ReadOwnResource(const std::string& name) override {
+    const auto wideName = WideFromUtf8(name);
     HRSRC resource =
-        FindResourceW(nullptr, WideFromUtf8(name).c_str(), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+        wideName ? FindResourceW(nullptr, wideName->c_str(), MAKEINTRESOURCEW(10) /* RT_RCDATA */)
+                 : nullptr;
     if (!resource) return std::nullopt;
     HGLOBAL loaded = LoadResource(nullptr, resource);
     const void* data = loaded ? LockResource(loaded) : nullptr;
@@ -219,24 +194,13 @@ class Win32System final : public System {
     return std::string(static_cast<const char*>(data), SizeofResource(nullptr, resource));
   }
 
-  std::unique_ptr<VersionInfo> LoadVersionInfo(const std::string& file) override {
-    auto library = std::make_shared<VersionLibrary>();
-    if (!library->Usable()) return nullptr;
-    const std::wstring wideFile = WideFromUtf8(file);
-    DWORD handle = 0;
-    DWORD size = library->size(wideFile.c_str(), &handle);
-    if (size == 0) return nullptr;
-    std::vector<char> block(size);
-    if (!library->info(wideFile.c_str(), 0, size, block.data())) return nullptr;
-    return std::make_unique<Win32VersionInfo>(std::move(library), std::move(block));
-  }
-
-  uint64_t Milliseconds() override {
-    return GetTickCount64();
-  }
-
-  void Pause(int milliseconds) override {
-    WaitHandlingMessages(nullptr, static_cast<DWORD>(milliseconds));
+  std::unique_ptr<RunMarker> ClaimRunMarker(const std::string& name) override {
+    const auto markerName = MarkerName(name);
+    if (!markerName) return nullptr;
+    ScopedKernelHandle mutex(CreateMutexW(nullptr, FALSE, markerName->c_str()));
+    if (!mutex) return nullptr;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) return nullptr;
+    return std::make_unique<Win32RunMarker>(std::move(mutex));
   }
 
   ProcessStart StartProcess(const std::string& program, const std::string& commandLine,
@@ -252,12 +216,13 @@ class Win32System final : public System {
     startup.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION process{};
     // CreateProcessW may write into the command line, so it gets a copy of its own.
-    std::wstring line = WideFromUtf8(commandLine);
-    const std::wstring wideProgram = WideFromUtf8(program);
-    const std::wstring wideDirectory = WideFromUtf8(currentDirectory);
-    if (!CreateProcessW(program.empty() ? nullptr : wideProgram.c_str(), line.data(), nullptr,
+    std::optional<std::wstring> line = WideFromUtf8(commandLine);
+    const auto wideProgram = WideFromUtf8(program);
+    const auto wideDirectory = WideFromUtf8(currentDirectory);
+    if (!line || !wideProgram || !wideDirectory ||
+        !CreateProcessW(program.empty() ? nullptr : wideProgram->c_str(), line->data(), nullptr,
                         nullptr, FALSE, NORMAL_PRIORITY_CLASS | CREATE_NEW_CONSOLE, nullptr,
-                        currentDirectory.empty() ? nullptr : wideDirectory.c_str(), &startup,
+                        currentDirectory.empty() ? nullptr : wideDirectory->c_str(), &startup,
                         &process)) {
       const DWORD error = GetLastError();
       ProcessStart refused{false, program, SystemMessage(error)};
@@ -275,52 +240,23 @@ class Win32System final : public System {
   // reported by the module with the system's reason.
   ProcessStart StartElevated(const std::string& program, const std::string& parameters,
                              const std::string& currentDirectory, bool wait) override {
-    const std::wstring file = WideFromUtf8(program);
-    const std::wstring wideParameters = WideFromUtf8(parameters);
-    const std::wstring directory = WideFromUtf8(currentDirectory);
+    const auto file = WideFromUtf8(program);
+    const auto wideParameters = WideFromUtf8(parameters);
+    const auto directory = WideFromUtf8(currentDirectory);
+    if (!file || !wideParameters || !directory)
+      return {false, program, SystemMessage(ERROR_NO_UNICODE_TRANSLATION)};
     SHELLEXECUTEINFOW execute{};
     execute.cbSize = sizeof execute;
     execute.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
     execute.lpVerb = L"runas";
-    execute.lpFile = file.c_str();
-    execute.lpParameters = parameters.empty() ? nullptr : wideParameters.c_str();
-    execute.lpDirectory = currentDirectory.empty() ? nullptr : directory.c_str();
+    execute.lpFile = file->c_str();
+    execute.lpParameters = parameters.empty() ? nullptr : wideParameters->c_str();
+    execute.lpDirectory = currentDirectory.empty() ? nullptr : directory->c_str();
     execute.nShow = SW_SHOWNORMAL;
     if (!ShellExecuteExW(&execute)) return {false, program, SystemMessage(GetLastError())};
     const ScopedKernelHandle processHandle(execute.hProcess);
     if (wait && processHandle) WaitHandlingMessages(processHandle.Get(), INFINITE);
     return {true, program, {}};
-  }
-
-  // The system expands to at most 32767 characters.
-  std::string ExpandEnvironment(const std::string& text) override {
-    std::wstring expanded(32768, L'\0');
-    const DWORD size = ExpandEnvironmentStringsW(WideFromUtf8(text).c_str(), expanded.data(),
-                                                 static_cast<DWORD>(expanded.size()));
-    if (size == 0 || size > expanded.size()) return text;
-    expanded.resize(std::wcslen(expanded.c_str()));
-    return Utf8FromWide(expanded);
-  }
-
-  // shlwapi is loaded only for this question, from the system folder. The flags and the string
-  // kind are the values of <shlwapi.h>, which the module does not include: the "Unknown" class
-  // (the Open With dialog) is no command of the type, and a command is never cut short.
-  std::optional<std::string> AssociatedOpenCommand(const std::string& extension) override {
-    constexpr DWORD kIgnoreUnknown = 0x400;  // ASSOCF_INIT_IGNOREUNKNOWN
-    constexpr DWORD kNoTruncate = 0x20;      // ASSOCF_NOTRUNCATE
-    constexpr int kCommand = 1;              // ASSOCSTR_COMMAND
-    using AssocQueryStringFunction = HRESULT(WINAPI*)(DWORD, int, LPCWSTR, LPCWSTR, LPWSTR, DWORD*);
-    const SystemLibrary shlwapi(L"shlwapi.dll");
-    auto query = shlwapi.Get<AssocQueryStringFunction>("AssocQueryStringW");
-    // A command line is at most 32767 characters long.
-    std::wstring command(32768, L'\0');
-    DWORD length = static_cast<DWORD>(command.size());
-    if (!query || query(kIgnoreUnknown | kNoTruncate, kCommand, WideFromUtf8(extension).c_str(),
-                        L"open", command.data(), &length) != S_OK)
-      return std::nullopt;
-    command.resize(std::wcslen(command.c_str()));
-    if (command.empty()) return std::nullopt;
-    return Utf8FromWide(command);
   }
 
   // The system folder, the Windows folder and the folders of PATH that are given by their full
@@ -333,25 +269,100 @@ class Win32System final : public System {
     length = GetWindowsDirectoryW(buffer, MAX_PATH);
     if (length > 0 && length < MAX_PATH) folders.append(L";").append(buffer, length);
     for (const std::string& folder : AbsolutePathFolders())
-      folders.append(L";").append(WideFromUtf8(folder));
+      if (const auto wideFolder = WideFromUtf8(folder)) folders.append(L";").append(*wideFolder);
 
-    const std::wstring wideName = WideFromUtf8(name);
+    const auto wideName = WideFromUtf8(name);
+    if (!wideName) return std::nullopt;
     std::wstring found(MAX_PATH, L'\0');
     for (;;) {
-      DWORD size = SearchPathW(folders.c_str(), wideName.c_str(), L".exe",
+      DWORD size = SearchPathW(folders.c_str(), wideName->c_str(), L".exe",
                                static_cast<DWORD>(found.size()), found.data(), nullptr);
       if (size == 0) return std::nullopt;
       if (size < found.size()) return Utf8FromWide(std::wstring_view(found.data(), size));
       found.resize(size);
     }
   }
+};
 
-  // shlwapi is loaded only for this question, from the system folder.
+class Win32Shell final : public Shell {
+ public:
+  // shlwapi is loaded only for this question, from the system folder. The flags and the string
+  // kind are the values of <shlwapi.h>, which the module does not include: the "Unknown" class
+  // (the Open With dialog) is no command of the type, and a command is never cut short.
+  std::optional<std::string> AssociatedOpenCommand(const std::string& extension) override {
+    constexpr DWORD kIgnoreUnknown = 0x400;  // ASSOCF_INIT_IGNOREUNKNOWN
+    constexpr DWORD kNoTruncate = 0x20;      // ASSOCF_NOTRUNCATE
+    constexpr int kCommand = 1;              // ASSOCSTR_COMMAND
+    using AssocQueryStringFunction = HRESULT(WINAPI*)(DWORD, int, LPCWSTR, LPCWSTR, LPWSTR, DWORD*);
+    const SystemLibrary shlwapi(L"shlwapi.dll");
+    auto query = shlwapi.Get<AssocQueryStringFunction>("AssocQueryStringW");
+    // A command line is at most 32767 characters long.
+    const auto wideExtension = WideFromUtf8(extension);
+    std::wstring command(32768, L'\0');
+    DWORD length = static_cast<DWORD>(command.size());
+    if (!query || !wideExtension ||
+        query(kIgnoreUnknown | kNoTruncate, kCommand, wideExtension->c_str(), L"open",
+              command.data(), &length) != S_OK)
+      return std::nullopt;
+    command.resize(std::wcslen(command.c_str()));
+    if (command.empty()) return std::nullopt;
+    return Utf8FromWide(command);
+  }
+
+  // The system expands to at most 32767 characters.
+  std::string ExpandEnvironment(const std::string& text) override {
+    const auto wideText = WideFromUtf8(text);
+    if (!wideText) return text;
+    std::wstring expanded(32768, L'\0');
+    const DWORD size = ExpandEnvironmentStringsW(wideText->c_str(), expanded.data(),
+                                                 static_cast<DWORD>(expanded.size()));
+    if (size == 0 || size > expanded.size()) return text;
+    expanded.resize(std::wcslen(expanded.c_str()));
+    return Utf8FromWide(expanded);
+  }
+
+  std::string WindowsDirectory() override {
+    wchar_t buffer[261];
+    UINT length = GetWindowsDirectoryW(buffer, 261);
+    return length > 0 && length < 261 ? Utf8FromWide(std::wstring_view(buffer, length))
+                                      : std::string();
+  }
+
+  // shlwapi is loaded only for this question, from the system folder. A type that cannot be
+  // named to the system is rated as a risk: the system cannot say that it is none.
   bool IsDangerousType(const std::string& extension) override {
     using AssocIsDangerousFunction = BOOL(WINAPI*)(LPCWSTR);
+    const auto wideExtension = WideFromUtf8(extension);
+    if (!wideExtension) return true;
     const SystemLibrary shlwapi(L"shlwapi.dll");
     auto assocIsDangerous = shlwapi.Get<AssocIsDangerousFunction>("AssocIsDangerous");
-    return assocIsDangerous && assocIsDangerous(WideFromUtf8(extension).c_str());
+    return assocIsDangerous && assocIsDangerous(wideExtension->c_str());
+  }
+
+  std::unique_ptr<VersionInfo> LoadVersionInfo(const std::string& file) override {
+    auto library = std::make_shared<VersionLibrary>();
+    if (!library->Usable()) return nullptr;
+    const auto wideFile = WideFromUtf8(file);
+    if (!wideFile) return nullptr;
+    DWORD handle = 0;
+    DWORD size = library->size(wideFile->c_str(), &handle);
+    if (size == 0) return nullptr;
+    std::vector<char> block(size);
+    if (!library->info(wideFile->c_str(), 0, size, block.data())) return nullptr;
+    return std::make_unique<Win32VersionInfo>(std::move(library), std::move(block));
+  }
+};
+
+class Win32Session final : public Session {
+ public:
+  int WindowsMajorVersion() override {
+    OSVERSIONINFOA version{};
+    version.dwOSVersionInfoSize = sizeof version;  // 148 bytes
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    if (!GetVersionExA(&version)) return 0;
+#pragma GCC diagnostic pop
+    return static_cast<int>(version.dwMajorVersion);
   }
 
   std::string LocalAppDataDirectory() override {
@@ -366,16 +377,34 @@ class Win32System final : public System {
     EnumWindows(CollectVisibleTitle, reinterpret_cast<LPARAM>(&titles));
     return titles;
   }
+
+  uint64_t Milliseconds() override {
+    return GetTickCount64();
+  }
+
+  void Pause(int milliseconds) override {
+    WaitHandlingMessages(nullptr, static_cast<DWORD>(milliseconds));
+  }
 };
 
 // Made before the module's entry runs, without the guard that a function's static would carry:
 // the module has one thread.
-Win32System theWin32System;
+Win32Processes theWin32Processes;
+Win32Shell theWin32Shell;
+Win32Session theWin32Session;
 
 }  // namespace
 
-System& NativeSystem() {
-  return theWin32System;
+Processes& NativeProcesses() {
+  return theWin32Processes;
+}
+
+Shell& NativeShell() {
+  return theWin32Shell;
+}
+
+Session& NativeSession() {
+  return theWin32Session;
 }
 
 }  // namespace selko

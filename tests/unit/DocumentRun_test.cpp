@@ -20,6 +20,7 @@
 #include "formats/Container.h"
 #include "platform/NativePlatform.h"
 #include "support/FormTest.h"
+#include "support/RecoveryRecordFile.h"
 
 namespace selko {
 namespace {
@@ -53,12 +54,8 @@ class DocumentUnlockTest : public test::ModuleFolderTest {
     ASSERT_EQ(form.DocumentPath(), container);
     form.OKButtonClick();
   }
-  // Reads the container back through a form of its own, whose dialog the test does not watch.
-  test::ContainerContents Read() {
-    test::FakeDialog readBackDialog;
-    TPasswordForm form(Seam(), readBackDialog, test::ConfiguredKey());
-    return test::ReadBack(form, NativeFileSystem(), container);
-  }
+  // Reads the container back as the module reads it.
+  test::ContainerContents Read() { return test::ReadBack(NativeFileSystem(), container); }
   std::vector<std::string> ModuleFiles() { return EntriesOf("module"); }
   std::vector<std::string> PerUserFiles() { return EntriesOf("appdata/Selko"); }
 
@@ -481,8 +478,8 @@ TEST_F(DocumentUnlockTest, TheRunRecordsWhatRecoveryNeedsWhileTheDocumentIsOpen)
   ASSERT_TRUE(version.has_value());
   std::optional<RecoveryRecord> seen;
   system.onStart = [&](const std::string&) {
-    seen = ReadRecoveryRecord(NativeFileSystem(),
-                              PathOf("appdata/Selko/TmpZuvFile.4242.recovery.ini"));
+    seen = test::ReadRecoveryRecord(NativeFileSystem(),
+                                    PathOf("appdata/Selko/TmpZuvFile.4242.recovery.ini"));
     WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "edited\n");
     return true;
   };
@@ -615,7 +612,7 @@ TEST_F(DocumentUnlockTest, AnEditorAlreadyRunningGetsEverySaveIntoTheContainer) 
         }
         nameFree = !nameFree;
       } else if (saves == 3 && !closed && editing >= 40000) {
-        const auto recorded = ReadRecoveryRecord(NativeFileSystem(), record);
+        const auto recorded = test::ReadRecoveryRecord(NativeFileSystem(), record);
         recordFollowed = recorded && recorded->containerVersion ==
                                          ReadContainerVersion(NativeFileSystem(), container);
         show(false);
@@ -771,8 +768,8 @@ TEST_F(DocumentUnlockTest, EditsThatNothingCanMoveStayAndAreNeverSwept) {
   Unlock("pw");
   EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::EditsKept(released)});
   EXPECT_EQ(ReadFile("appdata/Selko/TmpZuvFile.4242.doc"), "original\nedited\n");
-  const auto record =
-      ReadRecoveryRecord(NativeFileSystem(), PathOf("appdata/Selko/TmpZuvFile.4242.recovery.ini"));
+  const auto record = test::ReadRecoveryRecord(
+      NativeFileSystem(), PathOf("appdata/Selko/TmpZuvFile.4242.recovery.ini"));
   ASSERT_TRUE(record.has_value());
   EXPECT_TRUE(record->editsKeptInDocument);
 
@@ -1059,7 +1056,6 @@ TEST_F(DocumentUnlockTest, AContentLargerThanTheFreeSpaceIsRefusedBeforeAnything
 // Also where the module's folder lets this process create files: others may reach it.
 TEST_F(DocumentUnlockTest, TheDocumentIsReleasedIntoThePerUserFolderAndOnlyThere) {
   std::filesystem::remove_all(PathOf("appdata/Selko"));
-  files.directoryAccess[PathOf("module/")] = DirectoryAccess::Writable;
   // The per-user folder as the module names it, relative to the test's folder.
   const std::string perUser =
       PerUserReleaseDirectory(system).substr(Dir().size()) + "TmpZuvFile.4242.doc";

@@ -234,7 +234,8 @@ std::vector<OpKind> RunModule(Story& story, uint32_t id, std::optional<Editor> e
   };
   process.onEnd = tell;
   {
-    TPasswordForm form(Platform{files, registry, system}, dialog, test::ConfiguredKey());
+    TPasswordForm form(Platform{files, registry, system, fake, system}, dialog,
+                       test::ConfiguredKey());
     fake.onStart = [&](const std::string& commandLine) {
       Edit(story, commandLine, *editor);
       if (editor == Editor::SavesThenSessionEnds) {

@@ -54,7 +54,7 @@ class EditorWatchTest : public test::TempDirTest {
   }
   EditorWatch MakeWatch() {
     return EditorWatch(
-        Platform{files, registry, system}, document, [this] { return stopped; },
+        Platform{files, registry, system, system, system}, document, [this] { return stopped; },
         [this] {
           if (!protections.empty()) {
             const SaveProtection next = protections.front();

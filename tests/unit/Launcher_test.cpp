@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ namespace {
 // The launcher over the native file system and a recording system.
 class LauncherTest : public test::TempDirTest {
  protected:
-  Platform Seam() { return Platform{NativeFileSystem(), registry, system}; }
+  Platform Seam() { return Platform{NativeFileSystem(), registry, system, system, system}; }
 
   test::FakeSystem system;
   test::FakeRegistry registry;
@@ -276,6 +277,50 @@ TEST_F(LauncherTest, OtherRefusalsAreNotTriedElevated) {
   EXPECT_FALSE(start.started);
   EXPECT_EQ(start.reason, system.startFailureReason);
   EXPECT_TRUE(system.elevatedStarts.empty());
+}
+
+TEST_F(LauncherTest, RunCommandLineIsTrueAlsoWhenTheSystemDidNotStartIt) {
+  ProcessStart start;
+  system.onStart = [](const std::string&) { return false; };
+  EXPECT_TRUE(RunCommandLine(Seam(), "\"C:\\missing.exe\"", true, start));
+  system.onStart = [](const std::string&) -> bool { throw std::runtime_error("fault"); };
+  EXPECT_FALSE(RunCommandLine(Seam(), "\"C:\\x.exe\"", false, start));
+  ASSERT_EQ(system.started.size(), 2u);
+  EXPECT_EQ(system.started[0], std::make_pair(std::string("\"C:\\missing.exe\""), true));
+  EXPECT_EQ(system.started[1].second, false);
+}
+
+TEST_F(LauncherTest, RunCommandLineStartsABareNameFromTheSystemFoldersOnly) {
+  system.systemPrograms = {{"notepad.exe", "C:\\Windows\\system32\\notepad.exe"},
+                           {"wordpad", "C:\\Program Files\\Windows NT\\wordpad.exe"}};
+  struct Case {
+    const char* commandLine;
+    bool started;
+    const char *exactProgram, *program;
+  } cases[] = {
+      {"notepad.exe \"c:\\a.txt\"", true, "C:\\Windows\\system32\\notepad.exe",
+       "C:\\Windows\\system32\\notepad.exe"},
+      {"wordpad \"c:\\a.rtf\"", true, "C:\\Program Files\\Windows NT\\wordpad.exe",
+       "C:\\Program Files\\Windows NT\\wordpad.exe"},
+      {"\"C:\\Apps\\ed.exe\" \"c:\\a.txt\"", true, "", "C:\\Apps\\ed.exe"},
+      {"planted.exe \"c:\\a.txt\"", false, nullptr, "planted.exe"},
+  };
+  for (const auto& c : cases) {
+    system.started.clear();
+    system.startedPrograms.clear();
+    ProcessStart start;
+    EXPECT_TRUE(RunCommandLine(Seam(), c.commandLine, true, start)) << c.commandLine;
+    EXPECT_EQ(start.started, c.started) << c.commandLine;
+    EXPECT_EQ(start.program, c.program) << c.commandLine;
+    if (c.exactProgram) {
+      ASSERT_EQ(system.started.size(), 1u) << c.commandLine;
+      EXPECT_EQ(system.started[0].first, c.commandLine);
+      EXPECT_EQ(system.startedPrograms[0], c.exactProgram);
+    } else {
+      EXPECT_TRUE(system.started.empty()) << c.commandLine;
+      EXPECT_EQ(start.reason, texts::kProgramNotInSystemFolders);
+    }
+  }
 }
 
 }  // namespace

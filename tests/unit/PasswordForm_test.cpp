@@ -6,7 +6,6 @@
 
 #include "base/Texts.h"
 #include "platform/NativePlatform.h"
-#include "platform/TextEncoding.h"
 #include "support/FormTest.h"
 
 namespace selko {
@@ -41,30 +40,6 @@ TEST_F(PasswordFormTest, AFailedRegistryWriteIsRaisedAndSkipsTheFont) {
   TPasswordForm form = MakeForm();
   EXPECT_THROW(form.FormCreate(), Error);
   EXPECT_TRUE(dialog.events.empty());
-}
-
-TEST_F(PasswordFormTest, ReadContainerGivesThePasswordOrTheReleaseAsText) {
-  TPasswordForm form = MakeForm();
-  test::MakeContainer(NativeFileSystem(), PathOf("doc.zuvec"), "report.doc", "Secret", "text",
-                      PathOf("plain"));
-  test::MakeContainer(NativeFileSystem(), PathOf("prog.zuvec"), "setup.exe", "Go", "MZ",
-                      PathOf("plain"));
-
-  EXPECT_EQ(form.ReadContainer(PathOf("doc.zuvec"), PathOf("doc.zuvece"), 0), "Secret");
-  EXPECT_EQ(form.StoredFileName(), "report.doc");
-  EXPECT_EQ(form.ReadContainer(PathOf("doc.zuvec"), PathOf("doc.zuvece"), 1),
-            "True->" + PathOf("appdata/Selko/TmpZuvFile.doc"));
-  EXPECT_EQ(ReadFile("appdata/Selko/TmpZuvFile.doc"), "text");
-  // Any mode but 0 extracts.
-  EXPECT_EQ(form.ReadContainer(PathOf("prog.zuvec"), PathOf("prog.zuvece"), 7), "True");
-  EXPECT_EQ(ReadFile("prog.zuvece"), "MZ");
-  // The failure texts come in code page 936, like the password that they stand in place of.
-  const std::string sourceMissing = "\xD4\xB4\xCE\xC4\xBC\xFE\xB2\xBB\xB4\xE6\xD4\xDA\xA1\xA3";
-  EXPECT_EQ(form.ReadContainer(PathOf("missing.zuvec"), PathOf("missing.zuvece"), 1),
-            sourceMissing);
-  EXPECT_EQ(form.ReadContainer(PathOf("missing.zuvec"), PathOf("missing.zuvece"), 0),
-            sourceMissing);
-  EXPECT_EQ(CodePage936FromUtf8(texts::kSourceMissingText), sourceMissing);
 }
 
 TEST_F(PasswordFormTest, FormShowSweepsLeftoverReleasedDocuments) {
@@ -152,16 +127,6 @@ TEST_F(PasswordFormTest, CancelClosesTheDialogAndTouchesNoFile) {
   EXPECT_TRUE(Exists("module/TmpZuvFile.doc"));
 }
 
-TEST_F(PasswordFormTest, RunProcessIsTrueAlsoWhenTheSystemDidNotStartIt) {
-  system.onStart = [](const std::string&) { return false; };
-  EXPECT_TRUE(MakeForm().RunProcess("\"C:\\missing.exe\"", true));
-  system.onStart = [](const std::string&) -> bool { throw std::runtime_error("fault"); };
-  EXPECT_FALSE(MakeForm().RunProcess("\"C:\\x.exe\"", false));
-  ASSERT_EQ(system.started.size(), 2u);
-  EXPECT_EQ(system.started[0], std::make_pair(std::string("\"C:\\missing.exe\""), true));
-  EXPECT_EQ(system.started[1].second, false);
-}
-
 TEST_F(PasswordFormTest, FormShowSweepsThePerUserFolderToo) {
   std::filesystem::create_directories(PathOf("appdata/Selko"));
   system.localAppData = PathOf("appdata");
@@ -173,39 +138,6 @@ TEST_F(PasswordFormTest, FormShowSweepsThePerUserFolderToo) {
   EXPECT_FALSE(Exists("appdata/Selko/TmpZuvFile.2222.doc"));
   EXPECT_TRUE(Exists("appdata/Selko/TmpZuvFile.1111.doc"));
   EXPECT_TRUE(Exists("appdata/Selko/Notes.doc"));
-}
-
-TEST_F(PasswordFormTest, RunProcessStartsABareNameFromTheSystemFoldersOnly) {
-  system.systemPrograms = {{"notepad.exe", "C:\\Windows\\system32\\notepad.exe"},
-                           {"wordpad", "C:\\Program Files\\Windows NT\\wordpad.exe"}};
-  struct Case {
-    const char* commandLine;
-    bool started;
-    const char *exactProgram, *program;
-  } cases[] = {
-      {"notepad.exe \"c:\\a.txt\"", true, "C:\\Windows\\system32\\notepad.exe",
-       "C:\\Windows\\system32\\notepad.exe"},
-      {"wordpad \"c:\\a.rtf\"", true, "C:\\Program Files\\Windows NT\\wordpad.exe",
-       "C:\\Program Files\\Windows NT\\wordpad.exe"},
-      {"\"C:\\Apps\\ed.exe\" \"c:\\a.txt\"", true, "", "C:\\Apps\\ed.exe"},
-      {"planted.exe \"c:\\a.txt\"", false, nullptr, "planted.exe"},
-  };
-  for (const auto& c : cases) {
-    system.started.clear();
-    system.startedPrograms.clear();
-    ProcessStart start;
-    EXPECT_TRUE(MakeForm().RunProcess(c.commandLine, true, start)) << c.commandLine;
-    EXPECT_EQ(start.started, c.started) << c.commandLine;
-    EXPECT_EQ(start.program, c.program) << c.commandLine;
-    if (c.exactProgram) {
-      ASSERT_EQ(system.started.size(), 1u) << c.commandLine;
-      EXPECT_EQ(system.started[0].first, c.commandLine);
-      EXPECT_EQ(system.startedPrograms[0], c.exactProgram);
-    } else {
-      EXPECT_TRUE(system.started.empty()) << c.commandLine;
-      EXPECT_EQ(start.reason, texts::kProgramNotInSystemFolders);
-    }
-  }
 }
 
 }  // namespace

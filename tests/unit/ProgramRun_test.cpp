@@ -168,7 +168,8 @@ TEST_F(ProgramUnlockTest, AnErrorRaisedByTheReaderPassesThroughAndDeletesNothing
   bytes[bytes.size() / 2] ^= 0x55;
   WriteFile("Editor.exe", bytes);
   dialog.typed = "pw";
-  TPasswordForm form(Platform{NativeFileSystem(), registry, system}, dialog, test::ConfiguredKey());
+  TPasswordForm form(Platform{NativeFileSystem(), registry, system, system, system}, dialog,
+                     test::ConfiguredKey());
   form.FormShow();
   EXPECT_THROW(form.OKButtonClick(), Error);
   EXPECT_TRUE(Exists("Editorzuv"));
@@ -416,7 +417,8 @@ TEST_F(ProgramUnlockTest, AFilePlantedUnderATemporaryNameIsNeverFollowed) {
     dialog.errors.clear();
     dialog.typed = "pw";
     {
-      TPasswordForm form(Platform{planted, registry, system}, dialog, test::ConfiguredKey());
+      TPasswordForm form(Platform{planted, registry, system, system, system}, dialog,
+                         test::ConfiguredKey());
       form.FormShow();
       form.OKButtonClick();
     }

@@ -1,10 +1,11 @@
-// Protecting a plain file, through TPasswordForm::ProtectFile on a temporary folder.
+// Protecting a plain file with ProtectFile on a temporary folder.
+#include "app/ProtectFile.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 
-#include "app/PasswordForm.h"
 #include "formats/Container.h"
 #include "formats/Payload.h"
 #include "platform/NativePlatform.h"
@@ -27,8 +28,11 @@ class ProtectFileTest : public test::FormTest {
     system.localAppData = PathOf("appdata");
   }
   test::ContainerContents Read(const std::string& container) {
-    TPasswordForm form = MakeForm();
-    return test::ReadBack(form, NativeFileSystem(), container);
+    return test::ReadBack(NativeFileSystem(), container);
+  }
+  bool Protect(const std::string& path, const std::string& password,
+               const std::string& storedFileName = "") {
+    return ProtectFile(Seam(), dialog, test::ConfiguredKey(), path, password, storedFileName);
   }
 };
 
@@ -40,7 +44,7 @@ TEST_F(ProtectFileTest, TheLastExtensionChoosesTheBranch) {
                {"archive.txt.exe", true}, {"report.exe.txt", false}, {"notes", false}};
   for (const auto& c : cases) {
     WriteFile(c.name, "plain");
-    ASSERT_TRUE(MakeForm().ProtectFile(PathOf(c.name), "pw")) << c.name;
+    ASSERT_TRUE(Protect(PathOf(c.name), "pw")) << c.name;
     EXPECT_EQ(Exists(std::string(c.name) + ".zuvec"), !c.program) << c.name;
     EXPECT_EQ(Exists(c.name), c.program) << c.name;
     if (c.program) EXPECT_EQ(ReadFile(c.name).substr(0, kStub.size()), kStub) << c.name;
@@ -50,13 +54,13 @@ TEST_F(ProtectFileTest, TheLastExtensionChoosesTheBranch) {
 TEST_F(ProtectFileTest, ADotInTheDirectoryMakesNoExtension) {
   std::filesystem::create_directory(PathOf("old.exe"));
   WriteFile("old.exe/notes", "plain");
-  ASSERT_TRUE(MakeForm().ProtectFile(PathOf("old.exe/notes"), "pw"));
+  ASSERT_TRUE(Protect(PathOf("old.exe/notes"), "pw"));
   EXPECT_TRUE(Exists("old.exe/notes.zuvec"));
 }
 
 TEST_F(ProtectFileTest, ADocumentReadsBackWithItsNamePasswordAndBytes) {
   WriteFile("report.doc", "the report");
-  ASSERT_TRUE(MakeForm().ProtectFile(PathOf("report.doc"), "  pass word  "));
+  ASSERT_TRUE(Protect(PathOf("report.doc"), "  pass word  "));
   EXPECT_FALSE(Exists("report.doc"));
   test::ContainerContents back = Read(PathOf("report.doc.zuvec"));
   EXPECT_EQ(back.name, PathOf("report.doc"));
@@ -66,22 +70,20 @@ TEST_F(ProtectFileTest, ADocumentReadsBackWithItsNamePasswordAndBytes) {
 
 TEST_F(ProtectFileTest, TheStoredNameOfTheOpenedContainerIsKept) {
   WriteFile("TmpZuvFile.doc", "edited");
-  TPasswordForm form = MakeForm();
-  form.SetStoredFileName("C:\\Work\\report.doc");
-  ASSERT_TRUE(form.ProtectFile(PathOf("TmpZuvFile.doc"), "pw"));
+  ASSERT_TRUE(Protect(PathOf("TmpZuvFile.doc"), "pw", "C:\\Work\\report.doc"));
   EXPECT_EQ(Read(PathOf("TmpZuvFile.doc.zuvec")).name, "C:\\Work\\report.doc");
 }
 
 TEST_F(ProtectFileTest, AnExistingContainerIsReplaced) {
   WriteFile("report.doc.zuvec", "an older container, much longer than the new one will be");
   WriteFile("report.doc", "new");
-  ASSERT_TRUE(MakeForm().ProtectFile(PathOf("report.doc"), "pw"));
+  ASSERT_TRUE(Protect(PathOf("report.doc"), "pw"));
   EXPECT_EQ(Read(PathOf("report.doc.zuvec")).content, "new");
 }
 
 TEST_F(ProtectFileTest, AnEmptyFileIsNotProtected) {
   WriteFile("empty.doc", "");
-  EXPECT_FALSE(MakeForm().ProtectFile(PathOf("empty.doc"), "pw"));
+  EXPECT_FALSE(Protect(PathOf("empty.doc"), "pw"));
   EXPECT_TRUE(Exists("empty.doc"));
   EXPECT_FALSE(Exists("empty.doc.zuvec"));
 }
@@ -89,7 +91,7 @@ TEST_F(ProtectFileTest, AnEmptyFileIsNotProtected) {
 TEST_F(ProtectFileTest, APlainDocumentThatCannotBeDeletedKeepsBothFiles) {
   WriteFile("report.doc", "plain");
   files.failing.insert("delete");
-  EXPECT_FALSE(MakeForm().ProtectFile(PathOf("report.doc"), "pw"));
+  EXPECT_FALSE(Protect(PathOf("report.doc"), "pw"));
   EXPECT_TRUE(Exists("report.doc"));
   EXPECT_TRUE(Exists("report.doc.zuvec"));
 }
@@ -98,14 +100,14 @@ TEST_F(ProtectFileTest, TheDocumentBranchLeavesProgramLeftoversAlone) {
   WriteFile("ZuvHeader.exe", "left");
   WriteFile("report.doc.zuve", "left");
   WriteFile("report.doc", "plain");
-  ASSERT_TRUE(MakeForm().ProtectFile(PathOf("report.doc"), "pw"));
+  ASSERT_TRUE(Protect(PathOf("report.doc"), "pw"));
   EXPECT_TRUE(Exists("ZuvHeader.exe"));
   EXPECT_TRUE(Exists("report.doc.zuve"));
 }
 
 TEST_F(ProtectFileTest, AProgramBecomesTheModuleWithItsContainerAndTail) {
   WriteFile("Tool.exe", "program bytes");
-  ASSERT_TRUE(MakeForm().ProtectFile(PathOf("Tool.exe"), "pw"));
+  ASSERT_TRUE(Protect(PathOf("Tool.exe"), "pw"));
   EXPECT_FALSE(Exists("ZuvHeader.exe"));
   EXPECT_FALSE(Exists("Tool.exe.zuve"));
   const std::string bytes = ReadFile("Tool.exe");
@@ -123,7 +125,7 @@ TEST_F(ProtectFileTest, WithoutTheModuleExecutableTheProgramIsUntouchedAndLeftov
   WriteFile("Tool.exe", "program bytes");
   WriteFile("ZuvHeader.exe", "left from an earlier attempt");
   WriteFile("Tool.exe.zuve", "left from an earlier attempt");
-  EXPECT_FALSE(MakeForm().ProtectFile(PathOf("Tool.exe"), "pw"));
+  EXPECT_FALSE(Protect(PathOf("Tool.exe"), "pw"));
   EXPECT_EQ(ReadFile("Tool.exe"), "program bytes");
   EXPECT_FALSE(Exists("ZuvHeader.exe"));
   EXPECT_FALSE(Exists("Tool.exe.zuve"));
@@ -150,7 +152,7 @@ TEST_F(ProtectFileTest, EachFailingStepOfTheProgramBranchLeavesTheProgram) {
     std::filesystem::remove(PathOf("Tool.exe"));
     WriteFile("Tool.exe", "program bytes");
     c.fail(files, Dir());
-    EXPECT_FALSE(MakeForm().ProtectFile(PathOf("Tool.exe"), "pw")) << c.step;
+    EXPECT_FALSE(Protect(PathOf("Tool.exe"), "pw")) << c.step;
     EXPECT_EQ(ReadFile("Tool.exe"), "program bytes") << c.step;
     EXPECT_FALSE(Exists("Tool.exe.zuve")) << c.step;
     EXPECT_FALSE(Exists("ZuvHeader.exe")) << c.step;
@@ -161,7 +163,7 @@ TEST_F(ProtectFileTest, EachFailingStepOfTheProgramBranchLeavesTheProgram) {
 TEST_F(ProtectFileTest, AFailedRenameAfterTheDeleteKeepsTheHeaderCopy) {
   WriteFile("Tool.exe", "program bytes");
   files.failing.insert("rename");
-  EXPECT_FALSE(MakeForm().ProtectFile(PathOf("Tool.exe"), "pw"));
+  EXPECT_FALSE(Protect(PathOf("Tool.exe"), "pw"));
   EXPECT_FALSE(Exists("Tool.exe"));
   ASSERT_TRUE(Exists("ZuvHeader.exe"));  // the only copy of the program
   EXPECT_EQ(ReadFile("ZuvHeader.exe").substr(0, kStub.size()), kStub);

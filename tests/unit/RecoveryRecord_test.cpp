@@ -8,6 +8,7 @@
 #include "base/PathRules.h"
 #include "platform/NativePlatform.h"
 #include "support/FakeFileSystem.h"
+#include "support/RecoveryRecordFile.h"
 #include "support/TempDir.h"
 
 namespace selko {
@@ -116,14 +117,14 @@ TEST_F(RecoveryRecordFileTest, IsFlushedAndPutInPlaceWhole) {
   EXPECT_TRUE(files.Called("flush", PathOf("r.ini.new")));
   EXPECT_TRUE(files.Called("replace", PathOf("r.ini.new")));
   EXPECT_FALSE(Exists("r.ini.new"));
-  EXPECT_EQ(ReadRecoveryRecord(files, PathOf("r.ini")), kRecord);
+  EXPECT_EQ(test::ReadRecoveryRecord(files, PathOf("r.ini")), kRecord);
 }
 
 TEST_F(RecoveryRecordFileTest, AWriteBackIsRecordedBeforeItsContainerGoesInPlace) {
   RecoveryRecord record = kRecord;
   ASSERT_TRUE(RecordWriteBack(files, PathOf("r.ini"), record, ContainerVersion{24600, 7}));
   EXPECT_EQ(record.written, (ContainerVersion{24600, 7}));
-  EXPECT_EQ(ReadRecoveryRecord(files, PathOf("r.ini")), record);
+  EXPECT_EQ(test::ReadRecoveryRecord(files, PathOf("r.ini")), record);
   files.failing = {"replace"};
   EXPECT_FALSE(RecordWriteBack(files, PathOf("r.ini"), record, ContainerVersion{1, 1}));
 }
@@ -172,11 +173,11 @@ TEST_F(RecoveryRecordFileTest, AFailedWriteLeavesTheOlderRecord) {
 }
 
 TEST_F(RecoveryRecordFileTest, ReadsNothingFromAMissingOrForeignFile) {
-  EXPECT_EQ(ReadRecoveryRecord(files, PathOf("missing.ini")), std::nullopt);
+  EXPECT_EQ(test::ReadRecoveryRecord(files, PathOf("missing.ini")), std::nullopt);
   WriteFile("plain.ini", "a plain document");
-  EXPECT_EQ(ReadRecoveryRecord(files, PathOf("plain.ini")), std::nullopt);
+  EXPECT_EQ(test::ReadRecoveryRecord(files, PathOf("plain.ini")), std::nullopt);
   WriteFile("big.ini", std::string(kRecordText) + std::string(1 << 17, 'x'));
-  EXPECT_EQ(ReadRecoveryRecord(files, PathOf("big.ini")), std::nullopt);
+  EXPECT_EQ(test::ReadRecoveryRecord(files, PathOf("big.ini")), std::nullopt);
 }
 
 // Which records a start acts on: only one that this user's runs wrote, naming places that they
@@ -260,7 +261,7 @@ TEST_F(RecoveryRecordFileTest, IsWrittenIntoAPrivateFileMadeAfresh) {
   EXPECT_EQ(std::filesystem::status(PathOf("r.ini")).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 #endif
-  EXPECT_EQ(ReadRecoveryRecord(files, PathOf("r.ini")), kRecord);
+  EXPECT_EQ(test::ReadRecoveryRecord(files, PathOf("r.ini")), kRecord);
 }
 
 }  // namespace

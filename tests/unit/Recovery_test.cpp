@@ -16,6 +16,7 @@
 #include "formats/Container.h"
 #include "platform/NativePlatform.h"
 #include "support/FormTest.h"
+#include "support/RecoveryRecordFile.h"
 
 namespace selko {
 namespace {
@@ -78,8 +79,7 @@ class RecoveryTest : public test::ModuleFolderTest {
   }
   void Start() { MakeForm().FormShow(); }
   test::ContainerContents Read(const std::string& path) {
-    TPasswordForm form = MakeForm();
-    return test::ReadBack(form, NativeFileSystem(), path);
+    return test::ReadBack(NativeFileSystem(), path);
   }
 
   std::string container;
@@ -278,8 +278,8 @@ TEST_F(RecoveryTest, EditsThatNothingCanKeepStayAndTheRecordSaysSo) {
   const std::string document = PathOf("appdata/Selko/TmpZuvFile.1111.doc");
   EXPECT_EQ(dialog.notices, std::vector<std::string>{texts::RecoveredKept(document)});
   EXPECT_EQ(ReadFile("appdata/Selko/TmpZuvFile.1111.doc"), "edited\n");
-  const auto stays =
-      ReadRecoveryRecord(NativeFileSystem(), PathOf("appdata/Selko/TmpZuvFile.1111.recovery.ini"));
+  const auto stays = test::ReadRecoveryRecord(NativeFileSystem(),
+                                              PathOf("appdata/Selko/TmpZuvFile.1111.recovery.ini"));
   ASSERT_TRUE(stays.has_value());
   EXPECT_TRUE(stays->editsKeptInDocument);
 

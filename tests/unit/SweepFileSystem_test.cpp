@@ -51,11 +51,11 @@ TEST_F(SweepFileSystemTest, IdentityFollowsTheFileNotTheName) {
   EXPECT_NE(files.Identity("C:\\d\\moved.txt"), identity);
 }
 
-TEST_F(SweepFileSystemTest, RenameAndCreateNewFailWhenTheNameIsTaken) {
+TEST_F(SweepFileSystemTest, RenameAndCreatePrivateFailWhenTheNameIsTaken) {
   disk.Put("C:\\d\\other.txt", "other");
   EXPECT_FALSE(files.RenameFile("C:\\d\\other.txt", "C:\\d\\KEPT.txt"));
   FileError why = FileError::None;
-  EXPECT_FALSE(files.Open("C:\\d\\kept.txt", OpenMode::CreateNew, ShareMode::None, why));
+  EXPECT_FALSE(files.Open("C:\\d\\kept.txt", OpenMode::CreatePrivate, ShareMode::None, why));
   EXPECT_TRUE(files.ReplaceFile("C:\\d\\other.txt", "C:\\d\\kept.txt"));
   EXPECT_EQ(disk.Get("C:\\d\\kept.txt"), "other");
   EXPECT_FALSE(files.FileExists("C:\\d\\other.txt"));

@@ -21,7 +21,7 @@ class WriteFileDescTest : public test::TempDirTest {
     exe = PathOf("SelkoDecryption.exe");
     WriteFile("SelkoDecryption.exe", "MZ");
   }
-  Platform platform() { return Platform{NativeFileSystem(), registry, system}; }
+  Platform platform() { return Platform{NativeFileSystem(), registry, system, system, system}; }
 
   test::FakeSystem system;
   test::FakeRegistry registry;

@@ -1,5 +1,5 @@
 // Protects a file the way the module protects one, for the tests that need protected programs
-// and document containers: TPasswordForm::ProtectFile on the real platform, under the configured
+// and document containers: ProtectFile on the real platform, under the configured
 // password key. A program is protected with the "SelkoDecryption.exe" beside this tool, so the
 // tests copy the tool next to a copy of the module.
 //
@@ -16,13 +16,15 @@
 #include <string>
 
 #include "app/NoDialog.h"
-#include "app/PasswordForm.h"
-#include "app/RunFiles.h"
+#include "app/ProtectFile.h"
+#include "base/Error.h"
+#include "base/Texts.h"
+#include "cipher/PasswordCodec.h"
 #include "cipher/PasswordKey.h"
+#include "formats/Container.h"
 #include "platform/NativePlatform.h"
 #include "platform/TextEncoding.h"
 #include "platform/win32/WideText.h"
-#include "platform/win32/WindowsSupport.h"
 
 namespace {
 
@@ -32,30 +34,36 @@ constexpr int kFault = 3;
 
 }  // namespace
 
+// The tool's standard output as a stream that the container's content is copied into.
+class StandardOutput final : public selko::Stream {
+ public:
+  size_t Read(void*, size_t) override { return 0; }
+  void Write(const void* buffer, size_t count) override {
+    if (std::fwrite(buffer, 1, count, stdout) != count)
+      throw selko::Error(selko::texts::kStreamWriteError);
+  }
+  int64_t Seek(int64_t, selko::SeekOrigin) override { return -1; }
+  int64_t Size() override { return -1; }
+  void Flush() override { std::fflush(stdout); }
+};
+
 // Prints the stored name, the password and the content of a container, reading it as the
-// module does; the content is released beside this tool and removed again.
-int Show(selko::TPasswordForm& form, const std::string& container) {
-  const std::string password =
-      form.ReadContainer(container, container + "e", selko::TPasswordForm::kPasswordMode);
-  std::printf("stored name: %s\npassword: %s\n",
-              selko::Utf8FromCodePage936(form.StoredFileName()).c_str(),
-              selko::Utf8FromCodePage936(password).c_str());
-  const std::string release =
-      form.ReadContainer(container, container + "e", selko::TPasswordForm::kExtractMode);
-  const std::string prefix(selko::kReleasedDocumentPrefix);
-  if (release.compare(0, prefix.size(), prefix) != 0) {
-    std::printf("content: not a document (%s)\n", selko::Utf8FromCodePage936(release).c_str());
+// module does.
+int Show(const selko::TPasswordKey& key, const std::string& container) {
+  selko::ContainerReader reader(selko::NativeFileSystem(), container);
+  if (reader.Failed()) {
+    std::fprintf(stderr, "protect_tool: %s\n", reader.FailureText().c_str());
     return kRefused;
   }
-  const std::string released = release.substr(prefix.size());
+  std::string password;
+  selko::DecodePassword(key, reader.Header().storedPassword, password);
+  std::printf("stored name: %s\npassword: %s\n",
+              selko::Utf8FromCodePage936(reader.Header().name).c_str(),
+              selko::Utf8FromCodePage936(password).c_str());
   std::printf("content:\n");
-  if (FILE* file = _wfopen(selko::WideFromUtf8(released).c_str(), L"rb")) {
-    char buffer[4096];
-    while (size_t got = std::fread(buffer, 1, sizeof buffer, file))
-      std::fwrite(buffer, 1, got, stdout);
-    std::fclose(file);
-  }
-  DeleteFileW(selko::WideFromUtf8(released).c_str());
+  std::fflush(stdout);
+  StandardOutput output;
+  reader.CopyContent(reader.ReadContentSize(), output);
   return 0;
 }
 
@@ -72,14 +80,16 @@ int wmain(int argc, wchar_t** argv) {
   }
   // ProtectFile shows nothing and asks nothing of the dialog.
   selko::NoDialog dialog;
-  selko::TPasswordForm form(selko::NativePlatform(), dialog, *key);
   auto codePage936 = [](const wchar_t* text) {
     return selko::CodePage936FromUtf8(selko::Utf8FromWide(text));
   };
-  if (argc == 4) form.SetStoredFileName(codePage936(argv[3]));
+  const std::string storedName = argc == 4 ? codePage936(argv[3]) : std::string();
   try {
-    if (show) return Show(form, selko::Utf8FromWide(argv[2]));
-    return form.ProtectFile(selko::Utf8FromWide(argv[1]), codePage936(argv[2])) ? 0 : kRefused;
+    if (show) return Show(*key, selko::Utf8FromWide(argv[2]));
+    return selko::ProtectFile(selko::NativePlatform(), dialog, *key, selko::Utf8FromWide(argv[1]),
+                              codePage936(argv[2]), storedName)
+               ? 0
+               : kRefused;
   } catch (const std::exception& fault) {
     std::fprintf(stderr, "protect_tool: %s\n", fault.what());
     return kFault;

@@ -204,12 +204,6 @@ bool FakeFileSystem::CreateDirectory(const std::string& path) {
   return real_.CreateDirectory(Real(path));
 }
 
-DirectoryAccess FakeFileSystem::CreateAccess(const std::string& directory) {
-  calls.push_back("access " + directory);
-  auto found = directoryAccess.find(directory);
-  return found == directoryAccess.end() ? real_.CreateAccess(Real(directory)) : found->second;
-}
-
 std::optional<VolumeSpace> FakeFileSystem::FreeSpace(const std::string& directory) {
   calls.push_back("space " + directory);
   if (spaceUnknown.count(directory)) return std::nullopt;

@@ -32,7 +32,7 @@ class FakeFileSystem final : public FileSystem {
   explicit FakeFileSystem(FileSystem& real);
 
   // Every call, as "<operation> <path>[ <path>]": "exists", "delete", "rename", "copy",
-  // "replace", "find", "stamp", "identity", "open", "hold", "zone", "mkdir", "access", "owner",
+  // "replace", "find", "stamp", "identity", "open", "hold", "zone", "mkdir", "owner",
   // "marked", "rights", "space", and "flush" for a stream's flush.
   std::vector<std::string> calls;
   std::vector<OpenCall> opens;
@@ -65,8 +65,6 @@ class FakeFileSystem final : public FileSystem {
 
   // Marks of the web ("Zone.Identifier" streams) by path; CopyZoneIdentifier copies them here.
   std::map<std::string, std::string> zoneMarks;
-  // What CreateAccess answers for a directory; a directory absent here is asked of the real one.
-  std::map<std::string, DirectoryAccess> directoryAccess;
   // What FreeSpace answers for a directory; a directory absent here is asked of the real one.
   std::map<std::string, VolumeSpace> freeSpace;
   // Directories for which FreeSpace answers that the system does not say.
@@ -100,7 +98,6 @@ class FakeFileSystem final : public FileSystem {
                                          const std::string& path) override;
   bool CopyZoneIdentifier(const std::string& from, const std::string& to) override;
   bool CreateDirectory(const std::string& path) override;
-  DirectoryAccess CreateAccess(const std::string& directory) override;
   std::optional<VolumeSpace> FreeSpace(const std::string& directory) override;
   bool OwnedByCurrentUser(const std::string& path) override;
   bool HasZoneIdentifier(const std::string& path) override;

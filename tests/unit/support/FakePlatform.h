@@ -33,7 +33,8 @@ class FakeVersionInfo final : public VersionInfo {
   std::map<std::string, std::string> values_;
 };
 
-class FakeSystem final : public System {
+// Answers for this process, the shell and the session alike, so that a test sets up one object.
+class FakeSystem final : public Processes, public Shell, public Session {
  public:
   std::string executablePath;
   std::string commandLine = "\"module.exe\"";
@@ -76,7 +77,6 @@ class FakeSystem final : public System {
     }
     return std::make_unique<FakeMarker>(heldMarkers, name);
   }
-  bool RunMarkerHeld(const std::string& name) override { return heldMarkers.count(name) != 0; }
   std::string ExecutablePath() override { return executablePath; }
   std::string CommandLine() override { return commandLine; }
   int WindowsMajorVersion() override { return majorVersion; }

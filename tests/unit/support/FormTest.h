@@ -15,7 +15,7 @@ namespace selko::test {
 
 class FormTest : public TempDirTest {
  protected:
-  Platform Seam() { return Platform{files, registry, system}; }
+  Platform Seam() { return Platform{files, registry, system, system, system}; }
   TPasswordForm MakeForm() { return TPasswordForm(Seam(), dialog, ConfiguredKey()); }
 
   FakeFileSystem files{NativeFileSystem()};

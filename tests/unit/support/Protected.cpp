@@ -5,6 +5,8 @@
 #include "cipher/PasswordCodec.h"
 #include "formats/Container.h"
 #include "formats/Payload.h"
+#include "platform/TextEncoding.h"
+#include "support/MemoryStream.h"
 
 namespace selko::test {
 namespace {
@@ -17,21 +19,18 @@ void WriteBytes(FileSystem& files, const std::string& path, const std::string& b
 
 }  // namespace
 
-ContainerContents ReadBack(TPasswordForm& form, FileSystem& files, const std::string& container) {
+ContainerContents ReadBack(FileSystem& files, const std::string& container) {
   ContainerContents contents;
-  const std::string programPath = container + "e";
-  contents.password = form.ReadContainer(container, programPath, TPasswordForm::kPasswordMode);
-  contents.name = form.StoredFileName();
-  const std::string release =
-      form.ReadContainer(container, programPath, TPasswordForm::kExtractMode);
-  const std::string prefix = "True->";
-  const std::string output =
-      release.compare(0, prefix.size(), prefix) == 0 ? release.substr(prefix.size()) : programPath;
-  if (auto stream = files.Open(output, OpenMode::Read, ShareMode::None)) {
-    char buffer[4096];
-    while (size_t got = stream->Read(buffer, sizeof buffer)) contents.content.append(buffer, got);
+  ContainerReader reader(files, container);
+  if (reader.Failed()) {
+    contents.password = CodePage936FromUtf8(reader.FailureText());
+    return contents;
   }
-  files.DeleteFile(output);
+  contents.name = reader.Header().name;
+  DecodePassword(ConfiguredKey(), reader.Header().storedPassword, contents.password);
+  MemoryStream content;
+  reader.CopyContent(reader.ReadContentSize(), content);
+  contents.content = content.Bytes();
   return contents;
 }
 

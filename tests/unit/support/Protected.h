@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "app/PasswordForm.h"
 #include "cipher/PasswordKey.h"
 #include "platform/Platform.h"
 
@@ -29,8 +28,9 @@ struct ContainerContents {
   std::string name, password, content;
 };
 
-// Reads `container` through `form`: the stored name, the decoded password, and the content,
-// which is released beside the container's program path and removed again.
-ContainerContents ReadBack(TPasswordForm& form, FileSystem& files, const std::string& container);
+// Reads `container` as the module reads it: the stored name, the password decoded under the
+// configured key, and the content. A container that the reader refuses gives its failure text,
+// in code page 936, in place of the password.
+ContainerContents ReadBack(FileSystem& files, const std::string& container);
 
 }  // namespace selko::test

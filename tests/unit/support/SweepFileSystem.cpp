@@ -37,13 +37,10 @@ const std::vector<FailureRow>& FailureTable() {
       {OpKind::Hold, "hold", {F::SharingViolation}},
       {OpKind::Zone, "zone", {F::AccessDenied}},
       {OpKind::Mkdir, "mkdir", {F::AccessDenied}},
-      {OpKind::Access, "access", {F::AccessDenied}},
       {OpKind::Owner, "owner", {F::AccessDenied}},
       {OpKind::Marked, "marked", {F::AccessDenied}},
       {OpKind::Rights, "rights", {F::AccessDenied, F::Missing}},
       {OpKind::ClaimMarker, "claim-marker", {F::Refused}},
-      // Whether a live process holds a marker is answered by the system's own object table.
-      {OpKind::MarkerHeld, "marker-held", {}},
       {OpKind::Pause, "pause", {}},
       {OpKind::StartProcess, "start-process", {F::Refused}},
   };
@@ -437,7 +434,7 @@ std::unique_ptr<Stream> SweepFileSystem::OpenNow(const std::string& path, OpenMo
     why = FileError::Missing;
     return nullptr;
   }
-  if ((mode == OpenMode::CreateNew || mode == OpenMode::CreatePrivate) && entry) {
+  if (mode == OpenMode::CreatePrivate && entry) {
     why = FileError::Other;
     return nullptr;
   }
@@ -474,14 +471,6 @@ bool SweepFileSystem::CreateDirectory(const std::string& path) {
   if (!step.Goes()) return false;
   disk_.AddDirectory(path);
   return true;
-}
-
-DirectoryAccess SweepFileSystem::CreateAccess(const std::string& directory) {
-  Step step(process_, OpKind::Access);
-  std::string folder = directory;
-  if (!folder.empty() && folder.back() == '\\') folder.pop_back();
-  return step.Goes() && disk_.DirectoryExists(folder) ? DirectoryAccess::Writable
-                                                      : DirectoryAccess::Denied;
 }
 
 // Every file of the disk is the user's; an owner that cannot be read is no proof of it.

@@ -50,12 +50,10 @@ enum class OpKind {
   Hold,
   Zone,
   Mkdir,
-  Access,
   Owner,
   Marked,
   Rights,
   ClaimMarker,
-  MarkerHeld,
   Pause,
   StartProcess,
 };
@@ -249,7 +247,6 @@ class SweepFileSystem final : public FileSystem {
                                          const std::string& path) override;
   bool CopyZoneIdentifier(const std::string& from, const std::string& to) override;
   bool CreateDirectory(const std::string& path) override;
-  DirectoryAccess CreateAccess(const std::string& directory) override;
   // The sweep's disk has no size: the free space is never known, and releases go ahead.
   std::optional<VolumeSpace> FreeSpace(const std::string&) override { return std::nullopt; }
   bool OwnedByCurrentUser(const std::string& path) override;

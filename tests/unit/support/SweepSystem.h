@@ -1,7 +1,8 @@
-// The system seam of one process of the edit-safety sweep: what the flows ask of the system is
+// The processes and the session of one process of the edit-safety sweep: what the flows ask is
 // answered by a FakeSystem, except the run markers, which all processes share on the Disk and
 // which a process's end releases. Marker claims, pauses and process starts count in the
-// process's operation index and fail or end the process as its plan says.
+// process's operation index and fail or end the process as its plan says. The shell, which the
+// sweep never fails, is the FakeSystem itself.
 #pragma once
 
 #include "support/FakePlatform.h"
@@ -9,7 +10,7 @@
 
 namespace selko::test {
 
-class SweepSystem final : public System {
+class SweepSystem final : public Processes, public Session {
  public:
   SweepSystem(FakeSystem& fake, Disk& disk, Process& process)
       : fake_(fake), disk_(disk), process_(process) {}
@@ -20,10 +21,6 @@ class SweepSystem final : public System {
     if (!step.Goes() || disk_.markers.count(name)) return nullptr;
     disk_.markers[name] = process_.Id();
     return std::make_unique<Marker>(disk_, name, process_.Id());
-  }
-  bool RunMarkerHeld(const std::string& name) override {
-    Step step(process_, OpKind::MarkerHeld);
-    return disk_.markers.count(name) != 0;
   }
   void Pause(int milliseconds) override {
     Step step(process_, OpKind::Pause);
@@ -47,29 +44,16 @@ class SweepSystem final : public System {
     if (!step.Goes()) return {false, program, "The system refused to start the process."};
     return fake_.StartElevated(program, parameters, currentDirectory, wait);
   }
-  std::string ExpandEnvironment(const std::string& text) override {
-    return fake_.ExpandEnvironment(text);
-  }
-  std::optional<std::string> AssociatedOpenCommand(const std::string& extension) override {
-    return fake_.AssociatedOpenCommand(extension);
-  }
 
   std::string ExecutablePath() override { return fake_.ExecutablePath(); }
   std::string CommandLine() override { return fake_.CommandLine(); }
   int WindowsMajorVersion() override { return fake_.WindowsMajorVersion(); }
-  std::string WindowsDirectory() override { return fake_.WindowsDirectory(); }
   std::optional<std::string> ReadOwnResource(const std::string& name) override {
     return fake_.ReadOwnResource(name);
-  }
-  std::unique_ptr<VersionInfo> LoadVersionInfo(const std::string& file) override {
-    return fake_.LoadVersionInfo(file);
   }
   uint64_t Milliseconds() override { return fake_.Milliseconds(); }
   std::optional<std::string> FindSystemProgram(const std::string& name) override {
     return fake_.FindSystemProgram(name);
-  }
-  bool IsDangerousType(const std::string& extension) override {
-    return fake_.IsDangerousType(extension);
   }
   std::string LocalAppDataDirectory() override { return fake_.LocalAppDataDirectory(); }
   std::vector<std::string> VisibleWindowTitles() override { return fake_.VisibleWindowTitles(); }
