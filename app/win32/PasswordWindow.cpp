@@ -1,5 +1,6 @@
 #include "app/win32/PasswordWindow.h"
 
+#include "app/DialogGeometry.h"
 #include "base/PathRules.h"
 #include "base/Texts.h"
 #include "platform/TextEncoding.h"
@@ -14,9 +15,11 @@ constexpr wchar_t kWindowClass[] = L"TPasswordForm";
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 // A modal frame keeps the icon out of the caption.
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-// The layout is designed for 96 dots per inch.
-constexpr int kDesignDpi = 96;
+// Sent before WM_DPICHANGED from Windows 10 1703 on; the headers name it only for that system.
+constexpr UINT kGetDpiScaledSizeMessage = 0x02E4;
 constexpr int kFontHeight = -12;
+constexpr int kClientWidth = 366;
+constexpr int kClientHeight = 135;
 // Work that ends sooner than this shows no progress.
 constexpr DWORD kProgressDelayMilliseconds = 1000;
 
@@ -30,6 +33,52 @@ SIZE TextExtent(HWND control, HFONT font) {
   SelectObject(dc, old);
   ReleaseDC(control, dc);
   return size;
+}
+
+// A function of user32 that older systems lack, or null there.
+template <typename Function>
+Function User32Function(const char* name) {
+  return reinterpret_cast<Function>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
+int SystemDpi() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
+// The DPI at which the window is drawn: its monitor's from Windows 10 1607 on, the system's
+// before.
+int WindowDpi(HWND window) {
+  using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+  const auto getDpiForWindow = User32Function<GetDpiForWindowFunction>("GetDpiForWindow");
+  const UINT dpi = getDpiForWindow ? getDpiForWindow(window) : 0;
+  return dpi ? static_cast<int>(dpi) : SystemDpi();
+}
+
+ScreenRect ScreenRectOf(const RECT& rect) {
+  return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// The work area of the monitor that the user looks at, where Windows places its own dialogs:
+// the one that holds the foreground window, or the cursor when no window has the foreground.
+ScreenRect WorkAreaInView() {
+  HMONITOR monitor = nullptr;
+  if (HWND foreground = GetForegroundWindow()) {
+    monitor = MonitorFromWindow(foreground, MONITOR_DEFAULTTONEAREST);
+  } else {
+    POINT cursor{0, 0};
+    GetCursorPos(&cursor);
+    monitor = MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST);
+  }
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (GetMonitorInfoW(monitor, &info)) return ScreenRectOf(info.rcWork);
+  RECT primary{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &primary, 0);
+  return ScreenRectOf(primary);
 }
 
 }  // namespace
@@ -46,10 +95,6 @@ void ShowFault(HWND owner, const std::string& text) {
 PasswordWindow::PasswordWindow(HINSTANCE instance, HWND applicationWindow, Platform platform,
                                const TPasswordKey& passwordKey)
     : instance_(instance), applicationWindow_(applicationWindow) {
-  HDC screen = GetDC(nullptr);
-  dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = WindowProc;
@@ -59,19 +104,24 @@ PasswordWindow::PasswordWindow(HINSTANCE instance, HWND applicationWindow, Platf
   windowClass.lpszClassName = kWindowClass;
   RegisterClassExW(&windowClass);
 
-  RECT frame{0, 0, Scaled(366), Scaled(135)};
-  AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
-  // Centred on the desktop: the area that all monitors span together.
-  const int desktopLeft = GetSystemMetrics(SM_XVIRTUALSCREEN);
-  const int desktopTop = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  const int desktopWidth = GetSystemMetrics(SM_CXVIRTUALSCREEN);
-  const int desktopHeight = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  // The window learns its monitor's DPI only once it is there: it is made at the system's DPI on
+  // the monitor in view, and sized again when that monitor has another.
+  const ScreenRect workArea = WorkAreaInView();
+  auto centred = [&] {
+    const SIZE frame = FrameSize(dpi_);
+    return CentredInWorkArea(frame.cx, frame.cy, workArea);
+  };
+  dpi_ = SystemDpi();
+  ScreenRect place = centred();
   window_ = CreateWindowExW(kExStyle, kWindowClass, WideForDisplay(texts::kDialogCaption).c_str(),
-                            kStyle, desktopLeft + (desktopWidth - width) / 2,
-                            desktopTop + (desktopHeight - height) / 2, width, height,
+                            kStyle, place.left, place.top, place.width, place.height,
                             applicationWindow_, nullptr, instance_, this);
+  if (const int dpi = WindowDpi(window_); dpi != dpi_) {
+    dpi_ = dpi;
+    place = centred();
+    SetWindowPos(window_, nullptr, place.left, place.top, place.width, place.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   CreateControls();
   SetWindowSubclass(applicationWindow_, ApplicationProc, 0, reinterpret_cast<DWORD_PTR>(this));
   ITaskbarList3* taskbar = nullptr;
@@ -89,7 +139,17 @@ PasswordWindow::~PasswordWindow() {
 }
 
 int PasswordWindow::Scaled(int pixels) const {
-  return MulDiv(pixels, dpi_, kDesignDpi);
+  return ScaledFromDesign(pixels, dpi_);
+}
+
+SIZE PasswordWindow::FrameSize(int dpi) const {
+  RECT frame{0, 0, ScaledFromDesign(kClientWidth, dpi), ScaledFromDesign(kClientHeight, dpi)};
+  // The frame's own measures follow the DPI too, where the system can tell them for one.
+  using AdjustForDpiFunction = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+  const auto adjustForDpi = User32Function<AdjustForDpiFunction>("AdjustWindowRectExForDpi");
+  if (!adjustForDpi || !adjustForDpi(&frame, kStyle, FALSE, kExStyle, static_cast<UINT>(dpi)))
+    AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
+  return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
 void PasswordWindow::CreateControls() {
@@ -114,12 +174,19 @@ void PasswordWindow::CreateControls() {
   SendMessageW(passwordEdit_, EM_SETLIMITTEXT, 0, 0);  // no limit but the system's
   SetWindowSubclass(passwordEdit_, EditProc, 0, reinterpret_cast<DWORD_PTR>(this));
 
-  dialogIcon_.Reset(
-      static_cast<HICON>(LoadImageW(instance_, IDI_DIALOG, IMAGE_ICON, Scaled(32), Scaled(32), 0)));
-  if (dialogIcon_)
-    SendMessageW(image1_, STM_SETICON, reinterpret_cast<WPARAM>(dialogIcon_.Get()), 0);
+  ScaleToDpi(WideForDisplay(texts::kFontSimSun));
+}
 
-  ApplyFont(WideForDisplay(texts::kFontSimSun));
+// The icon and the font are made for the current DPI; the layout follows the font.
+void PasswordWindow::ScaleToDpi(const std::wstring& faceName) {
+  ScopedIcon icon(
+      static_cast<HICON>(LoadImageW(instance_, IDI_DIALOG, IMAGE_ICON, Scaled(32), Scaled(32), 0)));
+  if (icon) {
+    SendMessageW(image1_, STM_SETICON, reinterpret_cast<WPARAM>(icon.Get()), 0);
+    // The control no longer shows the previous icon.
+    dialogIcon_ = std::move(icon);
+  }
+  ApplyFont(faceName);
 }
 
 void PasswordWindow::ApplyFont(const std::wstring& faceName) {
@@ -127,6 +194,7 @@ void PasswordWindow::ApplyFont(const std::wstring& faceName) {
                               GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                               DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, faceName.c_str()));
   if (!font) return;
+  faceName_ = faceName;
   for (HWND control : {label1_, passwordLabel_, passwordEdit_, okButton_, cancelButton_})
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), TRUE);
   // The controls no longer use the previous font.
@@ -230,6 +298,21 @@ LRESULT PasswordWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
         SetFocus(focusedControl_ && IsWindow(focusedControl_) ? focusedControl_ : passwordEdit_);
       }
       return 0;
+    case kGetDpiScaledSizeMessage: {
+      // The suggested rectangle of WM_DPICHANGED gets the size of the layout at the new DPI,
+      // rather than the old size stretched.
+      *reinterpret_cast<SIZE*>(lParam) = FrameSize(LOWORD(wParam));
+      return TRUE;
+    }
+    case WM_DPICHANGED: {
+      dpi_ = LOWORD(wParam);
+      ScaleToDpi(faceName_);
+      const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(window_, nullptr, suggested.left, suggested.top,
+                   suggested.right - suggested.left, suggested.bottom - suggested.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
     case WM_CTLCOLORSTATIC:
       SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNFACE));
       SetTextColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOWTEXT));

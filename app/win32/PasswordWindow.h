@@ -60,9 +60,13 @@ class PasswordWindow final : public Dialog {
   class Work;
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void CreateControls();
+  void ScaleToDpi(const std::wstring& faceName);
   void ApplyFont(const std::wstring& faceName);
   void LayOut();
+  // A length of the design at the dialog's DPI.
   int Scaled(int pixels) const;
+  // The window's size for the designed client area at `dpi`.
+  SIZE FrameSize(int dpi) const;
   bool Dispatch(UINT message, const MSG& msg);
   // Runs a handler; a fault that it lets through is shown in the standard error box, and the
   // dialog stays usable.
@@ -87,6 +91,8 @@ class PasswordWindow final : public Dialog {
   // The window is destroyed in the destructor, before the font and the icon that it shows.
   ScopedFont font_;
   ScopedIcon dialogIcon_;
+  std::wstring faceName_;
+  // The DPI of the monitor that shows the dialog.
   int dpi_ = 96;
   bool terminating_ = false;
   bool handlerRunning_ = false;

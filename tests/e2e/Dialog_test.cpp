@@ -10,6 +10,7 @@
 #include "driver/UiDriver.h"
 #include "support/Expectations.h"
 #include "support/ModuleCopy.h"
+#include "support/RegistryKey.h"
 
 namespace selko::e2e {
 namespace {
@@ -65,17 +66,19 @@ TEST_F(DialogTest, HasFixedDialogBorderWithCloseBoxOnly) {
   EXPECT_TRUE(ExtendedStyle(dialog_) & WS_EX_DLGMODALFRAME) << "the caption shows an icon";
 }
 
-TEST_F(DialogTest, IsCentredOnDesktop) {
+// Wine shows one monitor, whose work area is the whole screen: the choice of the monitor is
+// proved by the native tests of the placement's arithmetic.
+TEST_F(DialogTest, IsCentredOnTheWorkAreaOfItsMonitor) {
   RECT window{};
   ASSERT_TRUE(GetWindowRect(dialog_, &window));
-  const int desktopLeft = GetSystemMetrics(SM_XVIRTUALSCREEN);
-  const int desktopTop = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  const int desktopWidth = GetSystemMetrics(SM_CXVIRTUALSCREEN);
-  const int desktopHeight = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(dialog_, MONITOR_DEFAULTTONEAREST), &monitor));
+  const RECT& area = monitor.rcWork;
   const int width = window.right - window.left;
   const int height = window.bottom - window.top;
-  EXPECT_NEAR(window.left, desktopLeft + (desktopWidth - width) / 2, 1);
-  EXPECT_NEAR(window.top, desktopTop + (desktopHeight - height) / 2, 1);
+  EXPECT_NEAR(window.left, area.left + (area.right - area.left - width) / 2, 1);
+  EXPECT_NEAR(window.top, area.top + (area.bottom - area.top - height) / 2, 1);
 }
 
 // The layout is designed at 96 dots per inch for a font whose characters are 12 pixels high;
@@ -90,14 +93,18 @@ struct Layout {
   bool designed = true;
 };
 
-Layout ScreenLayout() {
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
+Layout LayoutAt(int dpi) {
   Layout layout;
   layout.scaleX = layout.scaleY = static_cast<double>(dpi) / kDesignedDpi;
   layout.designed = dpi == kDesignedDpi;
   return layout;
+}
+
+Layout ScreenLayout() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return LayoutAt(dpi);
 }
 
 TEST_F(DialogTest, ClientAreaHasDesignedSizeAtDesignedMetrics) {
@@ -164,13 +171,13 @@ SIZE TextExtentInDialogFont(std::string_view text, double scale) {
   return extent;
 }
 
-TEST_F(DialogTest, ControlsSitAtDesignedRectangles) {
-  const Layout layout = ScreenLayout();
+void ExpectControlsAtDesignedRectangles(HWND dialog, const Layout& layout) {
   const int tolerance = layout.designed ? 0 : 1;
-  const RECT passwordBox = ChildRect(ControlOf(kPasswordEditId));
+  const RECT passwordBox = ChildRect(Control(dialog, kPasswordEditId));
   for (const auto& control : kControls) {
     SCOPED_TRACE(control.name);
-    HWND window = ControlOf(control.id);
+    HWND window = Control(dialog, control.id);
+    EXPECT_NE(window, nullptr) << "no control with identifier " << control.id;
     if (window == nullptr) continue;
     const RECT rect = ChildRect(window);
     long width = std::lround(control.width * layout.scaleX);
@@ -189,6 +196,10 @@ TEST_F(DialogTest, ControlsSitAtDesignedRectangles) {
     EXPECT_NEAR(rect.right - rect.left, width, tolerance);
     EXPECT_NEAR(rect.bottom - rect.top, height, tolerance);
   }
+}
+
+TEST_F(DialogTest, ControlsSitAtDesignedRectangles) {
+  ExpectControlsAtDesignedRectangles(dialog_, ScreenLayout());
 }
 
 TEST_F(DialogTest, ControlsAreOfTheirKindAndCarryTheirTexts) {
@@ -337,6 +348,116 @@ TEST_P(CloseTest, EndsModuleWithExitCodeZero) {
 
 INSTANTIATE_TEST_SUITE_P(Close, CloseTest, ::testing::ValuesIn(kCloseCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The dialog at other resolutions. Wine gives every program the DPI of the user's LogPixels
+// setting as it starts, and has one monitor at that DPI: the module is started after the setting
+// was changed, and the setting is restored afterwards. The test reads the module's windows at
+// their own DPI, which is why its thread is made aware of the DPI of each monitor meanwhile; an
+// unaware reader would see them scaled to 96 dots per inch.
+class ScreenDpi {
+ public:
+  explicit ScreenDpi(DWORD dpi)
+      : key_(RegistryKey::Open(HKEY_CURRENT_USER, L"Control Panel\\Desktop",
+                               KEY_QUERY_VALUE | KEY_SET_VALUE, true)) {
+    if (!key_) return;
+    previous_ = key_->ReadDword(kLogPixels);
+    set_ = key_->WriteDword(kLogPixels, dpi);
+  }
+  ~ScreenDpi() {
+    if (!key_) return;
+    if (previous_) {
+      key_->WriteDword(kLogPixels, *previous_);
+    } else {
+      key_->DeleteValue(kLogPixels);
+    }
+  }
+  ScreenDpi(const ScreenDpi&) = delete;
+  ScreenDpi& operator=(const ScreenDpi&) = delete;
+
+  bool IsSet() const { return set_; }
+
+ private:
+  static constexpr std::wstring_view kLogPixels = L"LogPixels";
+  std::optional<RegistryKey> key_;
+  std::optional<DWORD> previous_;
+  bool set_ = false;
+};
+
+class PerMonitorAwareThread {
+ public:
+  // Version 2 where the system knows it, else version 1 (Wine 8 knows only that).
+  PerMonitorAwareThread() {
+    for (auto context :
+         {DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE}) {
+      if (set_ && !previous_) previous_ = set_(context);
+    }
+  }
+  ~PerMonitorAwareThread() {
+    if (set_ && previous_) set_(previous_);
+  }
+  PerMonitorAwareThread(const PerMonitorAwareThread&) = delete;
+  PerMonitorAwareThread& operator=(const PerMonitorAwareThread&) = delete;
+
+  bool IsAware() const { return previous_ != nullptr; }
+
+ private:
+  using SetFunction = DPI_AWARENESS_CONTEXT(WINAPI*)(DPI_AWARENESS_CONTEXT);
+  SetFunction set_ = reinterpret_cast<SetFunction>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetThreadDpiAwarenessContext")));
+  DPI_AWARENESS_CONTEXT previous_ = nullptr;
+};
+
+struct DpiCase {
+  int dpi;
+  LONG clientWidth;
+  LONG clientHeight;
+};
+
+void PrintTo(const DpiCase& dpiCase, std::ostream* out) {
+  *out << dpiCase.dpi << " dpi";
+}
+
+class DialogDpiTest : public ::testing::TestWithParam<DpiCase> {};
+
+// A control's text, in the dialog's font, fits inside the control's client area.
+void ExpectTextFits(HWND control, std::string_view text, double scale) {
+  SCOPED_TRACE(Describe(control));
+  const SIZE extent = TextExtentInDialogFont(text.empty() ? "密" : text, scale);
+  const RECT client = ClientRect(control);
+  EXPECT_LE(extent.cx, client.right);
+  EXPECT_LE(extent.cy, client.bottom);
+}
+
+TEST_P(DialogDpiTest, LaysOutClientAreaControlsAndFontsAtTheScreensDpi) {
+  const DpiCase& dpiCase = GetParam();
+  const ScreenDpi screenDpi(static_cast<DWORD>(dpiCase.dpi));
+  ASSERT_TRUE(screenDpi.IsSet()) << "cannot set the user's LogPixels";
+  const PerMonitorAwareThread aware;
+  ASSERT_TRUE(aware.IsAware()) << "the test cannot read windows at their own DPI";
+  ModuleCopy module;
+  Process process = module.Start();
+  HWND dialog = WaitForDialog(process);
+  ASSERT_NE(dialog, nullptr) << "the password dialog did not appear";
+
+  const RECT client = ClientRect(dialog);
+  EXPECT_EQ(client.right, dpiCase.clientWidth);
+  EXPECT_EQ(client.bottom, dpiCase.clientHeight);
+  RecordProperty("ClientArea", std::to_string(client.right) + "x" + std::to_string(client.bottom));
+  const Layout layout = LayoutAt(dpiCase.dpi);
+  ExpectControlsAtDesignedRectangles(dialog, layout);
+  // The labels took the size of their texts above; the buttons and the password box hold
+  // theirs.
+  ExpectTextFits(Control(dialog, kOKButtonId), "确定", layout.scaleY);
+  ExpectTextFits(Control(dialog, kCancelButtonId), "取消", layout.scaleY);
+  ExpectTextFits(Control(dialog, kPasswordEditId), "", layout.scaleY);
+  PostClose(dialog);
+  EXPECT_TRUE(process.WaitForExit().has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, DialogDpiTest,
+                         ::testing::Values(DpiCase{96, 366, 135}, DpiCase{144, 549, 203},
+                                           DpiCase{192, 732, 270}),
+                         [](const auto& info) { return std::to_string(info.param.dpi); });
 
 }  // namespace
 }  // namespace selko::e2e

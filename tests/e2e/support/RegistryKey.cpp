@@ -43,6 +43,25 @@ bool RegistryKey::WriteString(std::wstring_view name, std::wstring_view text, DW
                         static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 
+std::optional<DWORD> RegistryKey::ReadDword(std::wstring_view name) const {
+  const std::wstring valueName(name);
+  DWORD type = REG_NONE;
+  DWORD value = 0;
+  DWORD size = sizeof value;
+  if (RegQueryValueExW(key_.Get(), valueName.c_str(), nullptr, &type,
+                       reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
+      type != REG_DWORD) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+bool RegistryKey::WriteDword(std::wstring_view name, DWORD value) const {
+  const std::wstring valueName(name);
+  return RegSetValueExW(key_.Get(), valueName.c_str(), 0, REG_DWORD,
+                        reinterpret_cast<const BYTE*>(&value), sizeof value) == ERROR_SUCCESS;
+}
+
 bool RegistryKey::DeleteValue(std::wstring_view name) const {
   const std::wstring valueName(name);
   return RegDeleteValueW(key_.Get(), valueName.c_str()) == ERROR_SUCCESS;

@@ -24,6 +24,8 @@ class RegistryKey {
   std::optional<Value> Read(std::wstring_view name) const;
   // `type` is REG_SZ or REG_EXPAND_SZ (text whose %VARIABLES% the reader is to expand).
   bool WriteString(std::wstring_view name, std::wstring_view text, DWORD type = REG_SZ) const;
+  std::optional<DWORD> ReadDword(std::wstring_view name) const;
+  bool WriteDword(std::wstring_view name, DWORD value) const;
   bool DeleteValue(std::wstring_view name) const;
 
  private:
