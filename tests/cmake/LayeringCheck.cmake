@@ -1,9 +1,10 @@
 # Checks that every source of a folder's library includes project headers only from its own
 # folder and from the folders of the libraries it links (cmake -P). LAYERS names each folder
-# with the folders it may include, "folder=allowed,allowed" separated by "|"; folders not named
-# there (tests, resources) are not checked, and neither are the files under SKIP (relative
-# paths separated by "|"), which belong to another target. Prints each include that points the
-# wrong way and fails when there is one.
+# with the folders it may include, "folder=allowed,allowed" separated by "|"; a folder may lie
+# inside another ("app/document" inside "app"), and a file or header belongs to the deepest
+# folder named that holds it. Folders not named there (tests, resources) are not checked, and
+# neither are the files under SKIP (relative paths separated by "|"), which belong to another
+# target. Prints each include that points the wrong way and fails when there is one.
 cmake_minimum_required(VERSION 3.25)
 
 string(REPLACE "|" ";" _layers "${LAYERS}")
@@ -14,6 +15,19 @@ foreach(_layer IN LISTS _layers)
   list(APPEND _folders ${_folder})
 endforeach()
 
+# The deepest folder of LAYERS that holds `path`, or "" when none does.
+function(owning_folder path out)
+  set(_owner "")
+  foreach(_candidate IN LISTS _folders)
+    string(LENGTH "${_candidate}" _length)
+    string(LENGTH "${_owner}" _owner_length)
+    if(path MATCHES "^${_candidate}/" AND _length GREATER _owner_length)
+      set(_owner ${_candidate})
+    endif()
+  endforeach()
+  set(${out} "${_owner}" PARENT_SCOPE)
+endfunction()
+
 set(_violations)
 foreach(_layer IN LISTS _layers)
   string(REGEX REPLACE "=.*" "" _folder "${_layer}")
@@ -22,6 +36,10 @@ foreach(_layer IN LISTS _layers)
   list(APPEND _allowed ${_folder})
   file(GLOB_RECURSE _files RELATIVE ${ROOT} ${ROOT}/${_folder}/*.h ${ROOT}/${_folder}/*.cpp)
   foreach(_file IN LISTS _files)
+    owning_folder(${_file} _file_folder)
+    if(NOT _file_folder STREQUAL _folder)
+      continue()
+    endif()
     set(_skip OFF)
     foreach(_prefix IN LISTS _skipped)
       if(_file MATCHES "^${_prefix}/")
@@ -31,11 +49,11 @@ foreach(_layer IN LISTS _layers)
     if(_skip)
       continue()
     endif()
-    file(STRINGS ${ROOT}/${_file} _includes REGEX "^#include \"[^\"/]+/")
+    file(STRINGS ${ROOT}/${_file} _includes REGEX "^#include \"[^\"]+/")
     foreach(_include IN LISTS _includes)
-      string(REGEX REPLACE "^#include \"([^\"/]+)/.*" "\\1" _target_folder "${_include}")
       string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" _header "${_include}")
-      if(_target_folder IN_LIST _folders AND NOT _target_folder IN_LIST _allowed)
+      owning_folder(${_header} _target_folder)
+      if(_target_folder AND NOT _target_folder IN_LIST _allowed)
         list(APPEND _violations "${_file}: includes ${_header}, but ${_folder} does not link ${_target_folder}")
       endif()
     endforeach()
