@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "app/CommandLine.h"
-#include "app/ProgramRun.h"
-#include "app/Recovery.h"
+#include "app/document/Recovery.h"
+#include "app/program/ProgramRun.h"
+#include "app/shell/CommandLine.h"
 #include "base/Texts.h"
 #include "formats/Payload.h"
 #include "registry/WriteFileDesc.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "app/Dialog.h"
-#include "app/DocumentRun.h"
+#include "app/document/DocumentRun.h"
+#include "app/run/Dialog.h"
 #include "cipher/PasswordKey.h"
 #include "platform/Platform.h"
 

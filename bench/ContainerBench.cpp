@@ -25,9 +25,9 @@
 #include <string>
 #include <vector>
 
-#include "app/NoDialog.h"
 #include "app/PasswordForm.h"
-#include "app/Release.h"
+#include "app/run/NoDialog.h"
+#include "app/run/Release.h"
 #include "cipher/PasswordCodec.h"
 #include "formats/Container.h"
 #include "formats/Payload.h"

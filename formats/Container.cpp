@@ -215,8 +215,8 @@ bool ReadThrough(FileSystem& files, const std::string& containerPath, Stream* co
 
 }  // namespace
 
-std::optional<ContainerVersion> ReadContainerVersion(FileSystem& files,
-                                                     const std::string& containerPath) {
+std::optional<ContainerFingerprint> ReadContainerFingerprint(FileSystem& files,
+                                                             const std::string& containerPath) {
   // A zlib stream's two header bytes and its four check bytes at the least.
   constexpr int64_t kShortestStream = 6;
   try {
@@ -230,7 +230,7 @@ std::optional<ContainerVersion> ReadContainerVersion(FileSystem& files,
     // The stream stores its check value with the most significant byte first.
     const uint32_t value = uint32_t{check[0]} << 24 | uint32_t{check[1]} << 16 |
                            uint32_t{check[2]} << 8 | uint32_t{check[3]};
-    return ContainerVersion{size, value};
+    return ContainerFingerprint{size, value};
   } catch (const Error&) {
     return std::nullopt;
   }

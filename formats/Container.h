@@ -101,21 +101,21 @@ bool WriteContainerFile(FileSystem& files, const std::string& sourcePath,
                         ShareMode sourceShare = ShareMode::None,
                         OpenMode containerMode = OpenMode::Create);
 
-// Which version of a container a file holds, judged by its bytes rather than by the clock: its
-// size and the Adler-32 value that ends its zlib stream, the check value of everything it holds.
-// Two containers of one version hold the same name, password and content but for a chance of
-// one in four billion; a change of time zone or daylight-saving time, which moves the last-write
-// time that FAT media keep, changes nothing, and neither does a copy.
-struct ContainerVersion {
+// A fingerprint of a container's content, by which its versions are told apart by their bytes
+// rather than by the clock: its size and the Adler-32 value that ends its zlib stream, the check
+// value of everything it holds. Two containers of one fingerprint hold the same name, password and
+// content but for a chance of one in four billion; a change of time zone or daylight-saving time,
+// which moves the last-write time that FAT media keep, changes nothing, and neither does a copy.
+struct ContainerFingerprint {
   int64_t size = 0;
   uint32_t checkValue = 0;
-  bool operator==(const ContainerVersion&) const = default;
+  bool operator==(const ContainerFingerprint&) const = default;
 };
 
-// The version of the file at `containerPath`, read without keeping others from reading or
+// The fingerprint of the file at `containerPath`, read without keeping others from reading or
 // writing it; nullopt when it cannot be read or is too short to be a container.
-std::optional<ContainerVersion> ReadContainerVersion(FileSystem& files,
-                                                     const std::string& containerPath);
+std::optional<ContainerFingerprint> ReadContainerFingerprint(FileSystem& files,
+                                                             const std::string& containerPath);
 
 // True when the file at `containerPath` is a whole container: every header field and every
 // content byte can be read, and the zlib stream ends there with the right Adler-32 value.

@@ -44,8 +44,7 @@ bool ExtractPayload(FileSystem& files, const std::string& executablePath,
     // The system holds a running executable's image open, so others may read and write it.
     const std::unique_ptr<Stream> executable =
         files.Open(executablePath, OpenMode::Read, ShareMode::ReadWrite);
-    const std::optional<int64_t> length =
-        executable ? FindContainer(*executable) : std::nullopt;
+    const std::optional<int64_t> length = executable ? FindContainer(*executable) : std::nullopt;
     // Held exclusively, as the payload file is while it is written.
     std::unique_ptr<Stream> partial =
         length ? files.Open(partialPath, OpenMode::Create, ShareMode::None) : nullptr;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/CommandLine.h"
+#include "app/shell/CommandLine.h"
 #include "fuzz/FuzzCheck.h"
 
 using selko::fuzz::Check;

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/Release.h"
+#include "app/run/Release.h"
 #include "base/Error.h"
 #include "formats/Container.h"
 #include "formats/Payload.h"

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/RunFiles.h"
+#include "app/run/RunFiles.h"
 #include "base/CodePage936Rules.h"
 #include "base/PathRules.h"
 #include "formats/NameRules.h"

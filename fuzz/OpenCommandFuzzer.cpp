@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/OpenCommand.h"
+#include "app/shell/OpenCommand.h"
 #include "base/AsciiText.h"
 #include "fuzz/FuzzCheck.h"
 

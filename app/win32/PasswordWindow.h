@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "app/Dialog.h"
 #include "app/PasswordForm.h"
+#include "app/run/Dialog.h"
 #include "platform/win32/ScopedHandle.h"
 
 namespace selko {

@@ -62,8 +62,7 @@ class Win32Stream final : public Stream {
       if (!::WriteFile(file_.Get(), static_cast<const char*>(buffer) + done, piece, &written,
                        nullptr)) {
         const DWORD code = ::GetLastError();
-        if (code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL ||
-            code == kDiskQuotaExceeded)
+        if (code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL || code == kDiskQuotaExceeded)
           throw NoSpaceError(texts::kStreamWriteError, code);
         throw Error(texts::kStreamWriteError, code);
       }
@@ -376,8 +375,8 @@ class Win32FileSystem final : public FileSystem {
   std::optional<VolumeSpace> FreeSpace(const std::string& directory) override {
     ULARGE_INTEGER availableToCaller{}, totalToCaller{};
     const auto wideDirectory = WideFromUtf8(directory);
-    if (!wideDirectory || !::GetDiskFreeSpaceExW(wideDirectory->c_str(), &availableToCaller,
-                                                 &totalToCaller, nullptr))
+    if (!wideDirectory ||
+        !::GetDiskFreeSpaceExW(wideDirectory->c_str(), &availableToCaller, &totalToCaller, nullptr))
       return std::nullopt;
     return VolumeSpace{static_cast<int64_t>(availableToCaller.QuadPart),
                        static_cast<int64_t>(totalToCaller.QuadPart)};

@@ -1,4 +1,4 @@
-#include "app/CodeTypes.h"
+#include "app/shell/CodeTypes.h"
 
 #include <gtest/gtest.h>
 

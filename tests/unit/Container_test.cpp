@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Release.h"
+#include "app/run/Release.h"
 #include "base/Error.h"
 #include "base/Texts.h"
 #include "formats/NameRules.h"

@@ -10,11 +10,11 @@
 #include <ostream>
 #include <utility>
 
-#include "app/OpenCommand.h"
 #include "app/PasswordForm.h"
-#include "app/RecoveryRecord.h"
-#include "app/ReleaseFolder.h"
-#include "app/RunFiles.h"
+#include "app/document/RecoveryRecord.h"
+#include "app/document/ReleaseFolder.h"
+#include "app/run/RunFiles.h"
+#include "app/shell/OpenCommand.h"
 #include "base/CodePage936Rules.h"
 #include "base/Texts.h"
 #include "formats/Container.h"
@@ -474,7 +474,7 @@ namespace {
 // goes with it.
 TEST_F(DocumentUnlockTest, TheRunRecordsWhatRecoveryNeedsWhileTheDocumentIsOpen) {
   Protect("report.doc", "pw");
-  const auto version = ReadContainerVersion(NativeFileSystem(), container);
+  const auto version = ReadContainerFingerprint(NativeFileSystem(), container);
   ASSERT_TRUE(version.has_value());
   std::optional<RecoveryRecord> seen;
   system.onStart = [&](const std::string&) {
@@ -614,7 +614,7 @@ TEST_F(DocumentUnlockTest, AnEditorAlreadyRunningGetsEverySaveIntoTheContainer) 
       } else if (saves == 3 && !closed && editing >= 40000) {
         const auto recorded = test::ReadRecoveryRecord(NativeFileSystem(), record);
         recordFollowed = recorded && recorded->containerVersion ==
-                                         ReadContainerVersion(NativeFileSystem(), container);
+                                         ReadContainerFingerprint(NativeFileSystem(), container);
         show(false);
         closed = true;
       }

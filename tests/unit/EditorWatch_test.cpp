@@ -1,5 +1,5 @@
 // The watch that judges when an editor is done with a released document.
-#include "app/EditorWatch.h"
+#include "app/document/EditorWatch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/Launcher.h"
+#include "app/shell/Launcher.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/OpenCommand.h"
+#include "app/shell/OpenCommand.h"
 
 #include <gtest/gtest.h>
 

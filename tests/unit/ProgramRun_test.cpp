@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/PasswordForm.h"
-#include "app/RunFiles.h"
+#include "app/run/RunFiles.h"
 #include "base/Texts.h"
 #include "formats/Payload.h"
 #include "platform/NativePlatform.h"

@@ -1,5 +1,5 @@
 // Protecting a plain file with ProtectFile on a temporary folder.
-#include "app/ProtectFile.h"
+#include "app/document/ProtectFile.h"
 
 #include <gtest/gtest.h>
 

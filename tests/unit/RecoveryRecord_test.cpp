@@ -1,4 +1,4 @@
-#include "app/RecoveryRecord.h"
+#include "app/document/RecoveryRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace selko {
 namespace {
 
 const RecoveryRecord kRecord{"D:\\Docs\\\xB1\xA8\xB8\xE6.doc.zuvec",
-                             ContainerVersion{24576, 3735928559u},
+                             ContainerFingerprint{24576, 3735928559u},
                              "TmpZuvFile.4242.doc",
                              false,
                              {},
@@ -42,7 +42,7 @@ TEST(RecoveryRecordTest, IsWrittenAsKeyValueLines) {
   EXPECT_EQ(FormatRecoveryRecord(kRecord), kRecordText);
   RecoveryRecord kept = kRecord;
   kept.editsKeptInDocument = true;
-  kept.written = ContainerVersion{24600, 1234567};
+  kept.written = ContainerFingerprint{24600, 1234567};
   kept.noticePath = "D:\\Sel\\SelkoRecovered1.doc";
   const std::string text = FormatRecoveryRecord(kept);
   EXPECT_NE(text.find("\r\nwritten=24600 1234567\r\nkept=1\r\n"
@@ -122,11 +122,11 @@ TEST_F(RecoveryRecordFileTest, IsFlushedAndPutInPlaceWhole) {
 
 TEST_F(RecoveryRecordFileTest, AWriteBackIsRecordedBeforeItsContainerGoesInPlace) {
   RecoveryRecord record = kRecord;
-  ASSERT_TRUE(RecordWriteBack(files, PathOf("r.ini"), record, ContainerVersion{24600, 7}));
-  EXPECT_EQ(record.written, (ContainerVersion{24600, 7}));
+  ASSERT_TRUE(RecordWriteBack(files, PathOf("r.ini"), record, ContainerFingerprint{24600, 7}));
+  EXPECT_EQ(record.written, (ContainerFingerprint{24600, 7}));
   EXPECT_EQ(test::ReadRecoveryRecord(files, PathOf("r.ini")), record);
   files.failing = {"replace"};
-  EXPECT_FALSE(RecordWriteBack(files, PathOf("r.ini"), record, ContainerVersion{1, 1}));
+  EXPECT_FALSE(RecordWriteBack(files, PathOf("r.ini"), record, ContainerFingerprint{1, 1}));
 }
 
 TEST_F(RecoveryRecordFileTest, TellsARecordThatCannotBeReadNowFromNoRecord) {

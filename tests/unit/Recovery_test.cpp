@@ -9,9 +9,9 @@
 #include <stdexcept>
 
 #include "app/PasswordForm.h"
-#include "app/RecoveryRecord.h"
-#include "app/ReleaseFolder.h"
-#include "app/RunFiles.h"
+#include "app/document/RecoveryRecord.h"
+#include "app/document/ReleaseFolder.h"
+#include "app/run/RunFiles.h"
 #include "base/Texts.h"
 #include "formats/Container.h"
 #include "platform/NativePlatform.h"
@@ -41,7 +41,7 @@ class RecoveryTest : public test::ModuleFolderTest {
   // Run 1111 released the container's document into `folder` and ended; the document now
   // holds `document`.
   void EndedRun(const std::string& document, const std::string& folder = "appdata/Selko") {
-    const auto version = ReadContainerVersion(NativeFileSystem(), container);
+    const auto version = ReadContainerFingerprint(NativeFileSystem(), container);
     ASSERT_TRUE(version.has_value());
     record = RecoveryRecord{container, *version, "TmpZuvFile.1111.doc", false, {}, {}};
     WriteFile(folder + "/TmpZuvFile.1111.recovery.ini", FormatRecoveryRecord(record));
@@ -67,11 +67,11 @@ class RecoveryTest : public test::ModuleFolderTest {
     std::filesystem::remove(path);
     return bytes;
   }
-  ContainerVersion VersionOf(const std::string& bytes) {
+  ContainerFingerprint VersionOf(const std::string& bytes) {
     WriteFile("docs/version.zuvec", bytes);
-    const auto version = ReadContainerVersion(NativeFileSystem(), PathOf("docs/version.zuvec"));
+    const auto version = ReadContainerFingerprint(NativeFileSystem(), PathOf("docs/version.zuvec"));
     std::filesystem::remove(PathOf("docs/version.zuvec"));
-    return version.value_or(ContainerVersion{-1, 0});
+    return version.value_or(ContainerFingerprint{-1, 0});
   }
   // The files of run 1111 and the module, as a start that leaves the run finds them.
   std::vector<std::string> RunLeftWhole() {

@@ -1,4 +1,4 @@
-#include "app/ReleaseFolder.h"
+#include "app/document/ReleaseFolder.h"
 
 #include <gtest/gtest.h>
 

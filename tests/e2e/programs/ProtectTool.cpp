@@ -15,8 +15,8 @@
 #include <exception>
 #include <string>
 
-#include "app/NoDialog.h"
-#include "app/ProtectFile.h"
+#include "app/document/ProtectFile.h"
+#include "app/run/NoDialog.h"
 #include "base/Error.h"
 #include "base/Texts.h"
 #include "cipher/PasswordCodec.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Dialog.h"
+#include "app/run/Dialog.h"
 #include "base/CodePage936Rules.h"
 #include "base/Error.h"
 #include "base/Texts.h"

@@ -1,6 +1,6 @@
 #include "support/ReadAndRelease.h"
 
-#include "app/Release.h"
+#include "app/run/Release.h"
 #include "formats/Container.h"
 
 namespace selko::test {

@@ -1,5 +1,5 @@
 // One reading of a container as the module does it: the header, and in extract mode the content
-// released by the module's rules (app/Release.h). For the tests of the reader and of the
+// released by the module's rules (app/run/Release.h). For the tests of the reader and of the
 // release, which state their cases as the result of such a reading.
 #pragma once
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/RecoveryRecord.h"
+#include "app/document/RecoveryRecord.h"
 
 namespace selko::test {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "app/Dialog.h"
+#include "app/run/Dialog.h"
 
 namespace selko {
 

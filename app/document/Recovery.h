@@ -7,16 +7,16 @@
 // told which.
 #pragma once
 
-#include "app/Dialog.h"
+#include "app/run/Dialog.h"
 #include "cipher/PasswordKey.h"
 #include "platform/Platform.h"
 
 namespace selko {
 
-// Sweeps every folder that releases documents (app/ReleaseFolder.h) of the files of runs that
-// have ended, leaving those of live runs alone; edits found there go back into their containers
-// or are kept, and a notice tells the user where. Only records that IsTrustedRecordFile and
-// NamesOwnPlaces accept are acted on: a run with any other record (every record beside the
+// Sweeps every folder that releases documents (app/document/ReleaseFolder.h) of the files of runs
+// that have ended, leaving those of live runs alone; edits found there go back into their
+// containers or are kept, and a notice tells the user where. Only records that IsTrustedRecordFile
+// and NamesOwnPlaces accept are acted on: a run with any other record (every record beside the
 // module among them) is left as it is.
 void SweepReleasedDocuments(Platform platform, Dialog& dialog, const TPasswordKey& passwordKey);
 

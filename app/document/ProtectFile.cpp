@@ -1,9 +1,9 @@
-#include "app/ProtectFile.h"
+#include "app/document/ProtectFile.h"
 
 #include <memory>
 
-#include "app/Retry.h"
-#include "app/WriteBack.h"
+#include "app/document/WriteBack.h"
+#include "app/run/Retry.h"
 #include "base/PathRules.h"
 #include "formats/NameRules.h"
 #include "formats/Payload.h"

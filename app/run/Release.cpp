@@ -1,10 +1,9 @@
-#include "app/Release.h"
+#include "app/run/Release.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "app/RunFiles.h"
-#include "app/WriteBack.h"
+#include "app/run/RunFiles.h"
 #include "base/Error.h"
 #include "base/PathRules.h"
 #include "base/Texts.h"
@@ -93,6 +92,17 @@ Release ReleaseContent(FileSystem& files, ContainerReader& reader, const Release
   }
   if (isProgram) return {false, {}, {}, std::move(output)};
   return {false, {}, outputPath, nullptr};
+}
+
+bool FlushFile(FileSystem& files, const std::string& path) {
+  try {
+    std::unique_ptr<Stream> file = files.Open(path, OpenMode::WriteExisting, ShareMode::Read);
+    if (!file) return false;
+    file->Flush();
+    return true;
+  } catch (const Error&) {
+    return false;
+  }
 }
 
 }  // namespace selko

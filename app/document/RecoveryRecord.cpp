@@ -1,4 +1,4 @@
-#include "app/RecoveryRecord.h"
+#include "app/document/RecoveryRecord.h"
 
 #include <charconv>
 #include <span>
@@ -43,11 +43,11 @@ std::vector<std::string_view> Lines(std::string_view text) {
 }
 
 // A container version from its size and check value in decimal digits.
-std::optional<ContainerVersion> Version(std::string_view sizeText, std::string_view checkText) {
+std::optional<ContainerFingerprint> Version(std::string_view sizeText, std::string_view checkText) {
   const auto size = Number(sizeText);
   const auto check = Number(checkText);
   if (!size || !check || *size < 0 || *check < 0 || *check > UINT32_MAX) return std::nullopt;
-  return ContainerVersion{*size, static_cast<uint32_t>(*check)};
+  return ContainerFingerprint{*size, static_cast<uint32_t>(*check)};
 }
 
 }  // namespace
@@ -83,7 +83,7 @@ std::optional<RecoveryRecord> ParseRecoveryRecord(std::string_view text) {
       return std::nullopt;
     values[keys[i]] = line.substr(key.size() + 1);
   }
-  const std::optional<ContainerVersion> version = Version(values[kSize], values[kCheck]);
+  const std::optional<ContainerFingerprint> version = Version(values[kSize], values[kCheck]);
   if (!version || (values[kKept] != "0" && values[kKept] != "1")) return std::nullopt;
   RecoveryRecord record{std::string(values[kContainer]),
                         *version,
@@ -123,7 +123,7 @@ bool WriteRecoveryRecord(FileSystem& files, const std::string& path, const Recov
 }
 
 bool RecordWriteBack(FileSystem& files, const std::string& path, RecoveryRecord& record,
-                     const ContainerVersion& written) {
+                     const ContainerFingerprint& written) {
   record.written = written;
   return WriteRecoveryRecord(files, path, record);
 }

@@ -1,4 +1,4 @@
-#include "app/EditorWatch.h"
+#include "app/document/EditorWatch.h"
 
 #include <algorithm>
 #include <cctype>

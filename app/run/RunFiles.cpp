@@ -1,4 +1,4 @@
-#include "app/RunFiles.h"
+#include "app/run/RunFiles.h"
 
 #include "base/AsciiText.h"
 #include "base/HexDigits.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/RunFiles.h"
+#include "app/run/RunFiles.h"
 #include "formats/Container.h"
 #include "formats/Progress.h"
 #include "platform/Platform.h"
@@ -64,5 +64,9 @@ struct Release {
 // `progress`, when given, is told how far the content has got.
 Release ReleaseContent(FileSystem& files, ContainerReader& reader, const ReleasePlace& place,
                        Progress* progress = nullptr);
+
+// Puts what the file at `path` holds, and its name in its folder, on the disk; false when it
+// could not be opened or flushed.
+bool FlushFile(FileSystem& files, const std::string& path);
 
 }  // namespace selko

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "app/Dialog.h"
+#include "app/run/Dialog.h"
 #include "cipher/PasswordKey.h"
 #include "formats/Container.h"
 #include "platform/Platform.h"
@@ -25,7 +25,7 @@ struct ReleasedDocument {
   // The container's stored name, stored again in the new container.
   std::string storedName;
   // The container's version when the document was released.
-  ContainerVersion containerVersion;
+  ContainerFingerprint containerVersion;
   // The run that released it, whose replacement file the write-back uses.
   uint32_t run = 0;
 };
@@ -71,7 +71,7 @@ WriteBackResult ProtectAgain(Platform platform, Dialog& dialog, const TPasswordK
 // `releasedVersion`. The container in place is on the disk when it returns InPlace, and grants
 // what the container granted before. Fails when the replacement's name is taken.
 Placed PutInPlace(Platform platform, const std::string& newContainer,
-                  const std::string& containerPath, const ContainerVersion& releasedVersion,
+                  const std::string& containerPath, const ContainerFingerprint& releasedVersion,
                   uint32_t run);
 
 // Moves, or else copies, a file that holds the user's edits to "SelkoRecovered<n>" and
@@ -90,12 +90,8 @@ bool MoveOrCopy(FileSystem& files, const std::string& source, const std::string&
 // A copy of the container at `containerPath`, of `version` only, under a "SelkoRecovered<n>"
 // name in `directory` that no other file has; nullopt when it could not be made.
 std::optional<std::string> KeepContainerCopy(FileSystem& files, const std::string& containerPath,
-                                             const ContainerVersion& version,
+                                             const ContainerFingerprint& version,
                                              const std::string& directory);
-
-// Puts what the file at `path` holds, and its name in its folder, on the disk; false when it
-// could not be opened or flushed.
-bool FlushFile(FileSystem& files, const std::string& path);
 
 // Where the edits in the released document are kept: elsewhere when possible, otherwise the
 // document itself; nullopt when it is gone.
@@ -113,7 +109,7 @@ enum class SaveProtection {
 struct Checkpoint {
   SaveProtection outcome;
   // The container's version when `outcome` is InPlace.
-  ContainerVersion version;
+  ContainerFingerprint version;
 };
 
 // Puts what `document` holds now into its container as ProtectAgain does, provided that the

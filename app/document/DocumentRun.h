@@ -1,8 +1,7 @@
-// The unlock of a protected document: released into the per-user folder (app/ReleaseFolder.h),
-// opened with the application associated with its extension, and protected again into its
-// container when that application has ended.
-// Once the dialog is hidden every path ends the module, and no path loses the user's edits
-// without saying where they are.
+// The unlock of a protected document: released into the per-user folder
+// (app/document/ReleaseFolder.h), opened with the application associated with its extension, and
+// protected again into its container when that application has ended. Once the dialog is hidden
+// every path ends the module, and no path loses the user's edits without saying where they are.
 #pragma once
 
 #include <cstdint>
@@ -10,11 +9,11 @@
 #include <optional>
 #include <string>
 
-#include "app/Dialog.h"
-#include "app/EditorWatch.h"
-#include "app/RecoveryRecord.h"
-#include "app/RunFiles.h"
-#include "app/WriteBack.h"
+#include "app/document/EditorWatch.h"
+#include "app/document/RecoveryRecord.h"
+#include "app/document/WriteBack.h"
+#include "app/run/Dialog.h"
+#include "app/run/RunFiles.h"
 #include "cipher/PasswordKey.h"
 #include "formats/Container.h"
 #include "formats/NameRules.h"
@@ -46,9 +45,9 @@ class DocumentRun {
   bool OpenAgreed(const std::string& extension);
   // Chooses the release folder, the run's number and writes its record; the text of the
   // refusal when the document cannot be released.
-  std::optional<std::string> PrepareRelease(const std::string& containerPath,
-                                            const std::optional<ContainerVersion>& releasedVersion,
-                                            const std::string& extension, bool releasesDocument);
+  std::optional<std::string> PrepareRelease(
+      const std::string& containerPath, const std::optional<ContainerFingerprint>& releasedVersion,
+      const std::string& extension, bool releasesDocument);
   // Releases the content that `reader` has read; the released document's path, or empty when
   // the release was refused (and said so).
   std::string ReleaseDocument(std::optional<ContainerReader>& reader,
@@ -68,7 +67,7 @@ class DocumentRun {
   // Writes this run's recovery record for the document `documentName` that it is about to
   // release, trying again a few times; false when the run has no record.
   bool WriteRunRecord(const std::string& containerPath,
-                      const std::optional<ContainerVersion>& releasedVersion,
+                      const std::optional<ContainerFingerprint>& releasedVersion,
                       const std::string& documentName);
   // Deletes what a release that did not end wrote: the document, and the run's record.
   void DiscardRelease(const std::string& releasedDocument);

@@ -2,7 +2,7 @@
 // container behind it.
 #pragma once
 
-#include "app/Dialog.h"
+#include "app/run/Dialog.h"
 #include "cipher/PasswordKey.h"
 #include "platform/Platform.h"
 

@@ -1,11 +1,11 @@
-#include "app/Launcher.h"
+#include "app/shell/Launcher.h"
 
 #include <algorithm>
 #include <optional>
 #include <string_view>
 #include <vector>
 
-#include "app/CommandLine.h"
+#include "app/shell/CommandLine.h"
 #include "base/AsciiText.h"
 #include "base/PathRules.h"
 #include "base/Texts.h"
@@ -95,15 +95,16 @@ bool RunCommandLineIn(const Platform& platform, const std::string& commandLine,
       start = {false, command.named, command.refusal};
       return true;
     }
-    start = currentDirectory.empty()
-                ? processes.StartProcess(command.path, command.commandLine, wait)
-                : processes.StartProcessIn(command.path, command.commandLine, currentDirectory, wait);
+    start =
+        currentDirectory.empty()
+            ? processes.StartProcess(command.path, command.commandLine, wait)
+            : processes.StartProcessIn(command.path, command.commandLine, currentDirectory, wait);
     // A setup program is marked as one that needs an administrator; the system starts it only
     // after the user has confirmed, and only through the shell.
     if (!start.started && start.elevationRequired)
-      start =
-          processes.StartElevated(command.path.empty() ? command.named : command.path,
-                               ArgumentsOfCommandLine(command.commandLine), currentDirectory, wait);
+      start = processes.StartElevated(command.path.empty() ? command.named : command.path,
+                                      ArgumentsOfCommandLine(command.commandLine), currentDirectory,
+                                      wait);
     if (start.program.empty()) start.program = command.named;
     return true;
   } catch (...) {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/WriteBack.h"
+#include "app/document/WriteBack.h"
 #include "platform/Platform.h"
 
 namespace selko {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/Dialog.h"
+#include "app/run/Dialog.h"
 #include "cipher/PasswordKey.h"
 #include "platform/Platform.h"
 

@@ -1,4 +1,4 @@
-#include "app/Recovery.h"
+#include "app/document/Recovery.h"
 
 #include <algorithm>
 #include <exception>
@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/RecoveryRecord.h"
-#include "app/ReleaseFolder.h"
-#include "app/RunFiles.h"
-#include "app/WriteBack.h"
+#include "app/document/RecoveryRecord.h"
+#include "app/document/ReleaseFolder.h"
+#include "app/document/WriteBack.h"
+#include "app/run/RunFiles.h"
 #include "base/AsciiText.h"
 #include "base/Error.h"
 #include "base/PathRules.h"
@@ -145,7 +145,7 @@ Verdict RunRecovery::Recover() {
 Verdict RunRecovery::RecoverDocument() {
   // The document is the newest state of the edits; this run's write-back files made from it
   // are not.
-  const std::optional<ContainerVersion> version = ReadContainerVersion(files_, container_);
+  const std::optional<ContainerFingerprint> version = ReadContainerFingerprint(files_, container_);
   // A container that cannot be read now (held by another program, on a drive or share that is
   // away) is judged at a later start.
   if (!version) return Verdict::Leave;
@@ -177,7 +177,7 @@ Verdict RunRecovery::RecoverWrittenContainer() {
     files_.DeleteFile(newContainer_);
     return Verdict::Done;
   }
-  const std::optional<ContainerVersion> version = ReadContainerVersion(files_, container_);
+  const std::optional<ContainerFingerprint> version = ReadContainerFingerprint(files_, container_);
   if (!version) return Verdict::Leave;
   if (*version == *record_.written) {
     DeleteWriteBackFiles();
@@ -241,8 +241,8 @@ Verdict RunRecovery::WriteBack() {
         WriteDocumentContainer(files_, passwordKey_, document_, newContainer_, password,
                                header->name, work.get(), ShareMode::None, OpenMode::CreatePrivate);
   }
-  const std::optional<ContainerVersion> version =
-      written ? ReadContainerVersion(files_, newContainer_) : std::nullopt;
+  const std::optional<ContainerFingerprint> version =
+      written ? ReadContainerFingerprint(files_, newContainer_) : std::nullopt;
   if (!version || !IsCompleteContainer(files_, newContainer_) ||
       !RecordWriteBack(files_, recordPath_, record_, *version)) {
     files_.DeleteFile(newContainer_);
@@ -317,7 +317,7 @@ std::optional<std::string> RunRecovery::Keep(const std::string& source,
 }
 
 bool RunRecovery::WrittenByRun(const std::string& path) {
-  return record_.written && ReadContainerVersion(files_, path) == *record_.written &&
+  return record_.written && ReadContainerFingerprint(files_, path) == *record_.written &&
          IsCompleteContainer(files_, path);
 }
 

@@ -1,8 +1,8 @@
-#include "app/OpenCommand.h"
+#include "app/shell/OpenCommand.h"
 
 #include <optional>
 
-#include "app/CommandLine.h"
+#include "app/shell/CommandLine.h"
 #include "base/AsciiText.h"
 #include "base/PathRules.h"
 

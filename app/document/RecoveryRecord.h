@@ -5,7 +5,7 @@
 //   SelkoDecryption recovery record 3
 //   container=D:\Docs\report.doc.zuvec   the container that the document was released from
 //   size=24576                           the container's size at the release
-//   check=3735928559                     its check value at the release (ContainerVersion)
+//   check=3735928559                     its check value at the release (ContainerFingerprint)
 //   document=TmpZuvFile.4242.doc         the released document's name, beside the record
 //   written=24600 1234567                the version of the new container that the run wrote,
 //                                        set before it goes in the container's place; empty
@@ -32,14 +32,14 @@ namespace selko {
 
 struct RecoveryRecord {
   std::string containerPath;
-  ContainerVersion containerVersion;
+  ContainerFingerprint containerVersion;
   std::string documentName;
   // Nothing could keep the edits under another name: the released document stays as the
   // user's copy, and the sweep of later starts leaves it and this record alone.
   bool editsKeptInDocument = false;
   // Only a file of exactly this version is this run's new container: a later start puts no
   // other in the container's place.
-  std::optional<ContainerVersion> written;
+  std::optional<ContainerFingerprint> written;
   // Where the edits are being moved; a start that finds the record with the edits there shows
   // the notice before it deletes the record.
   std::string noticePath;
@@ -57,7 +57,7 @@ bool WriteRecoveryRecord(FileSystem& files, const std::string& path, const Recov
 // `written`, before it puts that container in place; false when the record could not be written,
 // and the new container must then not go in place.
 bool RecordWriteBack(FileSystem& files, const std::string& path, RecoveryRecord& record,
-                     const ContainerVersion& written);
+                     const ContainerFingerprint& written);
 
 // What reading a record found.
 struct RecordReading {

@@ -1,13 +1,13 @@
-#include "app/DocumentRun.h"
+#include "app/document/DocumentRun.h"
 
-#include "app/CodeTypes.h"
-#include "app/EditorWatch.h"
-#include "app/Launcher.h"
-#include "app/OpenCommand.h"
-#include "app/Release.h"
-#include "app/ReleaseFolder.h"
-#include "app/Retry.h"
-#include "app/RunFiles.h"
+#include "app/document/EditorWatch.h"
+#include "app/document/ReleaseFolder.h"
+#include "app/run/Release.h"
+#include "app/run/Retry.h"
+#include "app/run/RunFiles.h"
+#include "app/shell/CodeTypes.h"
+#include "app/shell/Launcher.h"
+#include "app/shell/OpenCommand.h"
 #include "base/PathRules.h"
 #include "base/Texts.h"
 #include "cipher/PasswordCodec.h"
@@ -42,8 +42,8 @@ void DocumentRun::Unlock(const std::string& containerPath) {
   // The version is taken before the reading, which holds the container alone: a write-back of
   // another run in between makes the version older than the content released, and this run's
   // edits are then kept rather than put over that run's.
-  const std::optional<ContainerVersion> releasedVersion =
-      ReadContainerVersion(platform_.files, containerPath);
+  const std::optional<ContainerFingerprint> releasedVersion =
+      ReadContainerFingerprint(platform_.files, containerPath);
   // One reading of the container serves the password check and the release, so that the
   // content released is the one whose password was checked.
   std::optional<ContainerReader> reader;
@@ -90,7 +90,7 @@ bool DocumentRun::OpenAgreed(const std::string& extension) {
 }
 
 std::optional<std::string> DocumentRun::PrepareRelease(
-    const std::string& containerPath, const std::optional<ContainerVersion>& releasedVersion,
+    const std::string& containerPath, const std::optional<ContainerFingerprint>& releasedVersion,
     const std::string& extension, bool releasesDocument) {
   if (releaseDirectory_.empty()) releaseDirectory_ = ChooseReleaseDirectory(platform_);
   if (releasesDocument && releaseDirectory_.empty()) return texts::kNoPrivateFolder;
@@ -164,7 +164,7 @@ void DocumentRun::OpenAndProtect(const std::string& containerPath,
 }
 
 bool DocumentRun::WriteRunRecord(const std::string& containerPath,
-                                 const std::optional<ContainerVersion>& releasedVersion,
+                                 const std::optional<ContainerFingerprint>& releasedVersion,
                                  const std::string& documentName) {
   // Without its own number and marker the run has no record of its own, and without the
   // container's version a later start could not tell the container unchanged.
@@ -341,7 +341,7 @@ void DocumentRun::FinishWhenEditorDone(EditorWatch& watch, bool editorElsewhere)
 
 bool DocumentRun::ContainerHoldsWaitingDocument() {
   FileSystem& files = platform_.files;
-  return ReadContainerVersion(files, record_.containerPath) == record_.containerVersion &&
+  return ReadContainerFingerprint(files, record_.containerPath) == record_.containerVersion &&
          ContainerHoldsFile(files, record_.containerPath, *waiting_);
 }
 

@@ -1,11 +1,11 @@
-#include "app/ProgramRun.h"
+#include "app/program/ProgramRun.h"
 
 #include <memory>
 #include <optional>
 
-#include "app/Launcher.h"
-#include "app/Release.h"
-#include "app/RunFiles.h"
+#include "app/run/Release.h"
+#include "app/run/RunFiles.h"
+#include "app/shell/Launcher.h"
 #include "base/CodePage936Rules.h"
 #include "base/PathRules.h"
 #include "base/Texts.h"

@@ -1,9 +1,10 @@
-#include "app/WriteBack.h"
+#include "app/document/WriteBack.h"
 
 #include <memory>
 
-#include "app/Retry.h"
-#include "app/RunFiles.h"
+#include "app/run/Release.h"
+#include "app/run/Retry.h"
+#include "app/run/RunFiles.h"
 #include "base/Error.h"
 #include "base/PathRules.h"
 #include "cipher/PasswordCodec.h"
@@ -87,17 +88,6 @@ bool WriteDocumentContainer(FileSystem& files, const TPasswordKey& passwordKey,
                             documentShare, containerMode);
 }
 
-bool FlushFile(FileSystem& files, const std::string& path) {
-  try {
-    std::unique_ptr<Stream> file = files.Open(path, OpenMode::WriteExisting, ShareMode::Read);
-    if (!file) return false;
-    file->Flush();
-    return true;
-  } catch (const Error&) {
-    return false;
-  }
-}
-
 WriteBackResult ProtectAgain(Platform platform, Dialog& dialog, const TPasswordKey& passwordKey,
                              const ReleasedDocument& document, const BeforeKeeping& beforeKeeping) {
   FileSystem& files = platform.files;
@@ -154,7 +144,7 @@ WriteBackResult ProtectAgain(Platform platform, Dialog& dialog, const TPasswordK
 }
 
 Placed PutInPlace(Platform platform, const std::string& newContainer,
-                  const std::string& containerPath, const ContainerVersion& releasedVersion,
+                  const std::string& containerPath, const ContainerFingerprint& releasedVersion,
                   uint32_t run) {
   FileSystem& files = platform.files;
   const std::string replacement = ReplacementPath(containerPath, run);
@@ -191,7 +181,8 @@ Placed PutInPlace(Platform platform, const std::string& newContainer,
   // the new container is kept.
   bool changed = false;
   if (!RetryWhileBusy(platform.session, kReplaceAttempts, kReplacePauseMilliseconds, [&] {
-        const std::optional<ContainerVersion> version = ReadContainerVersion(files, containerPath);
+        const std::optional<ContainerFingerprint> version =
+            ReadContainerFingerprint(files, containerPath);
         if (!version) return false;
         changed = *version != releasedVersion;
         return changed || files.ReplaceFile(replacement, containerPath);
@@ -227,14 +218,14 @@ bool MoveOrCopy(FileSystem& files, const std::string& source, const std::string&
 }
 
 std::optional<std::string> KeepContainerCopy(FileSystem& files, const std::string& containerPath,
-                                             const ContainerVersion& version,
+                                             const ContainerFingerprint& version,
                                              const std::string& directory) {
   return MakeUnderFreeName(files, directory, std::string(kDocumentContainerSuffix),
                            [&](const std::string& name) {
                              if (CopyToNewFile(files, containerPath, name) != Copied::Done)
                                return false;
                              // Only a copy of `version` is the one asked for.
-                             if (ReadContainerVersion(files, name) == version) return true;
+                             if (ReadContainerFingerprint(files, name) == version) return true;
                              files.DeleteFile(name);
                              return false;
                            });
@@ -254,7 +245,7 @@ Checkpoint CheckpointDocument(Platform platform, const TPasswordKey& passwordKey
   const std::optional<FileStamp> before = files.Stamp(document.path);
   if (!before || before->size == 0) return {SaveProtection::Refused, {}};
   const std::string newContainer = document.path + std::string(kDocumentContainerSuffix);
-  std::optional<ContainerVersion> version;
+  std::optional<ContainerFingerprint> version;
   try {
     // The editor keeps the document open and may save again at any moment: it is read sharing
     // it, and a document that changed during the reading gives no checkpoint.
@@ -262,7 +253,7 @@ Checkpoint CheckpointDocument(Platform platform, const TPasswordKey& passwordKey
                                document.storedName, nullptr, ShareMode::ReadWrite,
                                OpenMode::CreatePrivate) &&
         files.Stamp(document.path) == before)
-      version = ReadContainerVersion(files, newContainer);
+      version = ReadContainerFingerprint(files, newContainer);
   } catch (const Error&) {
     version.reset();
   }
