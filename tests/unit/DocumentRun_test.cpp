@@ -78,7 +78,8 @@ TEST_F(DocumentUnlockTest, TheEditedDocumentGoesBackIntoItsContainer) {
   EXPECT_TRUE(system.started[0].second);
   test::ContainerContents back = Read();
   EXPECT_EQ(back.name, "C:\\Work\\report.doc");
-  EXPECT_EQ(back.password, "pw");  // stored again without the blanks
+  // Stored again as it was stored: the password that opened the container still opens it.
+  EXPECT_EQ(back.password, " pw ");
   EXPECT_EQ(back.content, "original\nedited\n");
   EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
   EXPECT_FALSE(Exists("docs/report.doc.zuvece"));
