@@ -96,8 +96,8 @@ inline constexpr char kPasswordKeyMissing[] = "无法读取本模块的密码密
 inline constexpr char kShellOpenedNotice[] = "文档已在其他程序中打开。编辑完毕并关闭该文档后，请点击“确定”，文档将被重新加密。";
 
 // Shown when a document could not be protected again and its edits were kept elsewhere.
-// %1: where the edits are.
-inline constexpr char kEditsKept[] = "错误！文档无法重新加密，您的修改已保存在“%1”。";
+// %1: the container that the edits belong to; %2: where the edits are.
+inline constexpr char kEditsKept[] = "错误！文档无法重新加密，您对“%1”的修改已保存在“%2”。";
 
 // Shown when the container was changed by someone else while its document was open, so that
 // the edits did not go back into it. %1: the container; %2: where the edits are.
@@ -115,8 +115,8 @@ inline constexpr char kRecoveredIntoKeepingPrevious[] =
     "保存在“%2”。";
 
 // Shown at start when the edits of a run that ended abnormally are kept elsewhere.
-// %1: where the edits are.
-inline constexpr char kRecoveredKept[] = "上次打开文档时模块意外结束，您的修改已保存在“%1”。";
+// %1: the container that the edits belong to; %2: where the edits are.
+inline constexpr char kRecoveredKept[] = "上次打开文档时模块意外结束，您对“%1”的修改已保存在“%2”。";
 
 // Asked before a released document of a type that runs code is opened. %1: its stored name as
 // shown (control characters removed, a long name shortened); %2: its type, the extension.
@@ -197,8 +197,8 @@ inline std::string ReleaseFailure(std::string_view executablePath) {
 inline std::string ExtractionFailure(std::string_view executablePath) {
   return Fill(kExtractionFailure, {executablePath});
 }
-inline std::string EditsKept(std::string_view path) {
-  return Fill(kEditsKept, {path});
+inline std::string EditsKept(std::string_view container, std::string_view kept) {
+  return Fill(kEditsKept, {container, kept});
 }
 inline std::string ContainerChanged(std::string_view container, std::string_view kept) {
   return Fill(kContainerChanged, {container, kept});
@@ -210,8 +210,8 @@ inline std::string RecoveredIntoKeepingPrevious(std::string_view container,
                                                 std::string_view previous) {
   return Fill(kRecoveredIntoKeepingPrevious, {container, previous});
 }
-inline std::string RecoveredKept(std::string_view path) {
-  return Fill(kRecoveredKept, {path});
+inline std::string RecoveredKept(std::string_view container, std::string_view kept) {
+  return Fill(kRecoveredKept, {container, kept});
 }
 inline std::string RunsCodeQuestion(std::string_view shownName, std::string_view extension) {
   return Fill(kRunsCodeQuestion, {shownName, extension});

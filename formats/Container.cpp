@@ -74,7 +74,8 @@ std::string ReadHeaderFields(ZlibReader& reader, ContainerHeader& header) {
   if (std::string_view(magic.data(), magic.size()) != kMagic)
     return std::string(texts::kNotCompressedText);
   header.name = ReadText(reader, ReadLittleEndian<int32_t>(reader));
-  header.storedPassword = Trimmed(ReadText(reader, ReadLittleEndian<int32_t>(reader)));
+  header.storedPasswordAsStored = ReadText(reader, ReadLittleEndian<int32_t>(reader));
+  header.storedPassword = Trimmed(header.storedPasswordAsStored);
   return {};
 }
 

@@ -28,6 +28,9 @@ struct ContainerHeader {
   std::string name;
   // The stored-password text, trimmed and not decoded.
   std::string storedPassword;
+  // The stored-password text byte for byte, blanks and all: what a container written again in
+  // this one's place stores, so that the password that opened it still does.
+  std::string storedPasswordAsStored;
 };
 
 // The longest name or stored-password text the reader accepts. Real ones are a path and the hex

@@ -73,10 +73,13 @@ void DocumentRun::Unlock(const std::string& containerPath) {
 bool DocumentRun::CheckPassword(ContainerReader& reader) {
   // A container that cannot be read ends like a wrong password: the dialog stays for another
   // try.
-  password_.clear();
+  storedPassword_.clear();
   if (reader.Failed()) return false;
-  DecodePassword(passwordKey_, reader.Header().storedPassword, password_);
-  return dialog_.PasswordText() == password_;
+  std::string password;
+  DecodePassword(passwordKey_, reader.Header().storedPassword, password);
+  if (dialog_.PasswordText() != password) return false;
+  storedPassword_ = reader.Header().storedPasswordAsStored;
+  return true;
 }
 
 bool DocumentRun::OpenAgreed(const std::string& extension) {
@@ -216,7 +219,7 @@ void DocumentRun::ProtectWaitingDocument() {
         ProtectAgain(platform_, dialog_, passwordKey_, document, NameKeptPlace());
     if (back.keptPath == document.path) LeaveEditsInPlace();
     if (back.outcome == WriteBackResult::Outcome::Kept)
-      dialog_.ShowError(texts::EditsKept(back.keptPath));
+      dialog_.ShowError(texts::EditsKept(document.containerPath, back.keptPath));
     if (back.outcome == WriteBackResult::Outcome::ContainerChanged)
       dialog_.ShowError(texts::ContainerChanged(document.containerPath, back.keptPath));
   } catch (const std::exception& fault) {
@@ -224,7 +227,7 @@ void DocumentRun::ProtectWaitingDocument() {
     files.DeleteFile(document.path + std::string(kDocumentContainerSuffix));
     if (auto kept = KeepEdits(files, document.path, NameKeptPlace())) {
       if (*kept == document.path) LeaveEditsInPlace();
-      dialog_.ShowError(texts::EditsKept(*kept));
+      dialog_.ShowError(texts::EditsKept(document.containerPath, *kept));
     }
   }
 }
@@ -359,7 +362,7 @@ SaveProtection DocumentRun::ProtectSave() {
 }
 
 ReleasedDocument DocumentRun::WaitingDocument() const {
-  return ReleasedDocument{record_.containerPath,    *waiting_,       password_, storedName_,
+  return ReleasedDocument{record_.containerPath,    *waiting_,       storedPassword_, storedName_,
                           record_.containerVersion, run_.value_or(0)};
 }
 

@@ -38,7 +38,8 @@ class DocumentRun {
   void EndSession();
 
  private:
-  // True when the typed password is the container's, which it keeps in `password_`.
+  // True when the typed password is the container's, whose stored text it keeps in
+  // `storedPassword_`.
   bool CheckPassword(ContainerReader& reader);
   // True when the user lets the document of `extension` be released and opened: it has an
   // extension, and the user agrees to open a type that runs code.
@@ -116,9 +117,9 @@ class DocumentRun {
   // released or last put in place.
   RecoveryRecord record_;
   std::string recordPath_;
-  // The password as typed and the container's stored name, which protecting the document again
-  // stores again.
-  std::string password_;
+  // The container's stored-password text, byte for byte, and its stored name, which protecting
+  // the document again stores again.
+  std::string storedPassword_;
   std::string storedName_;
   // The released document's path while its application has it.
   std::optional<std::string> waiting_;

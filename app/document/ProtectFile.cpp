@@ -29,8 +29,8 @@ bool ProtectFile(Platform platform, Dialog& dialog, const TPasswordKey& password
   const std::string fileDirectory = DirectoryOf(path);
   auto writeContainer = [&](const std::string& containerPath) {
     const std::unique_ptr<Progress> work = dialog.BeginWork();
-    return WriteDocumentContainer(files, passwordKey, path, containerPath, password, storedFileName,
-                                  work.get());
+    return WriteDocumentContainer(files, passwordKey, path, containerPath,
+                                  ContainerPassword::Typed(password), storedFileName, work.get());
   };
 
   if (!IsProgramExtension(Extension(path))) {

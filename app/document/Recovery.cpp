@@ -15,7 +15,6 @@
 #include "base/Error.h"
 #include "base/PathRules.h"
 #include "base/Texts.h"
-#include "cipher/PasswordCodec.h"
 #include "formats/Container.h"
 #include "formats/NameRules.h"
 
@@ -187,7 +186,7 @@ Verdict RunRecovery::RecoverWrittenContainer() {
     const std::optional<std::string> kept = Keep(whole, std::string(kDocumentContainerSuffix));
     if (!kept) return Verdict::Leave;
     DeleteWriteBackFiles();
-    notice_ = texts::RecoveredKept(*kept);
+    notice_ = texts::RecoveredKept(container_, *kept);
     return Verdict::Done;
   }
   return PutWrittenInPlace(whole);
@@ -209,7 +208,7 @@ Verdict RunRecovery::FinishKeeping() {
     record_.noticePath = *kept;
   }
   DeleteWriteBackFiles();
-  notice_ = texts::RecoveredKept(record_.noticePath);
+  notice_ = texts::RecoveredKept(container_, record_.noticePath);
   return Verdict::Done;
 }
 
@@ -232,13 +231,14 @@ Verdict RunRecovery::WriteBack() {
       return Verdict::Done;
     }
   }
-  std::string password;
-  DecodePassword(passwordKey_, header->storedPassword, password);
   bool written = false;
   {
+    // The stored password goes back as it is: this module's password key may not be the one
+    // that the container's password was stored under.
     const std::unique_ptr<Progress> work = dialog_.BeginWork();
     written =
-        WriteDocumentContainer(files_, passwordKey_, document_, newContainer_, password,
+        WriteDocumentContainer(files_, passwordKey_, document_, newContainer_,
+                               ContainerPassword::Stored(header->storedPasswordAsStored),
                                header->name, work.get(), ShareMode::None, OpenMode::CreatePrivate);
   }
   const std::optional<ContainerFingerprint> version =
@@ -273,14 +273,14 @@ Verdict RunRecovery::PutWrittenInPlace(const std::string& whole) {
   const std::optional<std::string> kept = Keep(whole, std::string(kDocumentContainerSuffix));
   if (!kept) return Verdict::Leave;
   DeleteWriteBackFiles();
-  notice_ = texts::RecoveredKept(*kept);
+  notice_ = texts::RecoveredKept(container_, *kept);
   return Verdict::Done;
 }
 
 Verdict RunRecovery::KeepDocument() {
   if (const std::optional<std::string> kept = Keep(document_, Extension(document_))) {
     DeleteWriteBackFiles();
-    notice_ = texts::RecoveredKept(*kept);
+    notice_ = texts::RecoveredKept(container_, *kept);
     return Verdict::Done;
   }
   // A record that could not be written now is tried again at a later start.
@@ -288,7 +288,8 @@ Verdict RunRecovery::KeepDocument() {
   // Nothing could keep the edits under another name: the document stays as the user's copy,
   // and the record tells later starts to leave it alone.
   record_.editsKeptInDocument = true;
-  if (WriteRecoveryRecord(files_, recordPath_, record_)) notice_ = texts::RecoveredKept(document_);
+  if (WriteRecoveryRecord(files_, recordPath_, record_))
+    notice_ = texts::RecoveredKept(container_, document_);
   return Verdict::Leave;
 }
 

@@ -78,14 +78,19 @@ WriteBackResult Kept(FileSystem& files, const std::string& releasedDocument,
 
 }  // namespace
 
+std::string ContainerPassword::StoredText(const TPasswordKey& passwordKey) const {
+  if (stored) return text;
+  std::string storedText;
+  EncodePassword(passwordKey, Trimmed(text), storedText);
+  return storedText;
+}
+
 bool WriteDocumentContainer(FileSystem& files, const TPasswordKey& passwordKey,
                             const std::string& document, const std::string& containerPath,
-                            const std::string& password, const std::string& storedName,
+                            const ContainerPassword& password, const std::string& storedName,
                             Progress* progress, ShareMode documentShare, OpenMode containerMode) {
-  std::string storedPassword;
-  EncodePassword(passwordKey, Trimmed(password), storedPassword);
-  return WriteContainerFile(files, document, containerPath, storedPassword, storedName, progress,
-                            documentShare, containerMode);
+  return WriteContainerFile(files, document, containerPath, password.StoredText(passwordKey),
+                            storedName, progress, documentShare, containerMode);
 }
 
 WriteBackResult ProtectAgain(Platform platform, Dialog& dialog, const TPasswordKey& passwordKey,
@@ -109,8 +114,9 @@ WriteBackResult ProtectAgain(Platform platform, Dialog& dialog, const TPasswordK
   {
     const std::unique_ptr<Progress> work = dialog.BeginWork();
     written = WriteDocumentContainer(files, passwordKey, releasedDocument, newContainer,
-                                     document.password, document.storedName, work.get(),
-                                     ShareMode::None, OpenMode::CreatePrivate);
+                                     ContainerPassword::Stored(document.storedPassword),
+                                     document.storedName, work.get(), ShareMode::None,
+                                     OpenMode::CreatePrivate);
   }
   if (!written) {
     files.DeleteFile(newContainer);
@@ -249,7 +255,8 @@ Checkpoint CheckpointDocument(Platform platform, const TPasswordKey& passwordKey
   try {
     // The editor keeps the document open and may save again at any moment: it is read sharing
     // it, and a document that changed during the reading gives no checkpoint.
-    if (WriteDocumentContainer(files, passwordKey, document.path, newContainer, document.password,
+    if (WriteDocumentContainer(files, passwordKey, document.path, newContainer,
+                               ContainerPassword::Stored(document.storedPassword),
                                document.storedName, nullptr, ShareMode::ReadWrite,
                                OpenMode::CreatePrivate) &&
         files.Stamp(document.path) == before)

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/run/Dialog.h"
 #include "cipher/PasswordKey.h"
@@ -20,8 +21,10 @@ struct ReleasedDocument {
   std::string containerPath;
   // The released document's path.
   std::string path;
-  // The password as typed, or as decoded from the container.
-  std::string password;
+  // The container's stored-password text byte for byte (ContainerHeader::
+  // storedPasswordAsStored), stored again as it is: the container that the edits go back into
+  // keeps opening with its password whatever the password key of the module writing it.
+  std::string storedPassword;
   // The container's stored name, stored again in the new container.
   std::string storedName;
   // The container's version when the document was released.
@@ -49,12 +52,24 @@ enum class Placed { InPlace, ContainerChanged, Failed };
 // it at the next start. False keeps the edits from going there (the record could not name it).
 using BeforeKeeping = std::function<bool(const std::string& keptPath)>;
 
-// Writes a new container of the document at `document` to `containerPath` under `password` (as
-// typed: trimmed and encoded with `passwordKey` here), storing `storedName`; otherwise as
-// WriteContainerFile, whose errors it raises.
+// The password that a new container stores: one as typed, trimmed and encoded with the module's
+// password key, or the stored-password text of the container that it replaces, kept byte for
+// byte.
+struct ContainerPassword {
+  static ContainerPassword Typed(std::string password) { return {std::move(password), false}; }
+  static ContainerPassword Stored(std::string storedText) { return {std::move(storedText), true}; }
+  // The stored-password text for `passwordKey`.
+  std::string StoredText(const TPasswordKey& passwordKey) const;
+
+  std::string text;
+  bool stored = false;
+};
+
+// Writes a new container of the document at `document` to `containerPath` under `password`,
+// storing `storedName`; otherwise as WriteContainerFile, whose errors it raises.
 bool WriteDocumentContainer(FileSystem& files, const TPasswordKey& passwordKey,
                             const std::string& document, const std::string& containerPath,
-                            const std::string& password, const std::string& storedName,
+                            const ContainerPassword& password, const std::string& storedName,
                             Progress* progress, ShareMode documentShare = ShareMode::None,
                             OpenMode containerMode = OpenMode::Create);
 

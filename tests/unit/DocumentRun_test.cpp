@@ -15,8 +15,10 @@
 #include "app/document/ReleaseFolder.h"
 #include "app/run/RunFiles.h"
 #include "app/shell/OpenCommand.h"
+#include "base/AsciiText.h"
 #include "base/CodePage936Rules.h"
 #include "base/Texts.h"
+#include "cipher/PasswordCodec.h"
 #include "formats/Container.h"
 #include "platform/NativePlatform.h"
 #include "support/FormTest.h"
@@ -76,7 +78,8 @@ TEST_F(DocumentUnlockTest, TheEditedDocumentGoesBackIntoItsContainer) {
   EXPECT_TRUE(system.started[0].second);
   test::ContainerContents back = Read();
   EXPECT_EQ(back.name, "C:\\Work\\report.doc");
-  EXPECT_EQ(back.password, "pw");  // stored again without the blanks
+  // Stored again as it was stored: the password that opened the container still opens it.
+  EXPECT_EQ(back.password, " pw ");
   EXPECT_EQ(back.content, "original\nedited\n");
   EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
   EXPECT_FALSE(Exists("docs/report.doc.zuvece"));
@@ -100,6 +103,48 @@ TEST_F(DocumentUnlockTest, TheStoredNameGoesBackByteForByte) {
     const test::ContainerContents back = Read();
     EXPECT_EQ(back.name, storedName);
     EXPECT_EQ(back.content, "original\nedited\n") << back.name;
+  }
+}
+
+// The container's stored password goes back byte for byte, also where this module would store
+// the same password otherwise: lower-case digits, blanks around the text.
+TEST_F(DocumentUnlockTest, TheStoredPasswordGoesBackByteForByte) {
+  std::string encoded;
+  EncodePassword(test::ConfiguredKey(), "pw", encoded);
+  for (const std::string& stored : {encoded, AsciiLowerCased(encoded), " " + encoded + "  "}) {
+    SCOPED_TRACE(stored);
+    test::MakeContainerStoring(NativeFileSystem(), container, "report.doc", stored, "original\n",
+                               PathOf("docs/plain"));
+    dialog = test::FakeDialog();
+    Unlock("pw");
+    EXPECT_TRUE(dialog.errors.empty());
+    const test::ContainerContents back = Read();
+    EXPECT_EQ(back.content, "original\nedited\n");
+    EXPECT_EQ(back.storedPassword, stored);
+  }
+}
+
+// Two containers of the same name in different folders: each notice of kept edits names the
+// container that they belong to.
+TEST_F(DocumentUnlockTest, EachKeptNoticeNamesTheContainerItsEditsBelongTo) {
+  system.onStart = [this](const std::string&) {
+    WriteFile("appdata/Selko/TmpZuvFile.4242.doc",
+              ReadFile("appdata/Selko/TmpZuvFile.4242.doc") + "edited\n");
+    files.failing.insert("replace");
+    return true;
+  };
+  std::vector<std::string> expected;
+  for (const std::string folder : {"docs/a", "docs/b"}) {
+    std::filesystem::create_directories(PathOf(folder));
+    container = PathOf(folder + "/report.doc.zuvec");
+    system.commandLine = "m.exe \"" + container + "\"";
+    Protect("report.doc", "pw");
+    files.failing.clear();
+    Unlock("pw");
+    expected.push_back(texts::EditsKept(
+        container,
+        PathOf("appdata/Selko/SelkoRecovered" + std::to_string(expected.size() + 1) + ".zuvec")));
+    EXPECT_EQ(dialog.errors, expected);
   }
 }
 
@@ -291,7 +336,7 @@ TEST_F(DocumentUnlockTest, WhenProtectingAgainFailsTheEditsAreKeptAndNamed) {
   Unlock("pw");
   const std::string kept = PathOf("appdata/Selko/SelkoRecovered1.doc");
   ASSERT_EQ(dialog.errors.size(), 1u);
-  EXPECT_EQ(dialog.errors[0], texts::EditsKept(kept));
+  EXPECT_EQ(dialog.errors[0], texts::EditsKept(container, kept));
   EXPECT_EQ(ReadFile("appdata/Selko/SelkoRecovered1.doc"), "original\nedited\n");
   EXPECT_FALSE(Exists("appdata/Selko/TmpZuvFile.4242.doc"));
   EXPECT_EQ(Read().content, "original\n");  // the old container is untouched
@@ -309,7 +354,7 @@ TEST_F(DocumentUnlockTest, WhenTheCopyBackFailsTheNewContainerIsKeptAndNamed) {
   Unlock("pw");
   const std::string kept = PathOf("appdata/Selko/SelkoRecovered1.zuvec");
   ASSERT_EQ(dialog.errors.size(), 1u);
-  EXPECT_EQ(dialog.errors[0], texts::EditsKept(kept));
+  EXPECT_EQ(dialog.errors[0], texts::EditsKept(container, kept));
   EXPECT_TRUE(Exists("appdata/Selko/SelkoRecovered1.zuvec"));
   EXPECT_FALSE(Exists("docs/report.doc.zuvec.4242.zuvtmp"));
   EXPECT_EQ(Read().content, "original\n");
@@ -689,7 +734,7 @@ TEST_F(DocumentUnlockTest, TheWaitEndsOnARefusalOtherThanASharingViolation) {
   Unlock("pw");
   EXPECT_EQ(system.pauses, std::vector<int>{});
   const std::string kept = PathOf("appdata/Selko/SelkoRecovered1.doc");
-  EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::EditsKept(kept)});
+  EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::EditsKept(container, kept)});
   EXPECT_EQ(ReadFile("appdata/Selko/SelkoRecovered1.doc"), "edited\n");
   EXPECT_EQ(Read().content, "original\n");
 }
@@ -744,7 +789,7 @@ TEST_F(DocumentUnlockTest, EveryFailedWriteBackKeepsTheEditsWhereTheMessageSays)
     };
     Unlock("pw");
     const std::string kept = PathOf("appdata/Selko/" + c.keptName);
-    EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::EditsKept(kept)});
+    EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::EditsKept(container, kept)});
     EXPECT_EQ(Read().content, "original\n");   // the old container, whole
     std::filesystem::rename(kept, container);  // the kept one opens like any other
     EXPECT_EQ(Read().content, "original\nedited\n");
@@ -766,7 +811,7 @@ TEST_F(DocumentUnlockTest, EditsThatNothingCanMoveStayAndAreNeverSwept) {
   files.denied = {PathOf("appdata/Selko/SelkoRecovered1.zuvec"),
                   PathOf("appdata/Selko/SelkoRecovered1.doc")};
   Unlock("pw");
-  EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::EditsKept(released)});
+  EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::EditsKept(container, released)});
   EXPECT_EQ(ReadFile("appdata/Selko/TmpZuvFile.4242.doc"), "original\nedited\n");
   const auto record = test::ReadRecoveryRecord(
       NativeFileSystem(), PathOf("appdata/Selko/TmpZuvFile.4242.recovery.ini"));
@@ -823,7 +868,7 @@ TEST_F(DocumentUnlockTest, AWriteBackThatNeverGetsItsTurnKeepsTheEdits) {
   Unlock("pw");
   EXPECT_EQ(system.pauses.size(), 99u);
   const std::string kept = PathOf("appdata/Selko/SelkoRecovered1.zuvec");
-  EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::EditsKept(kept)});
+  EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::EditsKept(container, kept)});
   EXPECT_EQ(Read().content, "original\n");
 }
 
@@ -1349,8 +1394,8 @@ TEST_F(DocumentUnlockTest, AWriteBackThroughAnotherPathToTheContainerWaitsItsTur
       WriteBackMarkerName(NativeFileSystem(), PathOf("share/report.doc.zuvec")));
   Unlock("pw");
   EXPECT_EQ(system.pauses.size(), 99u);
-  EXPECT_EQ(dialog.errors, std::vector<std::string>{
-                               texts::EditsKept(PathOf("appdata/Selko/SelkoRecovered1.zuvec"))});
+  EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::EditsKept(
+                               container, PathOf("appdata/Selko/SelkoRecovered1.zuvec"))});
   EXPECT_EQ(Read().content, "original\n");
 }
 

@@ -12,7 +12,10 @@
 #include "app/document/RecoveryRecord.h"
 #include "app/document/ReleaseFolder.h"
 #include "app/run/RunFiles.h"
+#include "base/AsciiText.h"
+#include "base/PathRules.h"
 #include "base/Texts.h"
+#include "cipher/PasswordCodec.h"
 #include "formats/Container.h"
 #include "platform/NativePlatform.h"
 #include "support/FormTest.h"
@@ -169,7 +172,7 @@ TEST_P(RecoveryDecisionTest, LeavesTheEditsInTheContainerOrKeptAndSaysWhere) {
     EXPECT_EQ(Read(previous).content, "original\n");
   }
   if (c.notice == DecisionCase::Notice::Kept) {
-    notices = {texts::RecoveredKept(PathOf(std::string("appdata/Selko/") + c.kept))};
+    notices = {texts::RecoveredKept(container, PathOf(std::string("appdata/Selko/") + c.kept))};
     moduleFiles.push_back(c.kept);
     if (c.keptHolds) EXPECT_EQ(ReadFile(std::string("appdata/Selko/") + c.kept), c.keptHolds);
   }
@@ -264,8 +267,8 @@ TEST_F(RecoveryTest, EditsThatCannotBeMovedAreCopied) {
   files.failing = {"rename"};
   Start();
   EXPECT_EQ(ReadFile("appdata/Selko/SelkoRecovered1.doc"), "edited\n");
-  EXPECT_EQ(dialog.notices, std::vector<std::string>{
-                                texts::RecoveredKept(PathOf("appdata/Selko/SelkoRecovered1.doc"))});
+  EXPECT_EQ(dialog.notices, std::vector<std::string>{texts::RecoveredKept(
+                                container, PathOf("appdata/Selko/SelkoRecovered1.doc"))});
   EXPECT_EQ(EntriesOf("appdata/Selko"), (std::vector<std::string>{"SelkoRecovered1.doc"}));
 }
 
@@ -276,7 +279,7 @@ TEST_F(RecoveryTest, EditsThatNothingCanKeepStayAndTheRecordSaysSo) {
   files.denied.insert(PathOf("appdata/Selko/SelkoRecovered1.doc"));
   Start();
   const std::string document = PathOf("appdata/Selko/TmpZuvFile.1111.doc");
-  EXPECT_EQ(dialog.notices, std::vector<std::string>{texts::RecoveredKept(document)});
+  EXPECT_EQ(dialog.notices, std::vector<std::string>{texts::RecoveredKept(container, document)});
   EXPECT_EQ(ReadFile("appdata/Selko/TmpZuvFile.1111.doc"), "edited\n");
   const auto stays = test::ReadRecoveryRecord(NativeFileSystem(),
                                               PathOf("appdata/Selko/TmpZuvFile.1111.recovery.ini"));
@@ -297,7 +300,7 @@ TEST_F(RecoveryTest, AFailedWriteBackKeepsTheEditsAndTheContainerWhole) {
   files.heldWithoutDeleteSharing.insert(container);
   Start();
   const std::string kept = PathOf("appdata/Selko/SelkoRecovered1.zuvec");
-  EXPECT_EQ(dialog.notices, std::vector<std::string>{texts::RecoveredKept(kept)});
+  EXPECT_EQ(dialog.notices, std::vector<std::string>{texts::RecoveredKept(container, kept)});
   EXPECT_EQ(Read(container).content, "original\n");
   EXPECT_EQ(Read(kept).content, "edited\n");
   EXPECT_EQ(EntriesOf("appdata/Selko"), (std::vector<std::string>{"SelkoRecovered1.zuvec"}));
@@ -523,7 +526,7 @@ TEST_F(RecoveryTest, EditsOnTheirWayToAKeptNameAreToldAtTheNextStart) {
   WriteFile("appdata/Selko/TmpZuvFile.1111.recovery.ini", FormatRecoveryRecord(record));
   std::filesystem::rename(PathOf("appdata/Selko/TmpZuvFile.1111.doc"), kept);
   Start();
-  EXPECT_EQ(dialog.notices, std::vector<std::string>{texts::RecoveredKept(kept)});
+  EXPECT_EQ(dialog.notices, std::vector<std::string>{texts::RecoveredKept(container, kept)});
   EXPECT_EQ(EntriesOf("appdata/Selko"), (std::vector<std::string>{"SelkoRecovered3.doc"}));
   EXPECT_EQ(ReadFile("appdata/Selko/SelkoRecovered3.doc"), "edited\n");
 }
@@ -545,7 +548,99 @@ TEST_F(RecoveryTest, TheRecordNamesTheKeptPlaceBeforeTheEditsMove) {
       copied = i;
   }
   EXPECT_LT(recordWritten, copied);
-  EXPECT_EQ(dialog.notices, std::vector<std::string>{texts::RecoveredKept(kept)});
+  EXPECT_EQ(dialog.notices, std::vector<std::string>{texts::RecoveredKept(container, kept)});
+}
+
+// A module of another deployment, whose password key is not the one that the container's
+// password was stored under, may be the first to start after a run ended. The container that it
+// recovers the edits into keeps the stored password byte for byte, so the password still opens
+// it under its own key; so does a stored text that this module would have written otherwise.
+TEST_F(RecoveryTest, AModuleWithAnotherKeyKeepsTheStoredPasswordByteForByte) {
+  const std::optional<TPasswordKey> otherKey = ParsePasswordKey("F0E1D2C3B4A5968778695A4B3C2D1E0F");
+  ASSERT_TRUE(otherKey.has_value());
+  const TPasswordKey configuredKey = test::ConfiguredKey();
+  ASSERT_FALSE(std::equal(std::begin(otherKey->bytes), std::end(otherKey->bytes),
+                          std::begin(configuredKey.bytes)));
+  // A password whose stored text, deciphered under the other key, gives bytes that do not
+  // encipher back to that text (a zero byte ends a block; blanks at the ends are trimmed).
+  std::string lossy;
+  for (int n = 0; lossy.empty() && n < 1000; ++n) {
+    const std::string password = "password " + std::to_string(n);
+    std::string stored, deciphered, again;
+    EncodePassword(configuredKey, password, stored);
+    DecodePassword(*otherKey, stored, deciphered);
+    EncodePassword(*otherKey, Trimmed(deciphered), again);
+    if (again != stored) lossy = password;
+  }
+  ASSERT_FALSE(lossy.empty());
+  struct StoredCase {
+    std::string password;
+    std::function<std::string(std::string)> storedAs;
+  };
+  const StoredCase cases[] = {
+      {"pw", [](std::string stored) { return stored; }},
+      {lossy, [](std::string stored) { return stored; }},
+      {"a password of more than one block \xB1\xA8\xB8\xE6",
+       [](std::string stored) { return stored; }},
+      {"pw", [](std::string stored) { return AsciiLowerCased(stored); }},
+      {"pw", [](std::string stored) { return "  " + stored + " "; }},
+  };
+  for (const StoredCase& c : cases) {
+    std::string encoded;
+    EncodePassword(test::ConfiguredKey(), c.password, encoded);
+    const std::string stored = c.storedAs(encoded);
+    SCOPED_TRACE(stored);
+    test::MakeContainerStoring(NativeFileSystem(), container, "C:\\Work\\report.doc", stored,
+                               "original\n", PathOf("docs/plain"));
+    EndedRun("edited\n");
+    dialog = test::FakeDialog();
+    TPasswordForm(Seam(), dialog, *otherKey).FormShow();
+    ASSERT_EQ(dialog.notices.size(), 1u);
+    const test::ContainerContents back = Read(container);
+    EXPECT_EQ(back.content, "edited\n");
+    EXPECT_EQ(back.storedPassword, stored);
+    EXPECT_EQ(back.password, c.password);
+    for (const std::string& name : EntriesOf("appdata/Selko"))
+      std::filesystem::remove(PathOf("appdata/Selko/" + name));
+  }
+}
+
+// Two containers of the same name in different folders: each notice names the container that
+// its edits belong to.
+TEST_F(RecoveryTest, EachNoticeNamesTheContainerItsEditsBelongTo) {
+  const std::string folders[] = {"docs/a", "docs/b"};
+  const uint32_t runs[] = {1111, 2222};
+  std::vector<std::string> expected;
+  for (int i = 0; i < 2; ++i) {
+    std::filesystem::create_directories(PathOf(folders[i]));
+    const std::string path = PathOf(folders[i] + "/report.doc.zuvec");
+    test::MakeContainer(NativeFileSystem(), path, "C:\\Work\\report.doc", "pw", "original\n",
+                        PathOf("docs/plain"));
+    const auto version = ReadContainerFingerprint(NativeFileSystem(), path);
+    ASSERT_TRUE(version.has_value());
+    const std::string document = RunDocumentName(runs[i]) + ".doc";
+    WriteFile("appdata/Selko/" + RunRecordName(runs[i]),
+              FormatRecoveryRecord(RecoveryRecord{path, *version, document, false, {}, {}}));
+    WriteFile("appdata/Selko/" + document, "edited " + folders[i] + "\n");
+    // Changed since the release: the edits are kept beside the other run's.
+    test::MakeContainer(NativeFileSystem(), path, "C:\\Work\\report.doc", "pw", "changed\n",
+                        PathOf("docs/plain"));
+  }
+  Start();
+  ASSERT_EQ(dialog.notices.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    const std::string path = PathOf(folders[i] + "/report.doc.zuvec");
+    const auto told =
+        std::find_if(dialog.notices.begin(), dialog.notices.end(), [&](const std::string& notice) {
+          return notice.find("“" + path + "”") != std::string::npos;
+        });
+    ASSERT_NE(told, dialog.notices.end()) << path;
+    // Runs are recovered one after the other, each keeping its edits under the next number.
+    const std::string kept =
+        "appdata/Selko/SelkoRecovered" + std::to_string(told - dialog.notices.begin() + 1) + ".doc";
+    EXPECT_EQ(*told, texts::RecoveredKept(path, PathOf(kept)));
+    EXPECT_EQ(ReadFile(kept), "edited " + folders[i] + "\n");
+  }
 }
 
 }  // namespace

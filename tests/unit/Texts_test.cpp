@@ -35,8 +35,9 @@ TEST(TextsTest, HoldTheirOriginals) {
       {texts::kShellOpenedNotice,
        "文档已在其他程序中打开。编辑完毕并关闭该文档后，请点击“确定”，文档将被重新加密。"},
       {texts::kPasswordKeyMissing, "无法读取本模块的密码密钥，模块无法运行。"},
-      {texts::EditsKept("C:\\Selko\\SelkoRecovered1.doc"),
-       "错误！文档无法重新加密，您的修改已保存在“C:\\Selko\\SelkoRecovered1.doc”。"},
+      {texts::EditsKept("D:\\Docs\\a.doc.zuvec", "C:\\Selko\\SelkoRecovered1.doc"),
+       "错误！文档无法重新加密，您对“D:\\Docs\\a.doc.zuvec”的修改已保存在"
+       "“C:\\Selko\\SelkoRecovered1.doc”。"},
       {texts::ContainerChanged("D:\\Docs\\a.doc.zuvec", "C:\\Selko\\SelkoRecovered1.doc"),
        "错误！“D:\\Docs\\a.doc.zuvec”在编辑期间已被其他程序更改，您的修改没有写回，已保存在"
        "“C:\\Selko\\SelkoRecovered1.doc”。"},
@@ -46,8 +47,9 @@ TEST(TextsTest, HoldTheirOriginals) {
                                            "C:\\Selko\\SelkoRecovered1.zuvec"),
        "上次打开文档时模块意外结束，您的修改已重新加密保存到“D:\\Docs\\a.doc.zuvec”，"
        "之前的版本保存在“C:\\Selko\\SelkoRecovered1.zuvec”。"},
-      {texts::RecoveredKept("C:\\Selko\\SelkoRecovered1.doc"),
-       "上次打开文档时模块意外结束，您的修改已保存在“C:\\Selko\\SelkoRecovered1.doc”。"},
+      {texts::RecoveredKept("D:\\Docs\\a.doc.zuvec", "C:\\Selko\\SelkoRecovered1.doc"),
+       "上次打开文档时模块意外结束，您对“D:\\Docs\\a.doc.zuvec”的修改已保存在"
+       "“C:\\Selko\\SelkoRecovered1.doc”。"},
       {texts::RunsCodeQuestion("invoice.pdf.js", ".js"),
        "警告！文件“invoice.pdf.js”的类型是“.js”，这种文件可以运行程序，打开它可能会危害您的计算机。"
        "只有在信任它的来源时才应打开。要打开这个文件吗？"},
@@ -118,8 +120,8 @@ TEST(TextsTest, HaveTheProductsCodePage936Bytes) {
        "\xB5\xB5\xBD\xAB\xB1\xBB\xD6\xD8\xD0\xC2\xBC\xD3\xC3\xDC\xA1\xA3"},
       {texts::kEditsKept,
        "\xB4\xED\xCE\xF3\xA3\xA1\xCE\xC4\xB5\xB5\xCE\xDE\xB7\xA8\xD6\xD8\xD0\xC2\xBC\xD3\xC3\xDC"
-       "\xA3\xAC\xC4\xFA\xB5\xC4\xD0\xDE\xB8\xC4\xD2\xD1\xB1\xA3\xB4\xE6\xD4\xDA\xA1\xB0%"
-       "1\xA1\xB1\xA1\xA3"},
+       "\xA3\xAC\xC4\xFA\xB6\xD4\xA1\xB0%1\xA1\xB1\xB5\xC4\xD0\xDE\xB8\xC4\xD2\xD1\xB1\xA3"
+       "\xB4\xE6\xD4\xDA\xA1\xB0%2\xA1\xB1\xA1\xA3"},
       {texts::kContainerChanged,
        "\xB4\xED\xCE\xF3\xA3\xA1\xA1\xB0%"
        "1\xA1\xB1\xD4\xDA\xB1\xE0\xBC\xAD\xC6\xDA\xBC\xE4\xD2\xD1\xB1\xBB\xC6\xE4\xCB\xFB\xB3\xCC"
@@ -137,8 +139,8 @@ TEST(TextsTest, HaveTheProductsCodePage936Bytes) {
        "2\xA1\xB1\xA1\xA3"},
       {texts::kRecoveredKept,
        "\xC9\xCF\xB4\xCE\xB4\xF2\xBF\xAA\xCE\xC4\xB5\xB5\xCA\xB1\xC4\xA3\xBF\xE9\xD2\xE2\xCD\xE2"
-       "\xBD\xE1\xCA\xF8\xA3\xAC\xC4\xFA\xB5\xC4\xD0\xDE\xB8\xC4\xD2\xD1\xB1\xA3\xB4\xE6\xD4\xDA"
-       "\xA1\xB0%1\xA1\xB1\xA1\xA3"},
+       "\xBD\xE1\xCA\xF8\xA3\xAC\xC4\xFA\xB6\xD4\xA1\xB0%1\xA1\xB1\xB5\xC4\xD0\xDE\xB8\xC4"
+       "\xD2\xD1\xB1\xA3\xB4\xE6\xD4\xDA\xA1\xB0%2\xA1\xB1\xA1\xA3"},
       {texts::kRunsCodeQuestion,
        "\xBE\xAF\xB8\xE6\xA3\xA1\xCE\xC4\xBC\xFE\xA1\xB0%1\xA1\xB1\xB5\xC4\xC0\xE0\xD0\xCD"
        "\xCA\xC7\xA1\xB0%2\xA1\xB1\xA3\xAC\xD5\xE2\xD6\xD6\xCE\xC4\xBC\xFE\xBF\xC9\xD2\xD4\xD4\xCB"

@@ -27,6 +27,7 @@ ContainerContents ReadBack(FileSystem& files, const std::string& container) {
     return contents;
   }
   contents.name = reader.Header().name;
+  contents.storedPassword = reader.Header().storedPasswordAsStored;
   DecodePassword(ConfiguredKey(), reader.Header().storedPassword, contents.password);
   MemoryStream content;
   reader.CopyContent(reader.ReadContentSize(), content);
@@ -43,10 +44,16 @@ TPasswordKey ConfiguredKey() {
 void MakeContainer(FileSystem& files, const std::string& containerPath,
                    const std::string& storedName, const std::string& password,
                    const std::string& content, const std::string& scratch) {
-  WriteBytes(files, scratch, content);
   std::string stored;
   EncodePassword(ConfiguredKey(), password, stored);
-  ASSERT_TRUE(WriteContainerFile(files, scratch, containerPath, stored, storedName));
+  MakeContainerStoring(files, containerPath, storedName, stored, content, scratch);
+}
+
+void MakeContainerStoring(FileSystem& files, const std::string& containerPath,
+                          const std::string& storedName, const std::string& storedPassword,
+                          const std::string& content, const std::string& scratch) {
+  WriteBytes(files, scratch, content);
+  ASSERT_TRUE(WriteContainerFile(files, scratch, containerPath, storedPassword, storedName));
   files.DeleteFile(scratch);
 }
 

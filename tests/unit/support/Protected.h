@@ -18,6 +18,12 @@ void MakeContainer(FileSystem& files, const std::string& containerPath,
                    const std::string& storedName, const std::string& password,
                    const std::string& content, const std::string& scratch);
 
+// Writes a container as above that stores `storedPassword` as its stored-password text, as it
+// is.
+void MakeContainerStoring(FileSystem& files, const std::string& containerPath,
+                          const std::string& storedName, const std::string& storedPassword,
+                          const std::string& content, const std::string& scratch);
+
 // Writes `stub` to `executablePath` and appends a container made as above.
 void MakeProtectedProgram(FileSystem& files, const std::string& executablePath,
                           const std::string& stub, const std::string& storedName,
@@ -26,6 +32,8 @@ void MakeProtectedProgram(FileSystem& files, const std::string& executablePath,
 // What a container holds, read as the module reads it.
 struct ContainerContents {
   std::string name, password, content;
+  // The stored-password text byte for byte.
+  std::string storedPassword;
 };
 
 // Reads `container` as the module reads it: the stored name, the password decoded under the
