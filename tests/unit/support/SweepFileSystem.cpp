@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/CodePage936Rules.h"
+#include "base/AsciiText.h"
 #include "base/Error.h"
 #include "base/PathRules.h"
 #include "base/Texts.h"
@@ -187,7 +187,7 @@ Disk::Disk(const Disk& other) : directories_(other.directories_), clock_(other.c
 }
 
 std::string Disk::Key(const std::string& path) {
-  return LowerCased(path);
+  return AsciiLowerCased(path);
 }
 
 void Disk::AddDirectory(const std::string& path) {
