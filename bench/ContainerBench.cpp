@@ -1,7 +1,7 @@
 // Times the container and payload operations on one large file against the floors that bound
 // them: WriteContainer and ReadContainer against a bare zlib loop (deflate at level 0, inflate)
-// between the same files, AppendPayload and ExtractPayload against a plain chunked copy of the
-// same number of bytes. Prints each operation's best time, its floor's, their ratio and the
+// between the same files, AppendPayload and ExtractPayloadToNewFile against a plain chunked copy of
+// the same number of bytes. Prints each operation's best time, its floor's, their ratio and the
 // peak resident memory of the process.
 //
 // Usage: selko_bench [SIZE [DIRECTORY [REPETITIONS]]]
@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -336,8 +337,10 @@ int main(int argc, char** argv) {
         {"ExtractPayload", "plain copy", 1.2, [&] { remove("floor.out"); },
          [&] { PlainCopy(at("program.exe"), at("floor.out")); }, [&] { remove("programzuv"); },
          [&] {
-           if (!selko::ExtractPayload(files, at("program.exe"), at("programzuv")))
-             throw std::runtime_error("ExtractPayload failed");
+           const std::unique_ptr<selko::Stream> executable =
+               selko::HoldExecutable(files, at("program.exe"));
+           if (!executable || !selko::ExtractPayloadToNewFile(files, *executable, at("programzuv")))
+             throw std::runtime_error("ExtractPayloadToNewFile failed");
          }},
     };
     for (int run = 0; run < repetitions; ++run) {

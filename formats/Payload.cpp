@@ -36,27 +36,6 @@ std::optional<int64_t> FindContainer(Stream& executable) {
 
 }  // namespace
 
-bool ExtractPayload(FileSystem& files, const std::string& executablePath,
-                    const std::string& payloadPath, Progress* progress) {
-  std::string partialPath = payloadPath + kPartialPayloadSuffix;
-  bool copied = false;
-  try {
-    // The system holds a running executable's image open, so others may read and write it.
-    const std::unique_ptr<Stream> executable =
-        files.Open(executablePath, OpenMode::Read, ShareMode::ReadWrite);
-    const std::optional<int64_t> length = executable ? FindContainer(*executable) : std::nullopt;
-    // Held exclusively, as the payload file is while it is written.
-    std::unique_ptr<Stream> partial =
-        length ? files.Open(partialPath, OpenMode::Create, ShareMode::None) : nullptr;
-    copied = partial && CopyExactly(*executable, *partial, *length, progress);
-  } catch (const std::exception&) {
-    copied = false;
-  }
-  if (copied && files.ReplaceFile(partialPath, payloadPath)) return true;
-  if (files.FileExists(partialPath)) files.DeleteFile(partialPath);
-  return false;
-}
-
 std::unique_ptr<Stream> HoldExecutable(FileSystem& files, const std::string& executablePath) {
   return files.Open(executablePath, OpenMode::Read, ShareMode::Read);
 }

@@ -11,28 +11,18 @@
 
 namespace selko {
 
-// The name under which ExtractPayload collects the container before it replaces the payload
-// file: the payload path followed by this suffix.
-inline constexpr const char* kPartialPayloadSuffix = ".part";
-
-// Copies the container behind `executablePath` to `payloadPath`. The tail length L (a signed
-// 32-bit number) places the container L + 10 bytes before the end, L - 4 bytes long. The bytes
-// go first to a file beside the payload file, which then replaces it, so that a failure at any
-// point leaves an existing payload file as it was. False on any failure; nothing is raised.
-// `progress`, when given, is told how far the copy has got.
-bool ExtractPayload(FileSystem& files, const std::string& executablePath,
-                    const std::string& payloadPath, Progress* progress = nullptr);
-
 // The executable at `executablePath` opened for reading while letting others only read it: as
 // long as the stream is held, no one can change, rename or delete the file, so that what is read
 // from it later is the file that was there at the open. nullptr when it cannot be opened.
 std::unique_ptr<Stream> HoldExecutable(FileSystem& files, const std::string& executablePath);
 
-// Copies the container behind the bytes of `executable` (held with HoldExecutable) as
-// ExtractPayload does, into a new file at `payloadPath` made with OpenMode::CreatePrivate and
-// shared with no one, and returns that file open at its start: the one copy that a caller checks
-// and releases from, which no one can change meanwhile. nullptr on any failure, a file under the
-// name included; a file that the call created is then deleted. Nothing is raised.
+// Copies the container behind the bytes of `executable` (held with HoldExecutable) into a new
+// file at `payloadPath` made with OpenMode::CreatePrivate and shared with no one, and returns that
+// file open at its start: the one copy that a caller checks and releases from, which no one can
+// change meanwhile. The tail length L (a signed 32-bit number) places the container L + 10 bytes
+// before the end, L - 4 bytes long. nullptr on any failure, a file under the name included; a
+// file that the call created is then deleted. Nothing is raised. `progress`, when given, is told
+// how far the copy has got.
 std::unique_ptr<Stream> ExtractPayloadToNewFile(FileSystem& files, Stream& executable,
                                                 const std::string& payloadPath,
                                                 Progress* progress = nullptr);

@@ -1,6 +1,6 @@
 // libFuzzer target: arbitrary bytes as a container file, its header read and its content
-// released as the module releases it, and as a protected program that ExtractPayload copies a
-// container out of. Besides the sanitizers it checks that every call ends in a result or a
+// released as the module releases it, and as a protected program that ExtractPayloadToNewFile
+// copies a container out of. Besides the sanitizers it checks that every call ends in a result or a
 // raised Error, that a successful release names its output, and that no call leaves a file
 // other than the expected ones, in the work folder or anywhere else reachable through the
 // stored name.
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "app/run/Release.h"
@@ -89,10 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const std::string payload = work.dir + "payload";
-  if (selko::ExtractPayload(files, input, payload)) {
-    Check(files.FileExists(payload), "payload reported but missing");
+  {
+    const std::unique_ptr<selko::Stream> executable = selko::HoldExecutable(files, input);
+    Check(executable != nullptr, "cannot hold the input file");
+    const bool extracted = selko::ExtractPayloadToNewFile(files, *executable, payload) != nullptr;
+    Check(files.FileExists(payload) == extracted,
+          extracted ? "payload reported but missing" : "failed extraction left a payload file");
   }
-  Check(!files.FileExists(payload + selko::kPartialPayloadSuffix), "partial payload left behind");
 
   CleanUp(work);
   return 0;

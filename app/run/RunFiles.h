@@ -21,11 +21,6 @@ namespace selko {
 // (RunDocumentName); the start-up sweep removes every "TmpZuvFile.*".
 inline constexpr std::string_view kReleasedDocumentName = "TmpZuvFile";
 
-// What ReadContainer says in extract mode: kReleasedProgramResult when the content went to the
-// program path, kReleasedDocumentPrefix followed by the path of the released document.
-inline constexpr std::string_view kReleasedProgramResult = "True";
-inline constexpr std::string_view kReleasedDocumentPrefix = "True->";
-
 // The executable path with its extension (dot included) cut off and "zuv" appended:
 // C:\Tools\Editor.exe gives C:\Tools\Editorzuv.
 std::string PayloadPath(std::string_view exePath);

@@ -9,6 +9,7 @@
 #include "formats/Container.h"
 #include "formats/Payload.h"
 #include "platform/NativePlatform.h"
+#include "support/ExtractedPayload.h"
 #include "support/ReadAndRelease.h"
 #include "support/ReferenceFixtures.h"
 #include "support/TempDir.h"
@@ -91,7 +92,8 @@ TEST_F(ProtectedProgramReferenceTest, AppendGivesTheReferenceProgram) {
 
 TEST_F(ProtectedProgramReferenceTest, ExtractGivesTheReferenceContainer) {
   WriteFile("program.exe", ReferenceFixture("program.exe"));
-  ASSERT_TRUE(ExtractPayload(NativeFileSystem(), PathOf("program.exe"), PathOf("programzuv")));
+  ASSERT_TRUE(
+      test::ExtractPayloadFile(NativeFileSystem(), PathOf("program.exe"), PathOf("programzuv")));
   EXPECT_EQ(ReadFile("programzuv"), ReferenceFixture("program.zuvec"));
 }
 

@@ -16,7 +16,6 @@
 #include "app/run/RunFiles.h"
 #include "app/shell/OpenCommand.h"
 #include "base/AsciiText.h"
-#include "base/CodePage936Rules.h"
 #include "base/Texts.h"
 #include "cipher/PasswordCodec.h"
 #include "formats/Container.h"
@@ -955,7 +954,7 @@ TEST_F(DocumentUnlockTest, ABareProgramNameIsStartedFromTheSystemFolders) {
   ASSERT_EQ(system.startedPrograms.size(), 1u);
   EXPECT_EQ(system.startedPrograms[0], "C:\\Windows\\system32\\editor.exe");
   // The command line itself is the one built from the association.
-  EXPECT_EQ(system.started[0].first, "editor.exe \"" + LowerCased(released) + "\"");
+  EXPECT_EQ(system.started[0].first, "editor.exe \"" + AsciiLowerCased(released) + "\"");
 }
 
 TEST_F(DocumentUnlockTest, AProgramNamedWithItsFolderIsLeftToTheSystem) {
@@ -1041,7 +1040,7 @@ TEST_F(DocumentUnlockTest, TheApplicationIsTheOneItsVariablesNameAndStartsInTheD
   ASSERT_EQ(system.started.size(), 1u);
   EXPECT_EQ(system.started[0].first,
             "\"c:\\program files\\windows nt\\accessories\\wordpad.exe\" \"" +
-                LowerCased(released) + "\"");
+                AsciiLowerCased(released) + "\"");
   EXPECT_EQ(system.startedDirectories, std::vector<std::string>{PathOf("appdata/Selko/")});
   EXPECT_EQ(Read().content, "original\nedited\n");
 }
@@ -1053,7 +1052,8 @@ TEST_F(DocumentUnlockTest, TheUsersOwnChoiceOfApplicationOpensTheDocument) {
   Protect("report.doc", "pw");
   Unlock("pw");
   ASSERT_EQ(system.started.size(), 1u);
-  EXPECT_EQ(system.started[0].first, "\"c:\\chosen\\viewer.exe\" \"" + LowerCased(released) + "\"");
+  EXPECT_EQ(system.started[0].first,
+            "\"c:\\chosen\\viewer.exe\" \"" + AsciiLowerCased(released) + "\"");
   EXPECT_EQ(Read().content, "original\nedited\n");
 }
 
@@ -1062,14 +1062,14 @@ TEST_F(DocumentUnlockTest, TheUsersOwnChoiceOfApplicationOpensTheDocument) {
 TEST_F(DocumentUnlockTest, AnApplicationThatNeedsElevationIsStartedElevatedAndWaitedFor) {
   registry.classesRoot["Word.Document\\shell\\open\\command"] =
       "\"C:\\Admin\\Editor.exe\" /edit \"%1\"";
-  system.needElevation = {"\"c:\\admin\\editor.exe\" /edit \"" + LowerCased(released) + "\""};
+  system.needElevation = {"\"c:\\admin\\editor.exe\" /edit \"" + AsciiLowerCased(released) + "\""};
   Protect("report.doc", "pw");
   Unlock("pw");
   EXPECT_TRUE(dialog.errors.empty());
   EXPECT_EQ(system.elevatedStarts,
-            (std::vector<test::FakeSystem::ElevatedStart>{{"c:\\admin\\editor.exe",
-                                                           "/edit \"" + LowerCased(released) + "\"",
-                                                           PathOf("appdata/Selko/"), true}}));
+            (std::vector<test::FakeSystem::ElevatedStart>{
+                {"c:\\admin\\editor.exe", "/edit \"" + AsciiLowerCased(released) + "\"",
+                 PathOf("appdata/Selko/"), true}}));
   EXPECT_EQ(Read().content, "original\nedited\n");
 }
 
@@ -1112,7 +1112,7 @@ TEST_F(DocumentUnlockTest, TheDocumentIsReleasedIntoThePerUserFolderAndOnlyThere
   };
   Protect("report.doc", "pw");
   Unlock("pw");
-  EXPECT_EQ(startedWith, "editor.exe \"" + LowerCased(PathOf(perUser)) + "\"");
+  EXPECT_EQ(startedWith, "editor.exe \"" + AsciiLowerCased(PathOf(perUser)) + "\"");
   EXPECT_EQ(Read().content, "original\nedited\n");
   EXPECT_TRUE(std::filesystem::is_empty(PathOf("appdata/Selko")));
   EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});

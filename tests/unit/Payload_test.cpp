@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/NativePlatform.h"
+#include "support/ExtractedPayload.h"
 #include "support/FakeFileSystem.h"
 #include "support/RecordingProgress.h"
 #include "support/TempDir.h"
@@ -35,7 +36,7 @@ class PayloadTest : public test::TempDirTest {
     return AppendPayload(files_, PathOf(container), PathOf(header));
   }
   bool Extract(const std::string& executable = "h.exe") {
-    return ExtractPayload(files_, PathOf(executable), PathOf("hzuv"));
+    return test::ExtractPayloadFile(files_, PathOf(executable), PathOf("hzuv"));
   }
 
   FakeFileSystem files_{NativeFileSystem()};
@@ -76,8 +77,7 @@ TEST_P(PayloadRoundTripTest, ExtractsTheAppendedContainerByteForByte) {
   ASSERT_TRUE(Extract());
 
   EXPECT_TRUE(ReadFile("hzuv") == container);
-  EXPECT_FALSE(Exists("hzuv.part"));
-  EXPECT_EQ(files_.opens.at(2).share, ShareMode::ReadWrite);
+  EXPECT_EQ(files_.opens.at(2).share, ShareMode::Read);
   EXPECT_EQ(files_.opens.at(2).mode, OpenMode::Read);
   EXPECT_EQ(files_.OpenStreams(), 0);
 }
@@ -88,7 +88,7 @@ TEST_F(PayloadTest, ExtractingReportsItsProgressPieceByPiece) {
   WriteFile("c.zuve", Pattern(size, 3));
   ASSERT_TRUE(Append());
   test::RecordingProgress progress;
-  ASSERT_TRUE(ExtractPayload(files_, PathOf("h.exe"), PathOf("hzuv"), &progress));
+  ASSERT_TRUE(test::ExtractPayloadFile(files_, PathOf("h.exe"), PathOf("hzuv"), &progress));
   EXPECT_EQ(progress.reports, test::ReportsInPieces(static_cast<int64_t>(size), int64_t{1} << 20));
 }
 
@@ -114,13 +114,6 @@ TEST_F(PayloadTest, TwoAppendsStackAndTheLastWins) {
   EXPECT_EQ(ReadFile("hzuv"), Pattern(200, 4));
 }
 
-TEST_F(PayloadTest, ReplacesAnExistingPayloadFile) {
-  WriteFile("hzuv", std::string(5000, 'o'));
-  WriteFile("h.exe", kStub + "abc" + Le32(7) + "ZuvEncrypt");
-  ASSERT_TRUE(Extract());
-  EXPECT_EQ(ReadFile("hzuv"), "abc");
-}
-
 struct TailCase {
   const char* what;
   std::string file;
@@ -137,12 +130,13 @@ class PayloadTailTest : public PayloadTest, public ::testing::WithParamInterface
 TEST_P(PayloadTailTest, AcceptsOnlyATailThatFitsTheFile) {
   const TailCase& c = GetParam();
   WriteFile("h.exe", c.file);
-  if (!c.extracted) WriteFile("hzuv", "older payload");
 
   EXPECT_EQ(Extract(), c.extracted);
 
-  EXPECT_EQ(ReadFile("hzuv"), c.extracted ? c.payload : "older payload");
-  EXPECT_FALSE(Exists("hzuv.part"));
+  EXPECT_EQ(Exists("hzuv"), c.extracted);
+  if (c.extracted) {
+    EXPECT_EQ(ReadFile("hzuv"), c.payload);
+  }
   EXPECT_EQ(files_.OpenStreams(), 0);
 }
 
@@ -168,42 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(PayloadTest, AMissingExecutableFails) {
-  WriteFile("hzuv", "older payload");
   EXPECT_FALSE(Extract("missing.exe"));
-  EXPECT_EQ(ReadFile("hzuv"), "older payload");
-}
-
-TEST_F(PayloadTest, AFailureWhileExtractingLeavesAnExistingPayloadAsItWas) {
-  std::string container = Pattern(3 << 20, 5);
-  std::string file =
-      kStub + container + Le32(static_cast<int32_t>(container.size() + 4)) + "ZuvEncrypt";
-  struct Case {
-    const char* what;
-    void (*arrange)(FakeFileSystem&, const std::string& dir);
-  } cases[] = {
-      {"read error inside the container",
-       [](FakeFileSystem& f, const std::string& dir) { f.readLimit[dir + "h.exe"] = 2 << 20; }},
-      {"payload bytes refused",
-       [](FakeFileSystem& f, const std::string& dir) {
-         f.writeLimit[dir + "hzuv.part"] = 1 << 20;
-       }},
-      {"partial file held by another process",
-       [](FakeFileSystem& f, const std::string& dir) { f.heldByOthers.insert(dir + "hzuv.part"); }},
-      {"payload file cannot be replaced",
-       [](FakeFileSystem& f, const std::string&) { f.failing.insert("replace"); }},
-  };
-  for (const auto& c : cases) {
-    FakeFileSystem files(NativeFileSystem());
-    c.arrange(files, Dir());
-    WriteFile("h.exe", file);
-    WriteFile("hzuv", "older payload");
-
-    EXPECT_FALSE(ExtractPayload(files, PathOf("h.exe"), PathOf("hzuv"))) << c.what;
-
-    EXPECT_EQ(ReadFile("hzuv"), "older payload") << c.what;
-    EXPECT_FALSE(Exists("hzuv.part")) << c.what;
-    EXPECT_EQ(files.OpenStreams(), 0) << c.what;
-  }
+  EXPECT_FALSE(Exists("hzuv"));
 }
 
 TEST_F(PayloadTest, ExtractsIntoANewPrivateFileHeldOpenAtItsStart) {

@@ -12,7 +12,6 @@
 #include "app/PasswordForm.h"
 #include "app/run/RunFiles.h"
 #include "base/Texts.h"
-#include "formats/Payload.h"
 #include "platform/NativePlatform.h"
 #include "support/FormTest.h"
 
@@ -324,7 +323,10 @@ TEST_F(ProgramUnlockTest, ThePayloadIsOnePrivateCopyHeldFromItsCreationUntilTheP
   EXPECT_EQ(payloadOpens[0].mode, OpenMode::CreatePrivate);
   EXPECT_TRUE(payloadOpens[0].privately);
   EXPECT_EQ(payloadOpens[0].share, ShareMode::None);
-  EXPECT_FALSE(files.Called("replace", payload + kPartialPayloadSuffix));
+  // Never put in place by a replace, which would let another file stand under its name first.
+  EXPECT_TRUE(std::none_of(files.calls.begin(), files.calls.end(), [&](const std::string& call) {
+    return call.rfind("replace ", 0) == 0 && call.ends_with(" " + payload);
+  }));
   EXPECT_TRUE(heldWhileReleasing);
   // A second start of the same program meets the held program, not the payload.
   EXPECT_FALSE(heldWhileRunning);

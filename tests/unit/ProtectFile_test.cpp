@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "formats/Container.h"
-#include "formats/Payload.h"
 #include "platform/NativePlatform.h"
+#include "support/ExtractedPayload.h"
 #include "support/FormTest.h"
 
 namespace selko {
@@ -113,7 +113,7 @@ TEST_F(ProtectFileTest, AProgramBecomesTheModuleWithItsContainerAndTail) {
   const std::string bytes = ReadFile("Tool.exe");
   EXPECT_EQ(bytes.substr(0, kStub.size()), kStub);
   EXPECT_EQ(bytes.substr(bytes.size() - 10), "ZuvEncrypt");
-  ASSERT_TRUE(ExtractPayload(NativeFileSystem(), PathOf("Tool.exe"), PathOf("payload")));
+  ASSERT_TRUE(test::ExtractPayloadFile(NativeFileSystem(), PathOf("Tool.exe"), PathOf("payload")));
   test::ContainerContents back = Read(PathOf("payload"));
   EXPECT_EQ(back.name, PathOf("Tool.exe"));
   EXPECT_EQ(back.password, "pw");

@@ -5,6 +5,7 @@
 #include "base/Error.h"
 #include "base/PathRules.h"
 #include "base/Texts.h"
+#include "support/FileOperation.h"
 
 namespace selko::test {
 namespace {
@@ -69,6 +70,16 @@ class FakeStream final : public Stream {
   bool fullDisk_;
 };
 
+// A call as `calls` records it: the operation's name, then its paths.
+std::string CallOf(OpKind kind, const std::string& paths) {
+  return std::string(NameOf(kind)) + " " + paths;
+}
+
+// True when `operations` names `kind`.
+bool Listed(const std::set<std::string>& operations, OpKind kind) {
+  return operations.count(NameOf(kind)) != 0;
+}
+
 int64_t LimitOf(const std::map<std::string, int64_t>& limits, const std::string& path) {
   auto found = limits.find(path);
   return found == limits.end() ? std::numeric_limits<int64_t>::max() : found->second;
@@ -91,49 +102,49 @@ bool FakeFileSystem::Called(const std::string& operation, const std::string& pat
 }
 
 bool FakeFileSystem::FileExists(const std::string& path) {
-  calls.push_back("exists " + path);
+  calls.push_back(CallOf(OpKind::Exists, path));
   return real_.FileExists(Real(path));
 }
 
 bool FakeFileSystem::DeleteFile(const std::string& path) {
-  calls.push_back("delete " + path);
-  if (Undeletable(path) || failing.count("delete")) return false;
+  calls.push_back(CallOf(OpKind::Delete, path));
+  if (Undeletable(path) || Listed(failing, OpKind::Delete)) return false;
   return real_.DeleteFile(Real(path));
 }
 
 bool FakeFileSystem::RenameFile(const std::string& from, const std::string& to) {
-  calls.push_back("rename " + from + " " + to);
-  if (Undeletable(from) || Undeletable(to) || failing.count("rename")) return false;
+  calls.push_back(CallOf(OpKind::Rename, from + " " + to));
+  if (Undeletable(from) || Undeletable(to) || Listed(failing, OpKind::Rename)) return false;
   return real_.RenameFile(Real(from), Real(to));
 }
 
 bool FakeFileSystem::CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
-  calls.push_back("copy " + from + " " + to);
-  if (Held(from) || Held(to) || failing.count("copy")) return false;
+  calls.push_back(CallOf(OpKind::Copy, from + " " + to));
+  if (Held(from) || Held(to) || Listed(failing, OpKind::Copy)) return false;
   return real_.CopyFile(Real(from), Real(to), failIfExists);
 }
 
 bool FakeFileSystem::ReplaceFile(const std::string& from, const std::string& to) {
-  calls.push_back("replace " + from + " " + to);
-  if (Undeletable(from) || Undeletable(to) || failing.count("replace")) return false;
+  calls.push_back(CallOf(OpKind::Replace, from + " " + to));
+  if (Undeletable(from) || Undeletable(to) || Listed(failing, OpKind::Replace)) return false;
   return real_.ReplaceFile(Real(from), Real(to));
 }
 
 std::vector<std::string> FakeFileSystem::FindFiles(const std::string& directory,
                                                    const std::string& pattern) {
-  calls.push_back("find " + directory + pattern);
-  if (failing.count("find")) return {};
+  calls.push_back(CallOf(OpKind::Find, directory + pattern));
+  if (Listed(failing, OpKind::Find)) return {};
   return real_.FindFiles(directory, pattern);
 }
 
 std::optional<FileStamp> FakeFileSystem::Stamp(const std::string& path) {
-  calls.push_back("stamp " + path);
+  calls.push_back(CallOf(OpKind::Stamp, path));
   return real_.Stamp(Real(path));
 }
 
 std::optional<std::string> FakeFileSystem::Identity(const std::string& path) {
-  calls.push_back("identity " + path);
-  if (failing.count("identity")) return std::nullopt;
+  calls.push_back(CallOf(OpKind::Identity, path));
+  if (Listed(failing, OpKind::Identity)) return std::nullopt;
   return real_.Identity(Real(path));
 }
 
@@ -146,7 +157,7 @@ std::unique_ptr<Stream> FakeFileSystem::Open(const std::string& path, OpenMode m
 std::unique_ptr<Stream> FakeFileSystem::OpenAs(
     const std::string& path, OpenMode mode, ShareMode share, bool privately, FileError& why,
     const std::function<std::unique_ptr<Stream>()>& open) {
-  calls.push_back("open " + path);
+  calls.push_back(CallOf(OpKind::Open, path));
   if (onOpen) onOpen(path);
   std::unique_ptr<Stream> real;
   if (Held(path) || (sharedByOthers.count(path) && share != ShareMode::ReadWrite)) {
@@ -165,8 +176,8 @@ std::unique_ptr<Stream> FakeFileSystem::OpenAs(
 
 std::function<void()> FakeFileSystem::FlushOf(const std::string& path) {
   return [this, path] {
-    calls.push_back("flush " + path);
-    if (failing.count("flush")) throw Error(texts::kStreamWriteError);
+    calls.push_back(CallOf(OpKind::Flush, path));
+    if (Listed(failing, OpKind::Flush)) throw Error(texts::kStreamWriteError);
   };
 }
 
@@ -179,9 +190,9 @@ bool FakeFileSystem::HeldOpen(const std::string& path, ShareMode share) const {
 
 std::unique_ptr<Stream> FakeFileSystem::HoldForReading(std::unique_ptr<Stream> written,
                                                        const std::string& path) {
-  calls.push_back("hold " + path);
+  calls.push_back(CallOf(OpKind::Hold, path));
   auto* fake = dynamic_cast<FakeStream*>(written.get());
-  if (!fake || failing.count("hold")) return nullptr;
+  if (!fake || Listed(failing, OpKind::Hold)) return nullptr;
   std::unique_ptr<Stream> held = real_.HoldForReading(fake->TakeReal(), Real(path));
   written.reset();
   opens.push_back({path, OpenMode::Read, ShareMode::Read, held != nullptr});
@@ -192,33 +203,33 @@ std::unique_ptr<Stream> FakeFileSystem::HoldForReading(std::unique_ptr<Stream> w
 }
 
 bool FakeFileSystem::CopyZoneIdentifier(const std::string& from, const std::string& to) {
-  calls.push_back("zone " + from + " " + to);
+  calls.push_back(CallOf(OpKind::Zone, from + " " + to));
   auto mark = zoneMarks.find(from);
-  if (mark == zoneMarks.end() || failing.count("zone")) return false;
+  if (mark == zoneMarks.end() || Listed(failing, OpKind::Zone)) return false;
   zoneMarks[to] = mark->second;
   return true;
 }
 
 bool FakeFileSystem::CreateDirectory(const std::string& path) {
-  calls.push_back("mkdir " + path);
+  calls.push_back(CallOf(OpKind::Mkdir, path));
   return real_.CreateDirectory(Real(path));
 }
 
 std::optional<VolumeSpace> FakeFileSystem::FreeSpace(const std::string& directory) {
-  calls.push_back("space " + directory);
+  calls.push_back(CallOf(OpKind::Space, directory));
   if (spaceUnknown.count(directory)) return std::nullopt;
   auto found = freeSpace.find(directory);
   return found == freeSpace.end() ? real_.FreeSpace(Real(directory)) : found->second;
 }
 
 bool FakeFileSystem::OwnedByCurrentUser(const std::string& path) {
-  calls.push_back("owner " + path);
+  calls.push_back(CallOf(OpKind::Owner, path));
   if (ownedByOthers.count(path)) return false;
   return real_.OwnedByCurrentUser(Real(path));
 }
 
 bool FakeFileSystem::HasZoneIdentifier(const std::string& path) {
-  calls.push_back("marked " + path);
+  calls.push_back(CallOf(OpKind::Marked, path));
   return zoneMarks.count(path) != 0 || real_.HasZoneIdentifier(Real(path));
 }
 
@@ -229,8 +240,8 @@ bool FakeFileSystem::IsLocalAbsolutePath(const std::string& path) {
 }
 
 bool FakeFileSystem::CopyAccess(const std::string& from, const std::string& to) {
-  calls.push_back("rights " + from + " " + to);
-  if (failing.count("rights")) return false;
+  calls.push_back(CallOf(OpKind::Rights, from + " " + to));
+  if (Listed(failing, OpKind::Rights)) return false;
   return real_.CopyAccess(Real(from), Real(to));
 }
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/run/Dialog.h"
-#include "base/CodePage936Rules.h"
+#include "base/AsciiText.h"
 #include "base/Error.h"
 #include "base/Texts.h"
 #include "platform/Platform.h"
@@ -182,7 +182,7 @@ class FakeSystem final : public Processes, public Shell, public Session {
  private:
   const std::string* Variable(const std::string& name) const {
     for (const auto& [key, value] : environment)
-      if (!name.empty() && LowerCased(key) == LowerCased(name)) return &value;
+      if (!name.empty() && AsciiLowerCased(key) == AsciiLowerCased(name)) return &value;
     return nullptr;
   }
 };

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/CodePage936Rules.h"
+#include "base/AsciiText.h"
 #include "base/Error.h"
 #include "base/PathRules.h"
 #include "base/Texts.h"
@@ -12,37 +12,37 @@ namespace {
 
 struct FailureRow {
   OpKind op;
-  const char* name;
   std::vector<FailureKind> failures;
 };
 
-// What each operation is called in a case's description, and how it can fail.
+// How each operation can fail.
 const std::vector<FailureRow>& FailureTable() {
   using F = FailureKind;
   static const std::vector<FailureRow> table = {
-      {OpKind::Open, "open", {F::AccessDenied, F::SharingViolation, F::Missing}},
-      {OpKind::Read, "read", {F::DeviceError}},
-      {OpKind::Write, "write", {F::DiskFull, F::ShortWrite}},
-      {OpKind::Flush, "flush", {F::DiskFull}},
-      {OpKind::Seek, "seek", {F::DeviceError}},
-      {OpKind::Size, "size", {F::DeviceError}},
-      {OpKind::Exists, "exists", {F::Missing}},
-      {OpKind::Delete, "delete", {F::AccessDenied, F::SharingViolation}},
-      {OpKind::Rename, "rename", {F::AccessDenied, F::SharingViolation, F::Missing}},
-      {OpKind::Copy, "copy", {F::AccessDenied, F::SharingViolation, F::Missing, F::DiskFull}},
-      {OpKind::Replace, "replace", {F::AccessDenied, F::SharingViolation, F::Missing}},
-      {OpKind::Find, "find", {F::Missing}},
-      {OpKind::Stamp, "stamp", {F::Missing}},
-      {OpKind::Identity, "identity", {F::AccessDenied, F::Missing}},
-      {OpKind::Hold, "hold", {F::SharingViolation}},
-      {OpKind::Zone, "zone", {F::AccessDenied}},
-      {OpKind::Mkdir, "mkdir", {F::AccessDenied}},
-      {OpKind::Owner, "owner", {F::AccessDenied}},
-      {OpKind::Marked, "marked", {F::AccessDenied}},
-      {OpKind::Rights, "rights", {F::AccessDenied, F::Missing}},
-      {OpKind::ClaimMarker, "claim-marker", {F::Refused}},
-      {OpKind::Pause, "pause", {}},
-      {OpKind::StartProcess, "start-process", {F::Refused}},
+      {OpKind::Open, {F::AccessDenied, F::SharingViolation, F::Missing}},
+      {OpKind::Read, {F::DeviceError}},
+      {OpKind::Write, {F::DiskFull, F::ShortWrite}},
+      {OpKind::Flush, {F::DiskFull}},
+      {OpKind::Seek, {F::DeviceError}},
+      {OpKind::Size, {F::DeviceError}},
+      {OpKind::Exists, {F::Missing}},
+      {OpKind::Delete, {F::AccessDenied, F::SharingViolation}},
+      {OpKind::Rename, {F::AccessDenied, F::SharingViolation, F::Missing}},
+      {OpKind::Copy, {F::AccessDenied, F::SharingViolation, F::Missing, F::DiskFull}},
+      {OpKind::Replace, {F::AccessDenied, F::SharingViolation, F::Missing}},
+      {OpKind::Find, {F::Missing}},
+      {OpKind::Stamp, {F::Missing}},
+      {OpKind::Identity, {F::AccessDenied, F::Missing}},
+      {OpKind::Hold, {F::SharingViolation}},
+      {OpKind::Zone, {F::AccessDenied}},
+      {OpKind::Mkdir, {F::AccessDenied}},
+      {OpKind::Owner, {F::AccessDenied}},
+      {OpKind::Marked, {F::AccessDenied}},
+      {OpKind::Rights, {F::AccessDenied, F::Missing}},
+      {OpKind::Space, {}},
+      {OpKind::ClaimMarker, {F::Refused}},
+      {OpKind::Pause, {}},
+      {OpKind::StartProcess, {F::Refused}},
   };
   return table;
 }
@@ -133,10 +133,6 @@ class SweepStream final : public Stream {
 
 }  // namespace
 
-const char* NameOf(OpKind kind) {
-  return RowOf(kind).name;
-}
-
 const std::vector<FailureKind>& FailuresOf(OpKind kind) {
   return RowOf(kind).failures;
 }
@@ -187,7 +183,7 @@ Disk::Disk(const Disk& other) : directories_(other.directories_), clock_(other.c
 }
 
 std::string Disk::Key(const std::string& path) {
-  return LowerCased(path);
+  return AsciiLowerCased(path);
 }
 
 void Disk::AddDirectory(const std::string& path) {

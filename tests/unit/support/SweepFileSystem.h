@@ -28,37 +28,9 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "support/FileOperation.h"
 
 namespace selko::test {
-
-// Every operation that the index counts.
-enum class OpKind {
-  Open,
-  Read,
-  Write,
-  Flush,
-  Seek,
-  Size,
-  Exists,
-  Delete,
-  Rename,
-  Copy,
-  Replace,
-  Find,
-  Stamp,
-  Identity,
-  Hold,
-  Zone,
-  Mkdir,
-  Owner,
-  Marked,
-  Rights,
-  ClaimMarker,
-  Pause,
-  StartProcess,
-};
-
-const char* NameOf(OpKind kind);
 
 // How an operation fails.
 enum class FailureKind {
