@@ -74,4 +74,19 @@ bool IsDriveAbsolutePath(std::string_view path) {
   return StartsAtDriveRoot(path) && path.find(':', 2) == std::string_view::npos;
 }
 
+bool IsDevicePath(std::string_view path) {
+  return path.size() >= 4 && IsSeparator(path[0]) && IsSeparator(path[1]) &&
+         (path[2] == '?' || path[2] == '.') && IsSeparator(path[3]);
+}
+
+bool TakesLongPathPrefix(std::string_view path) {
+  return IsFullPath(path) && !IsDevicePath(path);
+}
+
+std::string LongPathForm(std::string_view fullPath) {
+  if (!TakesLongPathPrefix(fullPath)) return std::string(fullPath);
+  if (StartsAtDriveRoot(fullPath)) return "\\\\?\\" + std::string(fullPath);
+  return "\\\\?\\UNC" + std::string(fullPath.substr(1));
+}
+
 }  // namespace selko

@@ -56,4 +56,21 @@ bool IsFullPath(std::string_view path);
 // not. A colon is never a trail byte of code page 936, so this holds for such text as well.
 bool IsDriveAbsolutePath(std::string_view path);
 
+// True for a path that the system reads as a device path: two separators, '?' or '.' and a
+// separator ("\\?\C:\a", "\\.\COM1", "//?/C:/a"). The caller of such a path chose how the
+// system reads it, so the path goes to the system as it was written.
+bool IsDevicePath(std::string_view path);
+
+// True for a path that has to be made full and take the long-path prefix before a file call gets
+// it: a full path (IsFullPath) that is no device path. Relative paths and device paths go to the
+// system as they are.
+bool TakesLongPathPrefix(std::string_view path);
+
+// The long form of `fullPath`, a path as the system makes it full (GetFullPathNameW: separators
+// as '\', "." and ".." resolved, the dots and blanks that end the last name removed): "\\?\"
+// in front of a drive path and "\\?\UNC\" in place of the two separators that start a share's
+// path. The prefix turns the system's own normalisation of a path off, so it goes only in front
+// of a path that is full already. Any other path is returned as it is.
+std::string LongPathForm(std::string_view fullPath);
+
 }  // namespace selko

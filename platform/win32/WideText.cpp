@@ -1,5 +1,6 @@
 #include "platform/win32/WideText.h"
 
+#include "base/PathRules.h"
 #include "platform/CharacterCodec.h"
 #include "platform/win32/WindowsSupport.h"
 
@@ -30,6 +31,22 @@ std::optional<std::wstring> Convert(std::string_view text, DWORD flags) {
 
 std::optional<std::wstring> WideFromUtf8(std::string_view text) {
   return Convert(text, MB_ERR_INVALID_CHARS);
+}
+
+std::optional<std::wstring> WidePath(const std::string& path) {
+  auto wide = WideFromUtf8(path);
+  if (!wide || !TakesLongPathPrefix(path)) return wide;
+  // The first call tells the size the full path needs, its terminating zero included; a second
+  // call that needs more than the first said means the current folder changed between them.
+  std::wstring full;
+  DWORD size = ::GetFullPathNameW(wide->c_str(), 0, nullptr, nullptr);
+  while (size > full.size()) {
+    full.assign(size, L'\0');
+    size = ::GetFullPathNameW(wide->c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  }
+  if (size == 0) return std::nullopt;
+  full.resize(size);
+  return WideFromUtf8(LongPathForm(Utf8FromWide(full)));
 }
 
 std::wstring WideForDisplay(std::string_view text) {

@@ -28,7 +28,7 @@ PSID SidOf(std::vector<DWORD>& user) {
 // read.
 std::vector<char> FileSecurity(const std::string& path, SECURITY_INFORMATION part) {
   DWORD needed = 0;
-  const auto widePath = WideFromUtf8(path);
+  const auto widePath = WidePath(path);
   if (!widePath) return {};
   ::GetFileSecurityW(widePath->c_str(), part, nullptr, 0, &needed);
   if (needed == 0) return {};
@@ -76,7 +76,7 @@ bool IsOwnedByCurrentUser(const std::string& path) {
 // inheritance again.
 bool CopyAccessList(const std::string& from, const std::string& to) {
   std::vector<char> descriptor = FileSecurity(from, DACL_SECURITY_INFORMATION);
-  const auto wideTo = WideFromUtf8(to);
+  const auto wideTo = WidePath(to);
   return !descriptor.empty() && wideTo &&
          ::SetFileSecurityW(wideTo->c_str(), DACL_SECURITY_INFORMATION, descriptor.data());
 }

@@ -1,6 +1,7 @@
 // The file system seam on Windows, through the Unicode calls: every path is the module's UTF-8
 // text, converted to UTF-16 here, so that any name the file system holds can be reached whatever
-// the system's ANSI code page is.
+// the system's ANSI code page is. Full paths go in their long form (WidePath), so that a path past
+// 260 characters is reached without the system's long-path setting.
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -108,7 +109,7 @@ bool SameFile(HANDLE a, HANDLE b) {
 }
 
 HANDLE OpenForReading(const std::string& path, DWORD share, DWORD moreAccess = 0) {
-  const auto widePath = WideFromUtf8(path);
+  const auto widePath = WidePath(path);
   if (!widePath) return INVALID_HANDLE_VALUE;
   return ::CreateFileW(widePath->c_str(), GENERIC_READ | moreAccess, share, nullptr, OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -116,7 +117,7 @@ HANDLE OpenForReading(const std::string& path, DWORD share, DWORD moreAccess = 0
 
 // The attributes of `path`; INVALID_FILE_ATTRIBUTES, with the system's reason, when it has none.
 DWORD AttributesOf(const std::string& path) {
-  const auto widePath = WideFromUtf8(path);
+  const auto widePath = WidePath(path);
   return widePath ? ::GetFileAttributesW(widePath->c_str()) : INVALID_FILE_ATTRIBUTES;
 }
 
@@ -160,25 +161,25 @@ class Win32FileSystem final : public FileSystem {
   }
 
   bool DeleteFile(const std::string& path) override {
-    const auto widePath = WideFromUtf8(path);
+    const auto widePath = WidePath(path);
     return !path.empty() && widePath && ::DeleteFileW(widePath->c_str());
   }
 
   // Written through, so that a move that the file system carries out as a copy is on the disk
   // when the call returns; without MOVEFILE_REPLACE_EXISTING a taken name fails the move.
   bool RenameFile(const std::string& from, const std::string& to) override {
-    const auto wideFrom = WideFromUtf8(from), wideTo = WideFromUtf8(to);
+    const auto wideFrom = WidePath(from), wideTo = WidePath(to);
     return wideFrom && wideTo &&
            ::MoveFileExW(wideFrom->c_str(), wideTo->c_str(), MOVEFILE_WRITE_THROUGH);
   }
 
   bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) override {
-    const auto wideFrom = WideFromUtf8(from), wideTo = WideFromUtf8(to);
+    const auto wideFrom = WidePath(from), wideTo = WidePath(to);
     return wideFrom && wideTo && ::CopyFileW(wideFrom->c_str(), wideTo->c_str(), failIfExists);
   }
 
   bool ReplaceFile(const std::string& from, const std::string& to) override {
-    const auto wideFrom = WideFromUtf8(from), wideTo = WideFromUtf8(to);
+    const auto wideFrom = WidePath(from), wideTo = WidePath(to);
     return wideFrom && wideTo &&
            ::MoveFileExW(wideFrom->c_str(), wideTo->c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
@@ -187,7 +188,7 @@ class Win32FileSystem final : public FileSystem {
   std::vector<std::string> FindFiles(const std::string& directory,
                                      const std::string& pattern) override {
     std::vector<std::string> names;
-    const auto wideQuery = WideFromUtf8(directory + pattern);
+    const auto wideQuery = WidePath(directory + pattern);
     if (!wideQuery) return names;
     WIN32_FIND_DATAW entry;
     const ScopedFindHandle search(::FindFirstFileW(wideQuery->c_str(), &entry));
@@ -201,7 +202,7 @@ class Win32FileSystem final : public FileSystem {
 
   std::optional<FileStamp> Stamp(const std::string& path) override {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    const auto widePath = WideFromUtf8(path);
+    const auto widePath = WidePath(path);
     if (path.empty() || !widePath ||
         !::GetFileAttributesExW(widePath->c_str(), GetFileExInfoStandard, &data) ||
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
@@ -217,7 +218,7 @@ class Win32FileSystem final : public FileSystem {
   // The volume's serial number and the file's index on it. The file is opened without access and
   // sharing everything, so that no holder of the file, however it shares it, stands in the way.
   std::optional<std::string> Identity(const std::string& path) override {
-    const auto widePath = WideFromUtf8(path);
+    const auto widePath = WidePath(path);
     if (path.empty() || !widePath) return std::nullopt;
     const ScopedKernelHandle file(
         ::CreateFileW(widePath->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -245,7 +246,7 @@ class Win32FileSystem final : public FileSystem {
     DWORD access = mode == OpenMode::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
     DWORD shareMode = ShareModeOf(share);
     DWORD disposition = mode == OpenMode::Create ? CREATE_ALWAYS : OPEN_EXISTING;
-    const auto widePath = WideFromUtf8(path);
+    const auto widePath = WidePath(path);
     HANDLE handle = widePath ? ::CreateFileW(widePath->c_str(), access, shareMode, nullptr,
                                              disposition, FILE_ATTRIBUTE_NORMAL, nullptr)
                              : INVALID_HANDLE_VALUE;
@@ -267,7 +268,7 @@ class Win32FileSystem final : public FileSystem {
       why = path.empty() ? FileError::Missing : FileError::Other;
       return nullptr;
     }
-    const auto widePath = WideFromUtf8(path);
+    const auto widePath = WidePath(path);
     HANDLE handle = widePath
                         ? ::CreateFileW(widePath->c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC,
                                         ShareModeOf(share), rights.Attributes(), CREATE_NEW,
@@ -326,7 +327,7 @@ class Win32FileSystem final : public FileSystem {
            got != mark.size()))
         return false;
     }
-    const auto target = WideFromUtf8(to + kZoneIdentifierStream);
+    const auto target = WidePath(to + kZoneIdentifierStream);
     if (!target) return false;
     bool copied = false;
     {
@@ -344,7 +345,7 @@ class Win32FileSystem final : public FileSystem {
 
   bool CreateDirectory(const std::string& path) override {
     PrivateRights userOnly(kPrivateAccess, true);
-    const auto widePath = WideFromUtf8(path);
+    const auto widePath = WidePath(path);
     if (path.empty() || !widePath || !userOnly.Attributes()) return false;
     if (::CreateDirectoryW(widePath->c_str(), userOnly.Attributes())) return true;
     DWORD attributes = ::GetFileAttributesW(widePath->c_str());
@@ -374,7 +375,7 @@ class Win32FileSystem final : public FileSystem {
 
   std::optional<VolumeSpace> FreeSpace(const std::string& directory) override {
     ULARGE_INTEGER availableToCaller{}, totalToCaller{};
-    const auto wideDirectory = WideFromUtf8(directory);
+    const auto wideDirectory = WidePath(directory);
     if (!wideDirectory ||
         !::GetDiskFreeSpaceExW(wideDirectory->c_str(), &availableToCaller, &totalToCaller, nullptr))
       return std::nullopt;

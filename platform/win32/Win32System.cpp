@@ -342,7 +342,7 @@ class Win32Shell final : public Shell {
   std::unique_ptr<VersionInfo> LoadVersionInfo(const std::string& file) override {
     auto library = std::make_shared<VersionLibrary>();
     if (!library->Usable()) return nullptr;
-    const auto wideFile = WideFromUtf8(file);
+    const auto wideFile = WidePath(file);
     if (!wideFile) return nullptr;
     DWORD handle = 0;
     DWORD size = library->size(wideFile->c_str(), &handle);
@@ -352,6 +352,10 @@ class Win32Shell final : public Shell {
     return std::make_unique<Win32VersionInfo>(std::move(library), std::move(block));
   }
 };
+
+// FOLDERID_LocalAppData, written out: the seam links no library of the folders' identifiers.
+constexpr GUID kLocalAppDataFolder = {
+    0xF1B32785, 0x6FBA, 0x4FCF, {0x9D, 0x55, 0x7B, 0x8E, 0x7F, 0x15, 0x70, 0x91}};
 
 class Win32Session final : public Session {
  public:
@@ -365,11 +369,15 @@ class Win32Session final : public Session {
     return static_cast<int>(version.dwMajorVersion);
   }
 
+  // The known-folder call answers with a path of any length, where the older folder call fills
+  // a buffer of MAX_PATH characters; the folder need not exist yet.
   std::string LocalAppDataDirectory() override {
-    wchar_t buffer[MAX_PATH];
-    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, buffer)))
-      return {};
-    return Utf8FromWide(buffer);
+    wchar_t* path = nullptr;
+    const HRESULT result =
+        SHGetKnownFolderPath(kLocalAppDataFolder, KF_FLAG_DONT_VERIFY, nullptr, &path);
+    const std::string directory = SUCCEEDED(result) && path ? Utf8FromWide(path) : std::string();
+    CoTaskMemFree(path);
+    return directory;
   }
 
   std::vector<std::string> VisibleWindowTitles() override {

@@ -43,6 +43,10 @@ std::wstring EditorCommand(std::wstring_view mode) {
 
 class DocumentUnlockTest : public ::testing::Test {
  protected:
+  DocumentUnlockTest() = default;
+  // The module, and so the containers made beside it, in the folder `moduleParent`.
+  explicit DocumentUnlockTest(const std::wstring& moduleParent) : module_({}, moduleParent) {}
+
   // The per-user folder is the prefix's, shared by every test: each begins and ends with it
   // empty, so that what one test keeps there on purpose is not taken for another's leftover.
   void SetUp() override { EmptyPerUserFolder(); }
@@ -203,6 +207,33 @@ TEST_P(OpenCommandTest, EditedDocumentGoesBackIntoItsContainer) {
 
 INSTANTIATE_TEST_SUITE_P(OpenCommand, OpenCommandTest, ::testing::ValuesIn(kOpenCommandCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The module and its container more than 300 characters deep. The deep folder is a base, so that
+// it is made before the module's folder in it and removed after it.
+class DeepContainerTest : private DeepFolder, public DocumentUnlockTest {
+ protected:
+  DeepContainerTest() : DeepFolder(300), DocumentUnlockTest(DeepFolder::Path()) {}
+};
+
+// The document is released under a short name in the per-user folder, so that editors that cannot
+// open long paths open it, and the edits go back into the deep container.
+TEST_F(DeepContainerTest, EditedDocumentGoesBackIntoItsContainer) {
+  association_.Register();
+  association_.SetCommand(L"open", EditorCommand(L"append"));
+  const std::wstring container = MakeContainer(DocumentName());
+  ASSERT_GT(container.size(), 300u);
+  Process module = StartAndUnlock(container);
+
+  ASSERT_TRUE(log_.WaitForRecords("append")) << "the editor did not run";
+  const std::wstring released = ReleasedDocument(module.Id());
+  EXPECT_TRUE(FileExists(released));
+  EXPECT_LT(released.size(), 260u) << Utf8(released);
+
+  log_.Release();
+  EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
+  ExpectContainerHolds(container, std::string(kOriginal) + std::string(kAppendedLine));
+  ExpectNothingLeft(container);
+}
 
 TEST_F(DocumentUnlockTest, WrongPasswordKeepsDialogForAnotherAttempt) {
   association_.Register();

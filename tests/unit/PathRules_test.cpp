@@ -153,5 +153,55 @@ TEST(IsDriveAbsolutePath, OnlyAPathFromTheRootOfALocalDriveIsOne) {
   for (const Case& c : cases) EXPECT_EQ(IsDriveAbsolutePath(c.path), c.local) << c.path;
 }
 
+// `given` is what a caller hands the seam; `full` is what GetFullPathNameW makes of it (nullptr
+// for a path that goes to the system as it is, without being made full); `passed` is what the
+// file call gets.
+TEST(LongPathForm, FullDriveAndSharePathsTakeThePrefixOthersPassAsTheyAre) {
+  struct Case {
+    const char* given;
+    const char* full;
+    const char* passed;
+  } cases[] = {
+      {"C:\\Docs\\report.doc", "C:\\Docs\\report.doc", "\\\\?\\C:\\Docs\\report.doc"},
+      {"z:\\", "z:\\", "\\\\?\\z:\\"},
+      {"\\\\server\\share\\report.doc", "\\\\server\\share\\report.doc",
+       "\\\\?\\UNC\\server\\share\\report.doc"},
+      // The system's normalisation, which the prefix turns off, has been applied first.
+      {"C:/Docs/report.doc", "C:\\Docs\\report.doc", "\\\\?\\C:\\Docs\\report.doc"},
+      {"//server/share/report.doc", "\\\\server\\share\\report.doc",
+       "\\\\?\\UNC\\server\\share\\report.doc"},
+      {"C:\\Docs\\old\\..\\.\\report.doc", "C:\\Docs\\report.doc", "\\\\?\\C:\\Docs\\report.doc"},
+      {"\\\\server\\share\\a\\..\\report.doc", "\\\\server\\share\\report.doc",
+       "\\\\?\\UNC\\server\\share\\report.doc"},
+      {"C:\\Docs\\report.doc. . ", "C:\\Docs\\report.doc", "\\\\?\\C:\\Docs\\report.doc"},
+      {"C:\\Docs\\report.doc:Zone.Identifier", "C:\\Docs\\report.doc:Zone.Identifier",
+       "\\\\?\\C:\\Docs\\report.doc:Zone.Identifier"},
+      // Characters beyond ASCII are bytes of UTF-8 that no rule looks into.
+      {"C:\\\xE6\x96\x87\\a", "C:\\\xE6\x96\x87\\a", "\\\\?\\C:\\\xE6\x96\x87\\a"},
+      // Relative to the current folder, drive or drive's folder: the system resolves them.
+      {"report.doc", nullptr, "report.doc"},
+      {"..\\report.doc", nullptr, "..\\report.doc"},
+      {"\\Docs\\report.doc", nullptr, "\\Docs\\report.doc"},
+      {"C:report.doc", nullptr, "C:report.doc"},
+      {"", nullptr, ""},
+      // Device paths, prefixed already or naming a device.
+      {"\\\\?\\C:\\Docs\\report.doc", nullptr, "\\\\?\\C:\\Docs\\report.doc"},
+      {"\\\\?\\UNC\\server\\share\\x", nullptr, "\\\\?\\UNC\\server\\share\\x"},
+      {"\\\\.\\C:\\Docs\\report.doc", nullptr, "\\\\.\\C:\\Docs\\report.doc"},
+      {"\\\\.\\COM1", nullptr, "\\\\.\\COM1"},
+      {"//?/C:/Docs/report.doc", nullptr, "//?/C:/Docs/report.doc"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TakesLongPathPrefix(c.given), c.full != nullptr) << c.given;
+    EXPECT_EQ(LongPathForm(c.full ? c.full : c.given), c.passed) << c.given;
+  }
+}
+
+// A path past 260 characters, which the prefix is for, keeps every character behind it.
+TEST(LongPathForm, KeepsEveryCharacterOfALongPath) {
+  const std::string deep = "C:\\" + std::string(300, 'a') + "\\report.doc";
+  EXPECT_EQ(LongPathForm(deep), "\\\\?\\" + deep);
+}
+
 }  // namespace
 }  // namespace selko

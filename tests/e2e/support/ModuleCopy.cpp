@@ -23,12 +23,11 @@ std::wstring BuiltModulePath() {
   return WindowsPathOfUnixPath(SELKO_MODULE_UNIX_PATH);
 }
 
-ModuleCopy::ModuleCopy(std::wstring_view name)
-    : folder_(name), exePath_(folder_.PathOf(L"SelkoDecryption.exe")) {
+ModuleCopy::ModuleCopy(std::wstring_view name, const std::wstring& parent)
+    : folder_(name.empty() ? CurrentTestName() : std::wstring(name), parent),
+      exePath_(folder_.PathOf(L"SelkoDecryption.exe")) {
   CopyFileTo(BuiltModulePath(), exePath_);
 }
-
-ModuleCopy::ModuleCopy() : ModuleCopy(CurrentTestName()) {}
 
 Process ModuleCopy::Start(const std::vector<std::wstring>& arguments) const {
   // The program's path is quoted, as the shell quotes it when a user opens the file.

@@ -30,10 +30,10 @@ std::wstring BuiltModulePath();
 
 class ModuleCopy {
  public:
-  // Copies the built module into a new folder whose name contains `name`.
-  explicit ModuleCopy(std::wstring_view name);
-  // The same, named after the running test.
-  ModuleCopy();
+  // Copies the built module into a new folder whose name contains `name` (the running test's
+  // name when empty), in `parent` (with its trailing backslash) or, when that is empty, in the
+  // system's temporary folder.
+  explicit ModuleCopy(std::wstring_view name = {}, const std::wstring& parent = {});
 
   const TestFolder& Folder() const { return folder_; }
   std::wstring PathOf(std::wstring_view name) const { return folder_.PathOf(name); }

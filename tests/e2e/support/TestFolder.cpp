@@ -75,6 +75,13 @@ TestFolder::~TestFolder() {
   RemoveTree(path_);
 }
 
+DeepFolder::DeepFolder(size_t length) : root_(L"deep"), path_(root_.Path()) {
+  while (path_.size() < length) {
+    path_ += std::wstring(40, L'd') + L"\\";
+    MakeDirectory(path_);
+  }
+}
+
 void WriteFile(const std::wstring& path, std::string_view bytes) {
   const ScopedKernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                             FILE_ATTRIBUTE_NORMAL, nullptr));

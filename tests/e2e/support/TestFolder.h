@@ -28,6 +28,20 @@ class TestFolder {
   std::wstring path_;
 };
 
+// A test folder with a chain of folders inside, so that the innermost one's full path, its
+// trailing backslash included, is at least `length` characters long: deeper than the 260
+// characters to which Windows holds paths without the long-path prefix.
+class DeepFolder {
+ public:
+  explicit DeepFolder(size_t length);
+  // The innermost folder's full path, with its trailing backslash.
+  const std::wstring& Path() const { return path_; }
+
+ private:
+  TestFolder root_;
+  std::wstring path_;
+};
+
 void WriteFile(const std::wstring& path, std::string_view bytes);
 void MakeDirectory(const std::wstring& path);
 void SetReadOnly(const std::wstring& path);
