@@ -104,7 +104,10 @@ bool FakeFileSystem::DeleteFile(const std::string& path) {
 bool FakeFileSystem::RenameFile(const std::string& from, const std::string& to) {
   calls.push_back("rename " + from + " " + to);
   if (Undeletable(from) || Undeletable(to) || failing.count("rename")) return false;
-  return real_.RenameFile(Real(from), Real(to));
+  if (!real_.RenameFile(Real(from), Real(to))) return false;
+  // The moved file keeps its streams.
+  if (auto mark = zoneMarks.find(from); mark != zoneMarks.end()) zoneMarks[to] = mark->second;
+  return true;
 }
 
 bool FakeFileSystem::CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
@@ -191,12 +194,28 @@ std::unique_ptr<Stream> FakeFileSystem::HoldForReading(std::unique_ptr<Stream> w
                                       fullDisk.count(path) != 0, FlushOf(path));
 }
 
+// The system copies no mark longer than this.
+constexpr size_t kMaxZoneMark = 64 * 1024;
+
 bool FakeFileSystem::CopyZoneIdentifier(const std::string& from, const std::string& to) {
   calls.push_back("zone " + from + " " + to);
   auto mark = zoneMarks.find(from);
-  if (mark == zoneMarks.end() || failing.count("zone")) return false;
+  if (mark == zoneMarks.end() || mark->second.size() > kMaxZoneMark || failing.count("zone"))
+    return false;
   zoneMarks[to] = mark->second;
   return true;
+}
+
+bool FakeFileSystem::MarkZone(const std::string& path, UrlZone zone) {
+  calls.push_back("mark " + path);
+  if (failing.count("mark")) return false;
+  zoneMarks[path] = ZoneMarkText(zone);
+  return true;
+}
+
+std::optional<UrlZone> FakeFileSystem::ZoneOfPath(const std::string& path) {
+  auto zone = pathZones.find(path);
+  return zone == pathZones.end() ? UrlZone::LocalMachine : zone->second;
 }
 
 bool FakeFileSystem::CreateDirectory(const std::string& path) {
