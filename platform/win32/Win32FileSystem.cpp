@@ -1,8 +1,6 @@
 // The file system seam on Windows, through the Unicode calls: every path is the module's UTF-8
 // text, converted to UTF-16 here, so that any name the file system holds can be reached whatever
 // the system's ANSI code page is.
-#include <urlmon.h>
-
 #include <algorithm>
 #include <optional>
 #include <vector>
