@@ -62,6 +62,21 @@ struct VolumeSpace {
   int64_t size = 0;  // bytes of the whole volume that this user may fill
 };
 
+// The zones of the system's URL zone mapping that the module tells apart; the mapping may give
+// other numbers as well (zones of an administrator's own).
+enum class UrlZone : uint32_t {
+  LocalMachine = 0,
+  Intranet = 1,
+  Trusted = 2,
+  Internet = 3,
+  Restricted = 4
+};
+
+// The text of a mark of the web ("Zone.Identifier" stream) that says only the zone.
+inline std::string ZoneMarkText(UrlZone zone) {
+  return "[ZoneTransfer]\r\nZoneId=" + std::to_string(static_cast<uint32_t>(zone)) + "\r\n";
+}
+
 // A file opened as a byte stream with a position. Read and Write move the position.
 class Stream {
  public:
@@ -118,9 +133,16 @@ class FileSystem {
   // sealed or opened again, or is no longer the file that `written` made.
   virtual std::unique_ptr<Stream> HoldForReading(std::unique_ptr<Stream> written,
                                                  const std::string& path) = 0;
-  // Gives `to` the mark of the web that `from` carries (its "Zone.Identifier" stream). False
-  // when `from` has no mark, the file system keeps no streams, or the copy failed.
+  // Gives `to` the mark of the web that `from` carries (its "Zone.Identifier" stream). True only
+  // when the whole mark was copied: false when `from` has no mark, the file system keeps no
+  // streams, the mark is longer than a mark can be, or the copy failed.
   virtual bool CopyZoneIdentifier(const std::string& from, const std::string& to) = 0;
+  // Gives `path` a mark of the web of `zone` (ZoneMarkText). False when the file system keeps no
+  // streams or the mark could not be written.
+  virtual bool MarkZone(const std::string& path, UrlZone zone) = 0;
+  // The zone that the system's URL zone mapping gives `path` (a share in the internet zone, for
+  // one); nullopt when the system does not say.
+  virtual std::optional<UrlZone> ZoneOfPath(const std::string& path) = 0;
   // Creates a directory that only the current user may open, and whose files only that user
   // may open unless they are given rights of their own; true when it exists afterwards. An
   // existing directory of the user's own is given those rights as well; one of another owner is

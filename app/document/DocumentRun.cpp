@@ -2,6 +2,7 @@
 
 #include "app/document/EditorWatch.h"
 #include "app/document/ReleaseFolder.h"
+#include "app/run/MarkOfTheWeb.h"
 #include "app/run/Release.h"
 #include "app/run/Retry.h"
 #include "app/run/RunFiles.h"
@@ -147,9 +148,8 @@ void DocumentRun::OpenAndProtect(const std::string& containerPath,
                                  const std::string& extension) {
   dialog_.Hide();
   // A container from the internet or from mail passes its zone on, so that the application
-  // opens the document as one from there (Protected View, no macros). Without a mark, or on a
-  // file system without streams, the document is opened as it is.
-  platform_.files.CopyZoneIdentifier(containerPath, releasedDocument);
+  // opens the document as one from there (Protected View, no macros).
+  PassOnMarkOfTheWeb(platform_.files, containerPath, releasedDocument);
 
   // From here on the dialog is hidden: a fault is shown in the standard error box and the
   // module ends, keeping whatever edits the application may have made. The end of the session

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/run/MarkOfTheWeb.h"
 #include "app/run/Release.h"
 #include "app/run/Retry.h"
 #include "app/run/RunFiles.h"
@@ -154,6 +155,9 @@ Placed PutInPlace(Platform platform, const std::string& newContainer,
                   uint32_t run) {
   FileSystem& files = platform.files;
   const std::string replacement = ReplacementPath(containerPath, run);
+  // The new container carries the container's mark of the web, in its place or wherever it is
+  // kept when it cannot be put there.
+  PassOnMarkOfTheWeb(files, containerPath, newContainer);
   // Two runs of one container (two double-clicks, two users of a shared folder) put their edits
   // back one after the other, each checking that the container is still the one it released.
   std::unique_ptr<RunMarker> writingBack;
@@ -180,7 +184,7 @@ Placed PutInPlace(Platform platform, const std::string& newContainer,
   // The new container keeps the old one's mark of the web, and grants what the old one granted:
   // the move that puts it in place keeps the moved file's own access list, not the replaced
   // one's.
-  files.CopyZoneIdentifier(containerPath, replacement);
+  if (replacement != newContainer) PassOnMarkOfTheWeb(files, containerPath, replacement);
   if (!files.CopyAccess(containerPath, replacement)) return failed(Placed::Failed);
   // Only a container that can be read and holds another version has changed. One that another
   // process holds cannot be read or replaced just now: it is tried again for a while, and then
@@ -217,8 +221,10 @@ bool MoveOrCopy(FileSystem& files, const std::string& source, const std::string&
     return true;
   }
   // A file that cannot be moved (held by another process that still lets it be read, or in a
-  // folder that refuses renames) may still be copied, into a file that this call creates.
+  // folder that refuses renames) may still be copied, into a file that this call creates, and
+  // that carries the source's mark of the web as the moved file would.
   if (CopyToNewFile(files, source, target) != Copied::Done) return false;
+  PassOnMarkOfTheWeb(files, source, target);
   files.DeleteFile(source);
   return true;
 }
@@ -230,6 +236,7 @@ std::optional<std::string> KeepContainerCopy(FileSystem& files, const std::strin
                            [&](const std::string& name) {
                              if (CopyToNewFile(files, containerPath, name) != Copied::Done)
                                return false;
+                             PassOnMarkOfTheWeb(files, containerPath, name);
                              // Only a copy of `version` is the one asked for.
                              if (ReadContainerFingerprint(files, name) == version) return true;
                              files.DeleteFile(name);

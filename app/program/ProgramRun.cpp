@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/run/MarkOfTheWeb.h"
 #include "app/run/Release.h"
 #include "app/run/RunFiles.h"
 #include "app/shell/Launcher.h"
@@ -97,7 +98,7 @@ void UnlockProgram(Platform platform, Dialog& dialog, const TPasswordKey& passwo
   reader.reset();
   std::unique_ptr<Stream> held;
   if (!release.failed) {
-    files.CopyZoneIdentifier(executablePath, releasedProgram);
+    PassOnMarkOfTheWeb(files, executablePath, releasedProgram);
     held = files.HoldForReading(std::move(release.program), releasedProgram);
   }
   // The payload has served once the program is held. Its file stays until the run ends, but no

@@ -236,6 +236,9 @@ class PosixFileSystem final : public FileSystem {
 
   // POSIX files carry no alternate streams.
   bool CopyZoneIdentifier(const std::string&, const std::string&) override { return false; }
+  bool MarkZone(const std::string&, UrlZone) override { return false; }
+  // There is no URL zone mapping.
+  std::optional<UrlZone> ZoneOfPath(const std::string&) override { return std::nullopt; }
 
   bool CreateDirectory(const std::string& path) override {
     if (path.empty()) return false;

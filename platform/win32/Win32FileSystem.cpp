@@ -131,6 +131,24 @@ Win32Stream::~Win32Stream() {
 constexpr DWORD kMaxZoneIdentifier = 64 * 1024;
 constexpr char kZoneIdentifierStream[] = ":Zone.Identifier";
 
+// Writes `mark` as the "Zone.Identifier" stream of `path`; a mark written in part is removed.
+bool WriteZoneIdentifier(const std::string& path, const std::string& mark) {
+  const auto target = WidePath(path + kZoneIdentifierStream);
+  if (!target) return false;
+  bool written = false;
+  {
+    ScopedKernelHandle output(::CreateFileW(target->c_str(), GENERIC_WRITE, 0, nullptr,
+                                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!output) return false;
+    DWORD count = 0;
+    written = mark.empty() || (::WriteFile(output.Get(), mark.data(),
+                                           static_cast<DWORD>(mark.size()), &count, nullptr) &&
+                               count == mark.size());
+  }
+  if (!written) ::DeleteFileW(target->c_str());
+  return written;
+}
+
 DWORD ShareModeOf(ShareMode share) {
   return share == ShareMode::None   ? 0
          : share == ShareMode::Read ? FILE_SHARE_READ
@@ -327,20 +345,32 @@ class Win32FileSystem final : public FileSystem {
            got != mark.size()))
         return false;
     }
-    const auto target = WidePath(to + kZoneIdentifierStream);
-    if (!target) return false;
-    bool copied = false;
-    {
-      ScopedKernelHandle output(::CreateFileW(target->c_str(), GENERIC_WRITE, 0, nullptr,
-                                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-      if (!output) return false;
-      DWORD written = 0;
-      copied = mark.empty() || (::WriteFile(output.Get(), mark.data(),
-                                            static_cast<DWORD>(mark.size()), &written, nullptr) &&
-                                written == mark.size());
-    }
-    if (!copied) ::DeleteFileW(target->c_str());
-    return copied;
+    return WriteZoneIdentifier(to, mark);
+  }
+
+  bool MarkZone(const std::string& path, UrlZone zone) override {
+    return WriteZoneIdentifier(path, ZoneMarkText(zone));
+  }
+
+  // The mapping is asked of urlmon, loaded from the system folder only; the security manager
+  // needs no COM apartment of its own.
+  std::optional<UrlZone> ZoneOfPath(const std::string& path) override {
+    const auto widePath = WideFromUtf8(path);
+    if (!widePath) return std::nullopt;
+    static const HMODULE urlmon =
+        ::LoadLibraryExW(L"urlmon.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    using CreateManager = HRESULT(WINAPI*)(IServiceProvider*, IInternetSecurityManager**, DWORD);
+    const auto create = urlmon ? reinterpret_cast<CreateManager>(reinterpret_cast<void*>(
+                                     ::GetProcAddress(urlmon, "CoCreateInternetSecurityManager")))
+                               : nullptr;
+    IInternetSecurityManager* manager = nullptr;
+    if (!create || FAILED(create(nullptr, &manager, 0)) || !manager) return std::nullopt;
+    DWORD zone = 0;
+    const HRESULT mapped =
+        manager->MapUrlToZone(widePath->c_str(), &zone, MUTZ_ISFILE | MUTZ_DONT_UNESCAPE);
+    manager->Release();
+    if (FAILED(mapped)) return std::nullopt;
+    return static_cast<UrlZone>(zone);
   }
 
   bool CreateDirectory(const std::string& path) override {

@@ -12,6 +12,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <urlmon.h>
 
 // <windows.h> maps these names to its own functions: DeleteFile to DeleteFileW and the like,
 // RotateLeft32 to _rotl. The project's own declarations carry the plain names, and a class that

@@ -889,23 +889,63 @@ TEST_F(DocumentUnlockTest, TheContainersMarkOfTheWebIsOnTheDocumentBeforeItOpens
   EXPECT_EQ(Read().content, "edited\n");
 }
 
-TEST_F(DocumentUnlockTest, WithoutAMarkOrWhenTheCopyFailsTheDocumentOpensAsBefore) {
-  for (bool copyFails : {false, true}) {
-    SCOPED_TRACE(copyFails ? "copy fails" : "no mark");
-    if (copyFails) {
-      files.zoneMarks[container] = kInternetZone;
-      files.failing.insert("zone");
-    }
-    Protect("report.doc", "pw");
-    dialog.errors.clear();
-    system.started.clear();
-    Unlock("pw");
-    EXPECT_TRUE(files.Called("zone", container));
-    EXPECT_EQ(files.zoneMarks.count(released), 0u);
-    EXPECT_TRUE(dialog.errors.empty());
-    EXPECT_EQ(system.started.size(), 1u);
-    EXPECT_EQ(Read().content, "original\nedited\n");
-  }
+// What the released document is marked with, while it is open, for a container whose mark
+// cannot be copied whole, or that has none and lies where the system's zone mapping says.
+struct PassedMarkCase {
+  const char* name;
+  std::string containerMark;  // empty: the container has no mark
+  bool copyFails;
+  std::optional<UrlZone> containerZone;
+  std::string documentMark;  // empty: the document has no mark
+};
+
+class DocumentMarkTest : public DocumentUnlockTest,
+                         public ::testing::WithParamInterface<PassedMarkCase> {};
+
+TEST_P(DocumentMarkTest, TheDocumentIsMarkedUnlessTheContainerIsSurelyNotFromOutside) {
+  const PassedMarkCase& c = GetParam();
+  Protect("report.doc", "pw");
+  if (!c.containerMark.empty()) files.zoneMarks[container] = c.containerMark;
+  if (c.copyFails) files.failing.insert("zone");
+  if (c.containerZone) files.pathZones[container] = *c.containerZone;
+  std::optional<std::string> markWhileOpen;
+  system.onStart = [&](const std::string&) {
+    if (auto mark = files.zoneMarks.find(released); mark != files.zoneMarks.end())
+      markWhileOpen = mark->second;
+    return true;
+  };
+  Unlock("pw");
+  EXPECT_EQ(markWhileOpen.value_or(""), c.documentMark);
+  EXPECT_TRUE(dialog.errors.empty());
+  EXPECT_EQ(system.started.size(), 1u);
+}
+
+const std::string kLongMark = "[ZoneTransfer]\r\nZoneId=3\r\nHostUrl=https://example.test/" +
+                              std::string(64 * 1024, 'a') + "\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Marks, DocumentMarkTest,
+    ::testing::Values(
+        PassedMarkCase{"NoMarkOnThisComputer", "", false, std::nullopt, ""},
+        PassedMarkCase{"MarkLongerThan64KiB", kLongMark, false, std::nullopt, kInternetZone},
+        PassedMarkCase{"CopyFails", kInternetZone, true, std::nullopt, kInternetZone},
+        PassedMarkCase{"TrustedMarkThatCannotBeCopied", "[ZoneTransfer]\r\nZoneId=2\r\n", true,
+                       std::nullopt, kInternetZone},
+        PassedMarkCase{"NoMarkInTheInternetZone", "", false, UrlZone::Internet, kInternetZone},
+        PassedMarkCase{"NoMarkInTheRestrictedZone", "", false, UrlZone::Restricted,
+                       "[ZoneTransfer]\r\nZoneId=4\r\n"},
+        PassedMarkCase{"NoMarkInTheIntranetZone", "", false, UrlZone::Intranet, ""},
+        PassedMarkCase{"NoMarkInAnUnknownZone", "", false, std::nullopt, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DocumentUnlockTest, EditsKeptElsewhereCarryTheContainersMark) {
+  Protect("report.doc", "pw");
+  files.zoneMarks[container] = kInternetZone;
+  system.heldMarkers.insert(WriteBackMarkerName(NativeFileSystem(), container));
+  Unlock("pw");
+  const std::string kept = PathOf("appdata/Selko/SelkoRecovered1.zuvec");
+  EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::EditsKept(kept)});
+  EXPECT_EQ(files.zoneMarks[kept], kInternetZone);
 }
 
 TEST_F(DocumentUnlockTest, AScriptIsOpenedOnlyWhenTheUserSaysYes) {

@@ -343,6 +343,16 @@ TEST_F(FileSystemTest, WildcardsMatchWithoutRegardToCase) {
   EXPECT_EQ(files_.FindFiles(Dir(), "*.doc").size(), 2u);
 }
 
+// Windows maps a file of this computer to its own zone; other systems have no mapping.
+TEST_F(FileSystemTest, AFileOfThisComputerIsInTheLocalMachineZone) {
+  WriteFile("f", "bytes");
+#if defined(_WIN32)
+  EXPECT_EQ(files_.ZoneOfPath(PathOf("f")), UrlZone::LocalMachine);
+#else
+  EXPECT_EQ(files_.ZoneOfPath(PathOf("f")), std::nullopt);
+#endif
+}
+
 #if defined(_WIN32)
 // Only the Win32 file system enforces share modes; the native one cannot.
 TEST_F(FileSystemTest, AnExclusiveOpenLocksTheFileAgainstOthers) {

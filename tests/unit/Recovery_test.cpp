@@ -434,6 +434,43 @@ TEST_F(RecoveryTest, RecoveryKeepsThePreviousContainerUnderAFreeNameAndNamesIt) 
             std::vector<std::string>{texts::RecoveredIntoKeepingPrevious(container, previous)});
 }
 
+// The files that recovery makes from a marked container carry its mark: the previous version
+// kept beside the document, a recovered container kept elsewhere, and edits copied elsewhere.
+TEST_F(RecoveryTest, WhatRecoveryKeepsCarriesTheContainersMark) {
+  const std::string mark = "[ZoneTransfer]\r\nZoneId=3\r\n";
+  const std::string document = PathOf("appdata/Selko/TmpZuvFile.1111.doc");
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+  } cases[] = {
+      {"previous version", [] {}},
+      {"recovered container", [&] { files.heldWithoutDeleteSharing.insert(container); }},
+      {"copied edits",
+       [&] {
+         Protect("changed by another run\n");
+         files.zoneMarks[document] = mark;
+         files.failing = {"rename"};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(PathOf("appdata/Selko"));
+    std::filesystem::create_directories(PathOf("appdata/Selko"));
+    Protect("original\n");
+    files.zoneMarks = {{container, mark}};
+    files.failing.clear();
+    files.heldWithoutDeleteSharing.clear();
+    dialog.notices.clear();
+    EndedRun("edited\n");
+    c.arrange();
+    Start();
+    ASSERT_EQ(dialog.notices.size(), 1u);
+    const std::vector<std::string> made = EntriesOf("appdata/Selko");
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(files.zoneMarks[PathOf("appdata/Selko/" + made[0])], mark);
+  }
+}
+
 TEST_F(RecoveryTest, WithoutRoomForThePreviousContainerTheRunIsLeftForALaterStart) {
   EndedRun("edited\n");
   // The disk fills up while the previous version is copied.

@@ -115,7 +115,10 @@ bool FakeFileSystem::DeleteFile(const std::string& path) {
 bool FakeFileSystem::RenameFile(const std::string& from, const std::string& to) {
   calls.push_back(CallOf(OpKind::Rename, from + " " + to));
   if (Undeletable(from) || Undeletable(to) || Listed(failing, OpKind::Rename)) return false;
-  return real_.RenameFile(Real(from), Real(to));
+  if (!real_.RenameFile(Real(from), Real(to))) return false;
+  // The moved file keeps its streams.
+  if (auto mark = zoneMarks.find(from); mark != zoneMarks.end()) zoneMarks[to] = mark->second;
+  return true;
 }
 
 bool FakeFileSystem::CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
@@ -202,12 +205,29 @@ std::unique_ptr<Stream> FakeFileSystem::HoldForReading(std::unique_ptr<Stream> w
                                       fullDisk.count(path) != 0, FlushOf(path));
 }
 
+// The system copies no mark longer than this.
+constexpr size_t kMaxZoneMark = 64 * 1024;
+
 bool FakeFileSystem::CopyZoneIdentifier(const std::string& from, const std::string& to) {
   calls.push_back(CallOf(OpKind::Zone, from + " " + to));
   auto mark = zoneMarks.find(from);
-  if (mark == zoneMarks.end() || Listed(failing, OpKind::Zone)) return false;
+  if (mark == zoneMarks.end() || mark->second.size() > kMaxZoneMark ||
+      Listed(failing, OpKind::Zone))
+    return false;
   zoneMarks[to] = mark->second;
   return true;
+}
+
+bool FakeFileSystem::MarkZone(const std::string& path, UrlZone zone) {
+  calls.push_back("mark " + path);
+  if (failing.count("mark")) return false;
+  zoneMarks[path] = ZoneMarkText(zone);
+  return true;
+}
+
+std::optional<UrlZone> FakeFileSystem::ZoneOfPath(const std::string& path) {
+  auto zone = pathZones.find(path);
+  return zone == pathZones.end() ? UrlZone::LocalMachine : zone->second;
 }
 
 bool FakeFileSystem::CreateDirectory(const std::string& path) {

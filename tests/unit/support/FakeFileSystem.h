@@ -55,7 +55,7 @@ class FakeFileSystem final : public FileSystem {
   std::set<std::string> fullDisk;
   // Paths whose streams raise a read error once this many bytes have been read through them.
   std::map<std::string, int64_t> readLimit;
-  // Operations ("delete", "rename", "copy", "replace", "identity", "hold", "zone", "flush",
+  // Operations ("delete", "rename", "copy", "replace", "identity", "hold", "zone", "mark", "flush",
   // "find", "rights") that fail whatever their paths; a failing flush raises a write error, a
   // failing find lists nothing, as for a folder that cannot be listed.
   std::set<std::string> failing;
@@ -63,8 +63,11 @@ class FakeFileSystem final : public FileSystem {
   // for them. Calls are recorded under the alias.
   std::map<std::string, std::string> aliases;
 
-  // Marks of the web ("Zone.Identifier" streams) by path; CopyZoneIdentifier copies them here.
+  // Marks of the web ("Zone.Identifier" streams) by path; CopyZoneIdentifier copies them here,
+  // unless they are longer than a mark can be, and MarkZone writes them here.
   std::map<std::string, std::string> zoneMarks;
+  // The zones that the URL zone mapping gives paths; any other path is of this computer.
+  std::map<std::string, UrlZone> pathZones;
   // What FreeSpace answers for a directory; a directory absent here is asked of the real one.
   std::map<std::string, VolumeSpace> freeSpace;
   // Directories for which FreeSpace answers that the system does not say.
@@ -97,6 +100,8 @@ class FakeFileSystem final : public FileSystem {
   std::unique_ptr<Stream> HoldForReading(std::unique_ptr<Stream> written,
                                          const std::string& path) override;
   bool CopyZoneIdentifier(const std::string& from, const std::string& to) override;
+  bool MarkZone(const std::string& path, UrlZone zone) override;
+  std::optional<UrlZone> ZoneOfPath(const std::string& path) override;
   bool CreateDirectory(const std::string& path) override;
   std::optional<VolumeSpace> FreeSpace(const std::string& directory) override;
   bool OwnedByCurrentUser(const std::string& path) override;

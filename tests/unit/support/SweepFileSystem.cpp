@@ -462,6 +462,16 @@ bool SweepFileSystem::CopyZoneIdentifier(const std::string&, const std::string&)
   return false;
 }
 
+bool SweepFileSystem::MarkZone(const std::string&, UrlZone) {
+  Step step(process_, OpKind::Zone);
+  return false;
+}
+
+// Every path is of this computer.
+std::optional<UrlZone> SweepFileSystem::ZoneOfPath(const std::string&) {
+  return UrlZone::LocalMachine;
+}
+
 bool SweepFileSystem::CreateDirectory(const std::string& path) {
   Step step(process_, OpKind::Mkdir);
   if (!step.Goes()) return false;

@@ -218,6 +218,8 @@ class SweepFileSystem final : public FileSystem {
   std::unique_ptr<Stream> HoldForReading(std::unique_ptr<Stream> written,
                                          const std::string& path) override;
   bool CopyZoneIdentifier(const std::string& from, const std::string& to) override;
+  bool MarkZone(const std::string& path, UrlZone zone) override;
+  std::optional<UrlZone> ZoneOfPath(const std::string& path) override;
   bool CreateDirectory(const std::string& path) override;
   // The sweep's disk has no size: the free space is never known, and releases go ahead.
   std::optional<VolumeSpace> FreeSpace(const std::string&) override { return std::nullopt; }
