@@ -1,5 +1,7 @@
 #include "platform/win32/Win32AccessControl.h"
 
+#include <sddl.h>
+
 #include "platform/win32/ScopedHandle.h"
 #include "platform/win32/WideText.h"
 
@@ -69,6 +71,15 @@ bool IsOwnedByCurrentUser(const std::string& path) {
   return !user.empty() && !descriptor.empty() &&
          ::GetSecurityDescriptorOwner(descriptor.data(), &owner, &defaulted) && owner &&
          ::EqualSid(owner, SidOf(user));
+}
+
+std::optional<std::string> CurrentUserSidText() {
+  std::vector<DWORD> user = CurrentUser();
+  wchar_t* text = nullptr;
+  if (user.empty() || !::ConvertSidToStringSidW(SidOf(user), &text)) return std::nullopt;
+  std::string result = Utf8FromWide(text);
+  ::LocalFree(text);
+  return result;
 }
 
 // The access list goes over as it is, entries marked as handed down and the protection from the
