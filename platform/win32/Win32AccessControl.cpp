@@ -1,7 +1,5 @@
 #include "platform/win32/Win32AccessControl.h"
 
-#include <sddl.h>
-
 #include "platform/win32/ScopedHandle.h"
 #include "platform/win32/WideText.h"
 

@@ -4,7 +4,6 @@
 #include "platform/win32/Win32RunMarker.h"
 
 #include <gtest/gtest.h>
-#include <sddl.h>
 
 #include <memory>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "platform/win32/ScopedHandle.h"
 #include "platform/win32/WideText.h"
+#include "platform/win32/WindowsSupport.h"
 
 namespace selko {
 namespace {
