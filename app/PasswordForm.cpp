@@ -18,7 +18,8 @@ TPasswordForm::TPasswordForm(Platform platform, Dialog& dialog, const TPasswordK
       documentRun_(platform, dialog, passwordKey_) {}
 
 void TPasswordForm::FormCreate() {
-  {
+  // A path that cannot be carried unchanged is not recorded: FormShow refuses the run.
+  if (platform_.processes.OwnNamesAreText()) {
     TWriteFileDesc record(platform_, RootKey::LocalMachine, "SOFTWARE\\Zuv",
                           platform_.processes.ExecutablePath());
     record.WriteToRegistry();
@@ -28,6 +29,11 @@ void TPasswordForm::FormCreate() {
 }
 
 void TPasswordForm::FormShow() {
+  if (!platform_.processes.OwnNamesAreText()) {
+    dialog_.ShowError(texts::kNameNotText);
+    dialog_.Terminate();
+    return;
+  }
   SweepReleasedDocuments(platform_, dialog_, passwordKey_);
 
   const std::string argument = FirstArgument(platform_.processes.CommandLine());

@@ -87,6 +87,11 @@ inline constexpr char kNoRecoveryRecord[] = "错误！无法创建恢复记录�
 // into a folder that others may read.
 inline constexpr char kNoPrivateFolder[] = "错误！无法创建只有您能访问的文件夹，为保护文档内容，文档没有打开。";
 
+// The module's own path or the file it was given holds a character that the module cannot carry
+// unchanged (a name that only the file system accepts): nothing is opened, released or recorded,
+// so that no other file of a similar name takes its place.
+inline constexpr char kNameNotText[] = "错误！文件名中含有无法识别的字符，为保护文件内容，文件没有打开。";
+
 // Shown when the executable carries no valid password key.
 inline constexpr char kPasswordKeyMissing[] = "无法读取本模块的密码密钥，模块无法运行。";
 

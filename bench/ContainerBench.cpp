@@ -218,6 +218,7 @@ class BenchProcesses final : public selko::Processes {
   uint32_t ProcessId() override { return native_.ProcessId(); }
   std::string ExecutablePath() override { return executable_; }
   std::string CommandLine() override { return "program.exe"; }
+  bool OwnNamesAreText() override { return true; }
   std::optional<std::string> ReadOwnResource(const std::string&) override { return {}; }
   std::unique_ptr<selko::RunMarker> ClaimRunMarker(const std::string& name) override {
     return native_.ClaimRunMarker(name);

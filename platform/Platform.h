@@ -226,10 +226,16 @@ class Processes {
   virtual std::string ExecutablePath() = 0;
   // The whole command line as the system gives it, program name included.
   virtual std::string CommandLine() = 0;
+  // False when the running executable's path or the command line holds a name that the module's
+  // UTF-8 cannot carry (an unpaired UTF-16 surrogate, which NTFS allows): ExecutablePath and
+  // CommandLine then give another name in its place.
+  virtual bool OwnNamesAreText() = 0;
   // The bytes of the running executable's RCDATA resource `name`; nullopt when it has none.
   virtual std::optional<std::string> ReadOwnResource(const std::string& name) = 0;
   // Claims the marker `name` for this process; nullptr when the system refuses or a live process
-  // holds it already.
+  // holds it already. Markers are the current user's own: an object of that name that another
+  // user made first is not a marker that this user holds, nor one that this call claims (nullptr
+  // too), and no other user can open the marker that this call claims.
   virtual std::unique_ptr<RunMarker> ClaimRunMarker(const std::string& name) = 0;
   // Starts `commandLine` as a new process in a console of its own, with the module's
   // environment and current directory and no inherited handles; waits for it to end when

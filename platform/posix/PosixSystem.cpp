@@ -52,6 +52,9 @@ class PosixProcesses final : public Processes {
 
   std::string CommandLine() override { return {}; }
 
+  // The paths here are bytes, taken as they stand.
+  bool OwnNamesAreText() override { return true; }
+
   std::optional<std::string> ReadOwnResource(const std::string&) override { return std::nullopt; }
 
   std::unique_ptr<RunMarker> ClaimRunMarker(const std::string& name) override {

@@ -64,6 +64,19 @@ std::string Utf8FromWide(std::wstring_view text) {
   return utf8;
 }
 
+std::optional<std::string> ExactUtf8FromWide(std::wstring_view text) {
+  // Checked here rather than with WC_ERR_INVALID_CHARS, which the systems before Vista refuse.
+  for (size_t i = 0; i < text.size(); ++i) {
+    const wchar_t unit = text[i];
+    if (unit < 0xD800 || unit > 0xDFFF) continue;
+    const bool pairs =
+        unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+    if (!pairs) return std::nullopt;
+    ++i;
+  }
+  return Utf8FromWide(text);
+}
+
 // One character is at most two UTF-16 units, four bytes of UTF-8 and two bytes of code page 936;
 // the buffers below hold that on the stack.
 bool AppendUtf8OfCodePage936Character(std::string_view character, std::string& out) {

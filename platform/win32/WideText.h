@@ -22,6 +22,12 @@ std::optional<std::wstring> WidePath(const std::string& path);
 // For a text that is only shown (a message, a caption, a font's name): bytes that are not UTF-8
 // show as the replacement character.
 std::wstring WideForDisplay(std::string_view text);
+// For a text that is only shown or compared: an unpaired surrogate becomes the replacement
+// character.
 std::string Utf8FromWide(std::wstring_view text);
+// The UTF-8 form of a name the system gives (a path, a command line); nullopt when `text` holds an
+// unpaired surrogate, which NTFS allows in a name but UTF-8 cannot carry: the replacement character
+// in its place would name another file.
+std::optional<std::string> ExactUtf8FromWide(std::wstring_view text);
 
 }  // namespace selko

@@ -71,6 +71,15 @@ bool IsOwnedByCurrentUser(const std::string& path) {
          ::EqualSid(owner, SidOf(user));
 }
 
+std::optional<std::string> CurrentUserSidText() {
+  std::vector<DWORD> user = CurrentUser();
+  wchar_t* text = nullptr;
+  if (user.empty() || !::ConvertSidToStringSidW(SidOf(user), &text)) return std::nullopt;
+  std::string result = Utf8FromWide(text);
+  ::LocalFree(text);
+  return result;
+}
+
 // The access list goes over as it is, entries marked as handed down and the protection from the
 // folder's entries included: the low-level call sets what it is given, without working out
 // inheritance again.

@@ -3,6 +3,7 @@
 // platform/win32.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,10 @@ bool VolumeKeepsRights(HANDLE file);
 // True when the owner of the file at `path` is the current user's account; false when it is
 // another, or the owner or the account cannot be read.
 bool IsOwnedByCurrentUser(const std::string& path);
+
+// The current user's account in its text form ("S-1-5-21-..."); nullopt when the token cannot be
+// read.
+std::optional<std::string> CurrentUserSidText();
 
 // Gives `to` the access list of `from`; false when it could not be read or given.
 bool CopyAccessList(const std::string& from, const std::string& to);

@@ -303,7 +303,11 @@ class Win32FileSystem final : public FileSystem {
   // handle opened beside a writer has to share writing: the writer is swapped for the final
   // reader through a bridge that shares writing but never deleting, so the file cannot be
   // deleted or renamed, and so replaced, at any moment. A private file is sealed before the
-  // writer goes, so that no one may open it for writing while the bridge shares writing.
+  // writer goes, so that no one may open it for writing while the bridge shares writing. Where
+  // the volume keeps no rights (FAT, exFAT) there is no seal: the bridge locks every byte the
+  // file has or could have before the writer goes, so that a handle opened in that moment can
+  // neither write the file nor map it for writing (the file systems refuse a writable mapping of
+  // a locked file), and the hold must find the size that the writer left.
   std::unique_ptr<Stream> HoldForReading(std::unique_ptr<Stream> written,
                                          const std::string& path) override {
     auto* writer = dynamic_cast<Win32Stream*>(written.get());
@@ -321,9 +325,22 @@ class Win32FileSystem final : public FileSystem {
       liftSeal(writer->Get());
       return nullptr;
     }
+    OVERLAPPED wholeRange{};
+    LARGE_INTEGER writtenSize{};
+    if (!::LockFileEx(bridge.Get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                      MAXDWORD, MAXDWORD, &wholeRange) ||
+        !::GetFileSizeEx(writer->Get(), &writtenSize)) {
+      liftSeal(writer->Get());
+      return nullptr;
+    }
     written.reset();
     ScopedKernelHandle hold(OpenForReading(path, FILE_SHARE_READ, lifts));
-    if (!hold || !SameFile(hold.Get(), bridge.Get())) {
+    LARGE_INTEGER held{};
+    const bool whole = hold && SameFile(hold.Get(), bridge.Get()) &&
+                       ::GetFileSizeEx(hold.Get(), &held) && held.QuadPart == writtenSize.QuadPart;
+    // The lock goes before the bridge: a lock left to the close may outlive it for a while.
+    ::UnlockFileEx(bridge.Get(), 0, MAXDWORD, MAXDWORD, &wholeRange);
+    if (!whole) {
       liftSeal(bridge.Get());
       return nullptr;
     }

@@ -13,6 +13,7 @@
 #include "platform/win32/MessageWait.h"
 #include "platform/win32/ScopedHandle.h"
 #include "platform/win32/WideText.h"
+#include "platform/win32/Win32RunMarker.h"
 
 namespace selko {
 namespace {
@@ -137,23 +138,6 @@ class Win32VersionInfo final : public VersionInfo {
   std::vector<char> block_;
 };
 
-// Run markers are named mutexes in the system-wide namespace, so that runs in the user's other
-// sessions (another logon, a remote desktop) see them; the system closes the handle, and so
-// ends the marker, when the process ends.
-std::optional<std::wstring> MarkerName(const std::string& name) {
-  const auto wideName = WideFromUtf8(name);
-  if (!wideName) return std::nullopt;
-  return L"Global\\" + *wideName;
-}
-
-class Win32RunMarker final : public RunMarker {
- public:
-  explicit Win32RunMarker(ScopedKernelHandle mutex) : mutex_(std::move(mutex)) {}
-
- private:
-  ScopedKernelHandle mutex_;
-};
-
 // EnumWindows' callback: adds the title of a visible window to the vector at `titles`.
 BOOL CALLBACK CollectVisibleTitle(HWND window, LPARAM titles) {
   if (!IsWindowVisible(window)) return TRUE;
@@ -166,21 +150,27 @@ BOOL CALLBACK CollectVisibleTitle(HWND window, LPARAM titles) {
   return TRUE;
 }
 
+std::wstring WideExecutablePath() {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return {};
+    if (length < buffer.size()) return buffer.substr(0, length);
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
 class Win32Processes final : public Processes {
  public:
   uint32_t ProcessId() override { return GetCurrentProcessId(); }
 
-  std::string ExecutablePath() override {
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-      DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-      if (length == 0) return {};
-      if (length < buffer.size()) return Utf8FromWide(std::wstring_view(buffer.data(), length));
-      buffer.resize(buffer.size() * 2);
-    }
-  }
+  std::string ExecutablePath() override { return Utf8FromWide(WideExecutablePath()); }
 
   std::string CommandLine() override { return Utf8FromWide(GetCommandLineW()); }
+
+  bool OwnNamesAreText() override {
+    return ExactUtf8FromWide(GetCommandLineW()) && ExactUtf8FromWide(WideExecutablePath());
+  }
 
   std::optional<std::string> ReadOwnResource(const std::string& name) override {
     const auto wideName = WideFromUtf8(name);
@@ -195,12 +185,7 @@ class Win32Processes final : public Processes {
   }
 
   std::unique_ptr<RunMarker> ClaimRunMarker(const std::string& name) override {
-    const auto markerName = MarkerName(name);
-    if (!markerName) return nullptr;
-    ScopedKernelHandle mutex(CreateMutexW(nullptr, FALSE, markerName->c_str()));
-    if (!mutex) return nullptr;
-    if (GetLastError() == ERROR_ALREADY_EXISTS) return nullptr;
-    return std::make_unique<Win32RunMarker>(std::move(mutex));
+    return ClaimWin32RunMarker(name);
   }
 
   ProcessStart StartProcess(const std::string& program, const std::string& commandLine,

@@ -9,6 +9,7 @@
 // These need the types that <windows.h> declares.
 #include <commctrl.h>
 #include <objbase.h>
+#include <sddl.h>
 #include <shellapi.h>
 #include <shlobj.h>
 #include <shobjidl.h>

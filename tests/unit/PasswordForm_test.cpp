@@ -42,6 +42,21 @@ TEST_F(PasswordFormTest, AFailedRegistryWriteIsRaisedAndSkipsTheFont) {
   EXPECT_TRUE(dialog.events.empty());
 }
 
+TEST_F(PasswordFormTest, ANameThatCannotBeCarriedUnchangedIsRefusedBeforeAnythingIsReleased) {
+  WriteFile("report.doc.zuvec", "x");
+  WriteFile("module/TmpZuvFile.doc", "left over");
+  system.commandLine = "module.exe \"" + PathOf("report.doc.zuvec") + "\"";
+  system.ownNamesAreText = false;
+  TPasswordForm form = MakeForm();
+  form.FormCreate();
+  EXPECT_TRUE(registry.writes.empty());
+  form.FormShow();
+  EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::kNameNotText});
+  EXPECT_TRUE(dialog.Saw("terminate"));
+  // Not even the sweep of earlier runs' files ran.
+  EXPECT_TRUE(Exists("module/TmpZuvFile.doc"));
+}
+
 TEST_F(PasswordFormTest, FormShowSweepsLeftoverReleasedDocuments) {
   WriteFile("module/TmpZuvFile.doc", "a");
   WriteFile("module/TmpZuvFile.txt", "b");

@@ -31,6 +31,26 @@ TEST(WideFromUtf8, ConvertsUtf8AndRefusesEveryOtherText) {
   for (const auto& c : cases) EXPECT_EQ(WideFromUtf8(c.utf8), c.wide) << c.name;
 }
 
+TEST(ExactUtf8FromWide, ConvertsPairedSurrogatesAndRefusesUnpairedOnes) {
+  struct Case {
+    const char* name;
+    std::wstring wide;
+    std::optional<std::string> utf8;
+  } cases[] = {
+      {"empty", L"", std::string()},
+      {"ASCII", L"C:\\a.doc", std::string("C:\\a.doc")},
+      {"a pair", L"a\xD83D\xDE00", std::string("a\xF0\x9F\x98\x80")},
+      {"a lone high surrogate", std::wstring(L"a") + wchar_t(0xD800) + L".doc", std::nullopt},
+      {"a lone low surrogate", std::wstring(L"a") + wchar_t(0xDC00) + L".doc", std::nullopt},
+      {"a high surrogate at the end", std::wstring(L"a") + wchar_t(0xDBFF), std::nullopt},
+      {"two high surrogates", std::wstring(L"a") + wchar_t(0xD800) + wchar_t(0xD800), std::nullopt},
+      {"a low before a high", std::wstring(L"a") + wchar_t(0xDC00) + wchar_t(0xD800), std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ExactUtf8FromWide(c.wide), c.utf8) << c.name;
+  // The conversion for display takes the replacement character, which names another file.
+  EXPECT_EQ(Utf8FromWide(std::wstring(L"a") + wchar_t(0xD800)), "a\xEF\xBF\xBD");
+}
+
 TEST(WideForDisplay, ShowsWhatIsNotUtf8AsTheReplacementCharacter) {
   EXPECT_EQ(WideForDisplay("a\xFF"
                            "b"),

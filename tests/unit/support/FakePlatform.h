@@ -79,6 +79,8 @@ class FakeSystem final : public Processes, public Shell, public Session {
   }
   std::string ExecutablePath() override { return executablePath; }
   std::string CommandLine() override { return commandLine; }
+  bool ownNamesAreText = true;
+  bool OwnNamesAreText() override { return ownNamesAreText; }
   int WindowsMajorVersion() override { return majorVersion; }
   std::string WindowsDirectory() override { return windowsDirectory; }
   std::optional<std::string> ReadOwnResource(const std::string&) override { return ownResource; }

@@ -47,6 +47,7 @@ class SweepSystem final : public Processes, public Session {
 
   std::string ExecutablePath() override { return fake_.ExecutablePath(); }
   std::string CommandLine() override { return fake_.CommandLine(); }
+  bool OwnNamesAreText() override { return fake_.OwnNamesAreText(); }
   int WindowsMajorVersion() override { return fake_.WindowsMajorVersion(); }
   std::optional<std::string> ReadOwnResource(const std::string& name) override {
     return fake_.ReadOwnResource(name);
