@@ -944,7 +944,7 @@ TEST_F(DocumentUnlockTest, EditsKeptElsewhereCarryTheContainersMark) {
   system.heldMarkers.insert(WriteBackMarkerName(NativeFileSystem(), container));
   Unlock("pw");
   const std::string kept = PathOf("appdata/Selko/SelkoRecovered1.zuvec");
-  EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::EditsKept(kept)});
+  EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::EditsKept(container, kept)});
   EXPECT_EQ(files.zoneMarks[kept], kInternetZone);
 }
 
