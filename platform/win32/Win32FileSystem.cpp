@@ -12,6 +12,7 @@
 #include "base/Texts.h"
 #include "platform/NativePlatform.h"
 #include "platform/win32/ScopedHandle.h"
+#include "platform/win32/SystemLibrary.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/Win32AccessControl.h"
 
@@ -374,12 +375,9 @@ class Win32FileSystem final : public FileSystem {
   std::optional<UrlZone> ZoneOfPath(const std::string& path) override {
     const auto widePath = WideFromUtf8(path);
     if (!widePath) return std::nullopt;
-    static const HMODULE urlmon =
-        ::LoadLibraryExW(L"urlmon.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    const SystemLibrary urlmon(L"urlmon.dll");
     using CreateManager = HRESULT(WINAPI*)(IServiceProvider*, IInternetSecurityManager**, DWORD);
-    const auto create = urlmon ? reinterpret_cast<CreateManager>(reinterpret_cast<void*>(
-                                     ::GetProcAddress(urlmon, "CoCreateInternetSecurityManager")))
-                               : nullptr;
+    const auto create = urlmon.Get<CreateManager>("CoCreateInternetSecurityManager");
     IInternetSecurityManager* manager = nullptr;
     if (!create || FAILED(create(nullptr, &manager, 0)) || !manager) return std::nullopt;
     DWORD zone = 0;
