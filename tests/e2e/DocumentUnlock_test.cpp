@@ -62,10 +62,6 @@ std::wstring EditorCommand(std::wstring_view mode) {
 
 class DocumentUnlockTest : public ::testing::Test {
  protected:
-  DocumentUnlockTest() = default;
-  // The module, and so the containers made beside it, in the folder `moduleParent`.
-  explicit DocumentUnlockTest(const std::wstring& moduleParent) : module_({}, moduleParent) {}
-
   // The per-user folder is the prefix's, shared by every test: each begins and ends with it
   // empty, so that what one test keeps there on purpose is not taken for another's leftover.
   void SetUp() override { EmptyPerUserFolder(); }
@@ -226,22 +222,30 @@ TEST_P(OpenCommandTest, EditedDocumentGoesBackIntoItsContainer) {
 INSTANTIATE_TEST_SUITE_P(OpenCommand, OpenCommandTest, ::testing::ValuesIn(kOpenCommandCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The module and its container more than 300 characters deep. The deep folder is a base, so that
-// it is made before the module's folder in it and removed after it.
-class DeepContainerTest : private DeepFolder, public DocumentUnlockTest {
+// A container more than 300 characters deep, protected beside the module and moved there. The
+// module itself stays in a short folder: Wine refuses to start a program whose path, or whose
+// current folder, passes 260 characters, so the module's own long path is shown by the native
+// tests of the path widening alone.
+class DeepContainerTest : public DocumentUnlockTest {
  protected:
-  DeepContainerTest() : DeepFolder(300), DocumentUnlockTest(DeepFolder::Path()) {}
+  DeepContainerTest() : deep_(300) {}
+
+  std::wstring MakeDeepContainer() {
+    const std::wstring shallow = MakeContainer(DocumentName());
+    const std::wstring deep = deep_.Path() + DocumentName() + L".zuvec";
+    EXPECT_TRUE(MoveFileW(shallow.c_str(), deep.c_str())) << Utf8(deep);
+    return deep;
+  }
+
+  DeepFolder deep_;
 };
 
 // The document is released under a short name in the per-user folder, so that editors that cannot
 // open long paths open it, and the edits go back into the deep container.
 TEST_F(DeepContainerTest, EditedDocumentGoesBackIntoItsContainer) {
-  // Wine refuses to start a program whose path, or whose current folder, passes 260 characters
-  // ("file not found"), so neither this module nor its helper programs can be started from here.
-  GTEST_SKIP() << "Wine cannot start a program from a folder this deep";
   association_.Register();
   association_.SetCommand(L"open", EditorCommand(L"append"));
-  const std::wstring container = MakeContainer(DocumentName());
+  const std::wstring container = MakeDeepContainer();
   ASSERT_GT(container.size(), 300u);
   Process module = StartAndUnlock(container);
 
@@ -254,6 +258,9 @@ TEST_F(DeepContainerTest, EditedDocumentGoesBackIntoItsContainer) {
   EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
   ExpectContainerHolds(container, std::string(kOriginal) + std::string(kAppendedLine));
   ExpectNothingLeft(container);
+  EXPECT_EQ(FilesMatching(deep_.Path(), L"*"),
+            std::vector<std::wstring>{DocumentName() + L".zuvec"})
+      << "the container's folder holds more than the container";
 }
 
 TEST_F(DocumentUnlockTest, WrongPasswordKeepsDialogForAnotherAttempt) {

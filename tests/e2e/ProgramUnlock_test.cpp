@@ -37,10 +37,6 @@ std::vector<std::wstring> Sorted(std::vector<std::wstring> names) {
 
 class ProgramUnlockTest : public ::testing::Test {
  protected:
-  ProgramUnlockTest() = default;
-  // The module, and so the programs protected beside it, in the folder `moduleParent`.
-  explicit ProgramUnlockTest(const std::wstring& moduleParent) : module_({}, moduleParent) {}
-
   // Copies sample_program into the module's folder under `name` and protects it there; the
   // stored name is the program's full path unless `storedName` is given.
   std::wstring MakeProtectedProgram(const std::wstring& name, std::wstring_view password,
@@ -155,38 +151,6 @@ TEST_P(RightPasswordTest, RunsProgramOnceWaitsForItAndLeavesNoTemporaryFile) {
 
 INSTANTIATE_TEST_SUITE_P(RightPassword, RightPasswordTest, ::testing::ValuesIn(kRightPasswordCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// The protected program more than 300 characters deep. The deep folder is a base, so that it is
-// made before the module's folder in it and removed after it.
-class DeepProgramTest : private DeepFolder, public ProgramUnlockTest {
- protected:
-  DeepProgramTest() : DeepFolder(300), ProgramUnlockTest(DeepFolder::Path()) {}
-};
-
-// The module reads itself from its deep path, releases the program beside itself, runs it and
-// removes it again.
-TEST_F(DeepProgramTest, RunsProgramOnceAndLeavesNoTemporaryFile) {
-  // Wine refuses to start a program whose path, or whose current folder, passes 260 characters
-  // ("file not found"), so neither this module nor its helper programs can be started from here.
-  GTEST_SKIP() << "Wine cannot start a program from a folder this deep";
-  const std::wstring protectedPath = MakeProtectedProgram(L"Run.exe", L"secret");
-  ASSERT_GT(protectedPath.size(), 300u);
-  const std::wstring released = module_.PathOf(L"Runzuve");
-  const std::vector<std::wstring> entriesBefore = FolderEntries();
-
-  Process module = StartProgram(protectedPath);
-  ASSERT_TRUE(UnlockAndWaitForTheRun(module, L"secret")) << "the released program did not run";
-  const auto ran = log_.RecordsOf(kRan).front();
-  ASSERT_GT(ran.size(), size_t{kRanDirectory});
-  EXPECT_EQ(ran[kRanCommandLine], Utf8(L"\"" + released + L"\""));
-  const ProcessHandle program(std::stoul(ran[kRanProcessId]));
-
-  log_.Release();
-  EXPECT_EQ(program.WaitForExit(), std::optional<DWORD>(kSampleProgramExitCode));
-  EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
-  EXPECT_FALSE(FileExists(released));
-  EXPECT_EQ(FolderEntries(), entriesBefore);
-}
 
 // A password that is not the stored one is refused; the dialog stays for another attempt, which
 // then succeeds with the right password.
