@@ -74,7 +74,8 @@ TEST_F(DocumentUnlockTest, TheEditedDocumentGoesBackIntoItsContainer) {
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   EXPECT_EQ(system.started[0].first,
             "editor.exe \"" + folder + "appdata/selko/tmpzuvfile.4242.doc\"");
-  EXPECT_TRUE(system.started[0].second);
+  // The run waits for the application itself, watching the document meanwhile.
+  EXPECT_FALSE(system.started[0].second);
   test::ContainerContents back = Read();
   EXPECT_EQ(back.name, "C:\\Work\\report.doc");
   // Stored again as it was stored: the password that opened the container still opens it.
@@ -1109,7 +1110,7 @@ TEST_F(DocumentUnlockTest, AnApplicationThatNeedsElevationIsStartedElevatedAndWa
   EXPECT_EQ(system.elevatedStarts,
             (std::vector<test::FakeSystem::ElevatedStart>{
                 {"c:\\admin\\editor.exe", "/edit \"" + AsciiLowerCased(released) + "\"",
-                 PathOf("appdata/Selko/"), true}}));
+                 PathOf("appdata/Selko/"), false}}));
   EXPECT_EQ(Read().content, "original\nedited\n");
 }
 
