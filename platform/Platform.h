@@ -256,8 +256,8 @@ class Processes {
   // environment and current directory and no inherited handles; waits for it to end when
   // `wait` is set, handling the thread's window messages meanwhile as Session::Pause does.
   // Without `wait` the process comes back in ProcessStart::process. `program` is the exact path
-  // of the program to run; when it is empty the system takes the program from the command line. `started` is false, with the system's reason, when the
-  // system did not start it.
+  // of the program to run; when it is empty the system takes the program from the command line.
+  // `started` is false, with the system's reason, when the system did not start it.
   virtual ProcessStart StartProcess(const std::string& program, const std::string& commandLine,
                                     bool wait) = 0;
   // The same, with `currentDirectory` as the new process's current directory in place of the
@@ -267,8 +267,8 @@ class Processes {
   // Starts `program` (its full path) with the arguments `parameters` through the shell with the
   // rights of an administrator, which the user is asked to confirm, in `currentDirectory` (the
   // module's own when empty); waits for it to end when `wait` is set, and otherwise gives the
-  // process back when the shell gives one. `started` is false, with
-  // the system's reason, when it did not start, also when the user declined.
+  // process back when the shell gives one. `started` is false, with the system's reason, when it
+  // did not start, also when the user declined.
   virtual ProcessStart StartElevated(const std::string& program, const std::string& parameters,
                                      const std::string& currentDirectory, bool wait) = 0;
   // The full path of the program `name` (no folder in it; ".exe" added when it has no

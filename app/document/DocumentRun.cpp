@@ -305,10 +305,9 @@ bool DocumentRun::OpenReleasedDocument(const std::string& releasedDocument,
   // The shell's own start is judged by whether it gave a process; an open command's, by how
   // soon its process ended.
   const bool endedAtOnce =
-      !application ||
-      (!openCommand.empty() &&
-       platform_.session.Milliseconds() - started < kSingleInstanceMilliseconds &&
-       !watch.Changed());
+      !application || (!openCommand.empty() &&
+                       platform_.session.Milliseconds() - started < kSingleInstanceMilliseconds &&
+                       !watch.Changed());
   application.reset();
   if (sessionEnded_) return true;
   // An application that ended at once has handed the document to an instance of itself that

@@ -205,15 +205,16 @@ class FakeSystem final : public Processes, public Shell, public Session {
     return dangerousTypes.count(extension) != 0;
   }
   std::string LocalAppDataDirectory() override { return localAppData; }
-  // The titles of the visible windows, as an editor would show them; each window is told from
-  // the others by its place here, unless `windowIds` gives its identity.
+  // The visible windows, as an editor would show them: `windows` with the identities that a test
+  // gives them, then one window for each of `windowTitles`, which another title makes another
+  // window.
+  std::vector<VisibleWindow> windows;
   std::vector<std::string> windowTitles;
-  std::vector<uint64_t> windowIds;
   std::vector<VisibleWindow> VisibleWindows() override {
-    std::vector<VisibleWindow> windows;
-    for (size_t at = 0; at < windowTitles.size(); ++at)
-      windows.push_back({at < windowIds.size() ? windowIds[at] : at + 1, windowTitles[at]});
-    return windows;
+    std::vector<VisibleWindow> visible = windows;
+    for (const std::string& title : windowTitles)
+      visible.push_back({std::hash<std::string>{}(title) | (uint64_t{1} << 63), title});
+    return visible;
   }
 
  private:
