@@ -228,7 +228,7 @@ struct ProcessStart {
   // The started process, when the start did not wait for it and the system gave one: a start
   // through the shell may hand the work to a process that runs already (DDE, a handler of the
   // system's own) and give none.
-  std::unique_ptr<StartedProcess> process;
+  std::unique_ptr<StartedProcess> process = nullptr;
 };
 
 // This process and the processes that it starts.

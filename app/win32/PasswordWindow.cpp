@@ -413,7 +413,7 @@ struct SelfClosingNotice {
   HWND box = nullptr;
   bool asking = false;
   bool closing = false;
-  std::exception_ptr fault;
+  std::exception_ptr fault = nullptr;
 };
 SelfClosingNotice* theSelfClosingNotice = nullptr;
 
