@@ -277,7 +277,8 @@ bool DocumentRun::OpenReleasedDocument(const std::string& releasedDocument,
       [this] { return ProtectSave(); });
   // The application is watched while it runs, so that each save reaches the container while
   // the user goes on working. A start that gives no process (the shell handed the document to
-  // an application that runs already) is watched like an application that ended at once.
+  // an application that runs already, by DDE or through a handler of the system's own, or the
+  // user is still choosing an application) is watched like an application that ended at once.
   const uint64_t started = platform_.session.Milliseconds();
   std::unique_ptr<StartedProcess> application;
   const std::string openCommand = FindOpenCommand(platform_.shell, platform_.registry, extension);
@@ -313,7 +314,8 @@ bool DocumentRun::OpenReleasedDocument(const std::string& releasedDocument,
   // An application that ended at once has handed the document to an instance of itself that
   // was already running, which saves it when the user says so. When that instance shows no
   // sign of having it, only the user can say when the document is done with; the watch goes on
-  // meanwhile, and a sign that shows and then goes away closes the notice.
+  // meanwhile, and a sign that shows and then goes away closes the notice. An application that
+  // ran has closed the document as it ended, unless it handed it on to another process.
   bool editorElsewhere = endedAtOnce;
   if (endedAtOnce) {
     if (!watch.SignWithin(kSingleInstanceMilliseconds) && !sessionEnded_)

@@ -136,6 +136,18 @@ std::wstring WideExecutablePath() {
   }
 }
 
+// A start that the system made: `process`, when there is one, is waited for until it ends when
+// `wait` is set, and otherwise given back.
+ProcessStart Started(const std::string& program, HANDLE process, bool wait) {
+  ProcessStart start{true, program, {}};
+  start.process = OwnStartedProcess(process);
+  if (wait && start.process) {
+    WaitHandlingMessages(process, INFINITE);
+    start.process.reset();
+  }
+  return start;
+}
+
 class Win32Processes final : public Processes {
  public:
   uint32_t ProcessId() override { return GetCurrentProcessId(); }
@@ -191,13 +203,7 @@ class Win32Processes final : public Processes {
       return refused;
     }
     const ScopedKernelHandle threadHandle(process.hThread);
-    ProcessStart start{true, program, {}};
-    start.process = OwnStartedProcess(process.hProcess);
-    if (wait && start.process) {
-      WaitHandlingMessages(process.hProcess, INFINITE);
-      start.process.reset();
-    }
-    return start;
+    return Started(program, process.hProcess, wait);
   }
 
   // The shell shows no box of its own: a refusal, also the user's at the consent prompt, is
@@ -218,13 +224,7 @@ class Win32Processes final : public Processes {
     execute.lpDirectory = currentDirectory.empty() ? nullptr : directory->c_str();
     execute.nShow = SW_SHOWNORMAL;
     if (!ShellExecuteExW(&execute)) return {false, program, SystemMessage(GetLastError())};
-    ProcessStart start{true, program, {}};
-    start.process = OwnStartedProcess(execute.hProcess);
-    if (wait && start.process) {
-      WaitHandlingMessages(execute.hProcess, INFINITE);
-      start.process.reset();
-    }
-    return start;
+    return Started(program, execute.hProcess, wait);
   }
 
   // The system folder, the Windows folder and the folders of PATH that are given by their full

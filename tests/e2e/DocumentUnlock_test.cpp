@@ -1099,41 +1099,57 @@ TEST_F(DocumentUnlockTest, AnEditorThatSavesByRenameGetsEverySaveIntoTheContaine
   ExpectNothingLeft(container);
 }
 
-// The container holds exactly `content` now; it may be in the middle of its replacement.
-bool ContainerHoldsNow(const std::wstring& container, const std::string& content) {
-  try {
-    const auto back = ReadContainerBack(container);
-    return back && back->content == content;
-  } catch (const std::exception&) {
-    return false;
+// Editors that go on running after a save, or that took the document over from the application
+// started for it: the module watches them and puts each save into the container meanwhile.
+class RunningEditorTest : public DocumentUnlockTest {
+ protected:
+  // True once the container holds exactly `content`; it may be in the middle of its replacement
+  // at any look.
+  static bool ContainerComesToHold(const std::wstring& container, const std::string& content) {
+    return WaitUntil(
+        [&] {
+          try {
+            const auto back = ReadContainerBack(container);
+            return back && back->content == content;
+          } catch (const std::exception&) {
+            return false;
+          }
+        },
+        kEditorDoneTimeout);
   }
-}
+  // Lets the editors end: the module ends by itself, its container holding `content`, and
+  // leaves nothing behind.
+  void ExpectEndOnRelease(Process& module, const std::wstring& container,
+                          const std::string& content) {
+    log_.Release();
+    EXPECT_EQ(module.WaitForExit(kEditorDoneTimeout), std::optional<DWORD>(0));
+    ExpectContainerHolds(container, content);
+    ExpectNothingLeft(container);
+  }
+};
 
 // An application kept open after its save (a word processor with other documents): the save is
 // in the container while the application still runs, and the module ends after it.
-TEST_F(DocumentUnlockTest, ASaveReachesTheContainerWhileTheApplicationRuns) {
+TEST_F(RunningEditorTest, ASaveReachesTheContainerWhileTheApplicationRuns) {
   association_.Register();
   association_.SetCommand(L"open", EditorCommand(L"append"));
   const std::wstring container = MakeContainer(DocumentName());
   Process module = StartAndUnlock(container);
   ASSERT_TRUE(log_.WaitForRecords("appended")) << "the editor did not save";
   const std::string saved = std::string(kOriginal) + std::string(kAppendedLine);
-  EXPECT_TRUE(WaitUntil([&] { return ContainerHoldsNow(container, saved); }, kEditorDoneTimeout))
+  EXPECT_TRUE(ContainerComesToHold(container, saved))
       << "the save is not in the container while the application runs";
   EXPECT_TRUE(module.IsRunning()) << "the module ended while the application ran";
   EXPECT_TRUE(FileExists(ReleasedDocument(module.Id())));
 
-  log_.Release();
-  EXPECT_EQ(module.WaitForExit(kEditorDoneTimeout), std::optional<DWORD>(0));
-  ExpectContainerHolds(container, saved);
-  ExpectNothingLeft(container);
+  ExpectEndOnRelease(module, container, saved);
 }
 
 // A browser with tabs that was already running takes the document over, and the application
 // started for it ends at once. Its window shows the document's name, then another tab for longer
 // than the module's quiet time, then the document again, which the user saves: that save reaches
 // the container, the module asks nothing, and it ends once the window has closed.
-TEST_F(DocumentUnlockTest, ASaveAfterAnotherTabWasShownReachesTheContainer) {
+TEST_F(RunningEditorTest, ASaveAfterAnotherTabWasShownReachesTheContainer) {
   association_.Register();
   association_.SetCommand(L"open", EditorCommand(L"handtabs"));
   const std::wstring container = MakeContainer(DocumentName());
@@ -1153,22 +1169,18 @@ TEST_F(DocumentUnlockTest, ASaveAfterAnotherTabWasShownReachesTheContainer) {
   log_.ReleaseStep(3);
   ASSERT_TRUE(log_.WaitForRecords("saved")) << "the running instance could not save";
   const std::string saved = std::string(kOriginal) + std::string(kLaterLine);
-  EXPECT_TRUE(WaitUntil([&] { return ContainerHoldsNow(container, saved); }, kEditorDoneTimeout))
-      << "the save is not in the container";
+  EXPECT_TRUE(ContainerComesToHold(container, saved)) << "the save is not in the container";
   const auto asked = FindMessageBox(module.Id());
   EXPECT_FALSE(asked.has_value()) << "the module asked the user: " << Utf8(asked->text);
 
-  log_.Release();
-  EXPECT_EQ(module.WaitForExit(kEditorDoneTimeout), std::optional<DWORD>(0));
-  ExpectContainerHolds(container, saved);
-  ExpectNothingLeft(container);
+  ExpectEndOnRelease(module, container, saved);
 }
 
 // A running instance shows no sign within the first seconds: the module asks the user to press
 // OK. The watch goes on meanwhile: the instance's window shows the document, its save reaches
 // the container while the notice is up, and once the window has closed the notice closes by
 // itself and the module ends.
-TEST_F(DocumentUnlockTest, TheNoticeClosesItselfOnceTheEditorIsDone) {
+TEST_F(RunningEditorTest, TheNoticeClosesItselfOnceTheEditorIsDone) {
   association_.Register();
   association_.SetCommand(L"open", EditorCommand(L"handlate"));
   const std::wstring container = MakeContainer(DocumentName());
@@ -1184,7 +1196,7 @@ TEST_F(DocumentUnlockTest, TheNoticeClosesItselfOnceTheEditorIsDone) {
   log_.ReleaseStep(2);
   ASSERT_TRUE(log_.WaitForRecords("saved")) << "the running instance could not save";
   const std::string saved = std::string(kOriginal) + std::string(kLaterLine);
-  EXPECT_TRUE(WaitUntil([&] { return ContainerHoldsNow(container, saved); }, kEditorDoneTimeout))
+  EXPECT_TRUE(ContainerComesToHold(container, saved))
       << "the save is not in the container while the notice is shown";
   EXPECT_TRUE(IsWindow(box->window)) << "the notice closed while the window showed the document";
 
