@@ -97,8 +97,9 @@ inline constexpr char kPasswordKeyMissing[] = "无法读取本模块的密码密
 
 // Shown when the document's application gave nothing to wait for: the shell started no process
 // of its own, or the started program ended at once and left the document unchanged, as one does
-// that hands the document to an instance already running. The user says when it is done with.
-inline constexpr char kShellOpenedNotice[] = "文档已在其他程序中打开。编辑完毕并关闭该文档后，请点击“确定”，文档将被重新加密。";
+// that hands the document to an instance already running. The user says when it is done with,
+// unless the box closes first, when the editor's signs say so.
+inline constexpr char kShellOpenedNotice[] = "文档已在其他程序中打开。编辑完毕并关闭该文档后，请点击“确定”，文档将被重新加密。如果文档已经关闭，请直接点击“确定”。";
 
 // Shown when a document could not be protected again and its edits were kept elsewhere.
 // %1: the container that the edits belong to; %2: where the edits are.

@@ -204,6 +204,17 @@ class RunMarker {
   virtual ~RunMarker() = default;
 };
 
+// A process that the module started and did not wait for; the system's handle of it is let go
+// with this object.
+class StartedProcess {
+ public:
+  virtual ~StartedProcess() = default;
+  // Waits until the process has ended or `milliseconds` have passed, handling the thread's
+  // window messages meanwhile as Session::Pause does, and ending early as it does; true when the
+  // process has ended.
+  virtual bool EndsWithin(int milliseconds) = 0;
+};
+
 // What became of a request to start a process.
 struct ProcessStart {
   bool started = false;
@@ -214,6 +225,10 @@ struct ProcessStart {
   // The program asks for rights that only an elevated start gives it (a setup program whose
   // manifest requires an administrator): StartElevated may start it.
   bool elevationRequired = false;
+  // The started process, when the start did not wait for it and the system gave one: a start
+  // through the shell may hand the work to a process that runs already (DDE, a handler of the
+  // system's own) and give none.
+  std::unique_ptr<StartedProcess> process = nullptr;
 };
 
 // This process and the processes that it starts.
@@ -240,9 +255,9 @@ class Processes {
   // Starts `commandLine` as a new process in a console of its own, with the module's
   // environment and current directory and no inherited handles; waits for it to end when
   // `wait` is set, handling the thread's window messages meanwhile as Session::Pause does.
-  // `program` is the exact path of the program to run; when it is empty the system takes the
-  // program from the command line. `started` is false, with the system's reason, when the
-  // system did not start it.
+  // Without `wait` the process comes back in ProcessStart::process. `program` is the exact path
+  // of the program to run; when it is empty the system takes the program from the command line.
+  // `started` is false, with the system's reason, when the system did not start it.
   virtual ProcessStart StartProcess(const std::string& program, const std::string& commandLine,
                                     bool wait) = 0;
   // The same, with `currentDirectory` as the new process's current directory in place of the
@@ -251,8 +266,9 @@ class Processes {
                                       const std::string& currentDirectory, bool wait) = 0;
   // Starts `program` (its full path) with the arguments `parameters` through the shell with the
   // rights of an administrator, which the user is asked to confirm, in `currentDirectory` (the
-  // module's own when empty); waits for it to end when `wait` is set. `started` is false, with
-  // the system's reason, when it did not start, also when the user declined.
+  // module's own when empty); waits for it to end when `wait` is set, and otherwise gives the
+  // process back when the shell gives one. `started` is false, with the system's reason, when it
+  // did not start, also when the user declined.
   virtual ProcessStart StartElevated(const std::string& program, const std::string& parameters,
                                      const std::string& currentDirectory, bool wait) = 0;
   // The full path of the program `name` (no folder in it; ".exe" added when it has no
@@ -280,6 +296,13 @@ class Shell {
   virtual std::unique_ptr<VersionInfo> LoadVersionInfo(const std::string& file) = 0;
 };
 
+// A visible top-level window: `id` tells it from every other window that exists at the same
+// time (the system may give it to another window once this one is gone).
+struct VisibleWindow {
+  uint64_t id = 0;
+  std::string title;
+};
+
 // The user, the session and its windows, and the time that passes in it.
 class Session {
  public:
@@ -289,9 +312,9 @@ class Session {
   // The user's own non-roaming application data folder, without a trailing separator; empty
   // when the system does not say.
   virtual std::string LocalAppDataDirectory() = 0;
-  // The titles of the visible top-level windows on the user's desktop: editors show the name of
-  // the document they have open there.
-  virtual std::vector<std::string> VisibleWindowTitles() = 0;
+  // The visible top-level windows on the user's desktop with their titles: editors show the name
+  // of the document they have open there.
+  virtual std::vector<VisibleWindow> VisibleWindows() = 0;
   // A steady clock in milliseconds, for measuring how long something took.
   virtual uint64_t Milliseconds() = 0;
   // Lets `milliseconds` pass. This and the wait of Processes::StartProcess handle the thread's

@@ -275,16 +275,16 @@ bool DocumentRun::OpenReleasedDocument(const std::string& releasedDocument,
   EditorWatch watch(
       platform_, releasedDocument, [this] { return sessionEnded_; },
       [this] { return ProtectSave(); });
-  bool endedAtOnce = false;
+  // The application is watched while it runs, so that each save reaches the container while
+  // the user goes on working. A start that gives no process (the shell handed the document to
+  // an application that runs already, by DDE or through a handler of the system's own, or the
+  // user is still choosing an application) is watched like an application that ended at once.
+  const uint64_t started = platform_.session.Milliseconds();
+  std::unique_ptr<StartedProcess> application;
   const std::string openCommand = FindOpenCommand(platform_.shell, platform_.registry, extension);
   if (openCommand.empty()) {
-    // The shell's own way to open the document: it is protected again only once the process
-    // that the shell started has ended. A shell that starts no process of its own (the
-    // document went to a running application through DDE, or the user is still choosing an
-    // application) gives nothing to wait for.
-    endedAtOnce = !dialog_.OpenWithShellAndWait(releasedDocument);
+    application = dialog_.OpenWithShell(releasedDocument);
   } else {
-    const uint64_t started = platform_.session.Milliseconds();
     const std::string commandLine = OpenCommandLine(platform_.shell, openCommand, releasedDocument);
     ProcessStart start;
     // The application starts in the document's folder, which the module chose, never in the
@@ -292,7 +292,7 @@ bool DocumentRun::OpenReleasedDocument(const std::string& releasedDocument,
     if (const std::string partial = PartialProgramPath(commandLine); !partial.empty())
       start = {false, partial, texts::kProgramPathNotFull};
     else
-      RunCommandLineIn(platform_, commandLine, DirectoryOf(releasedDocument), true, start);
+      RunCommandLineIn(platform_, commandLine, DirectoryOf(releasedDocument), false, start);
     // The document was never opened: there is nothing to protect again, also when the session
     // ends while the box is shown.
     if (!start.started) {
@@ -300,18 +300,26 @@ bool DocumentRun::OpenReleasedDocument(const std::string& releasedDocument,
       dialog_.ShowError(texts::StartFailure(start.program, start.reason));
       return false;
     }
-    endedAtOnce = platform_.session.Milliseconds() - started < kSingleInstanceMilliseconds &&
-                  !watch.Changed();
+    application = std::move(start.process);
   }
+  if (application) watch.WatchWhileRunning(*application);
+  // The shell's own start is judged by whether it gave a process; an open command's, by how
+  // soon its process ended.
+  const bool endedAtOnce =
+      !application || (!openCommand.empty() &&
+                       platform_.session.Milliseconds() - started < kSingleInstanceMilliseconds &&
+                       !watch.Changed());
+  application.reset();
   if (sessionEnded_) return true;
   // An application that ended at once has handed the document to an instance of itself that
   // was already running, which saves it when the user says so. When that instance shows no
-  // sign of having it, only the user can say when the document is done with. An application
-  // that ran has closed the document as it ended, unless it handed it on to another process.
+  // sign of having it, only the user can say when the document is done with; the watch goes on
+  // meanwhile, and a sign that shows and then goes away closes the notice. An application that
+  // ran has closed the document as it ended, unless it handed it on to another process.
   bool editorElsewhere = endedAtOnce;
   if (endedAtOnce) {
     if (!watch.SignWithin(kSingleInstanceMilliseconds) && !sessionEnded_)
-      dialog_.ShowNotice(texts::kShellOpenedNotice);
+      dialog_.ShowNoticeWhile(texts::kShellOpenedNotice, [&watch] { return watch.AwaitsUser(); });
   } else {
     // A document that is gone just now is most likely in the middle of a save by another
     // editor, which writes a new file and moves it over the document: it is watched like one

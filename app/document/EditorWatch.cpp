@@ -90,12 +90,22 @@ bool EditorWatch::ProtectNow() {
 }
 
 bool EditorWatch::SignNow() {
+  // The windows are looked at every time, so that each one that shows the name is remembered.
+  if (WindowShowsDocument()) return true;
   if (DocumentHeld(platform_.files, document_)) return true;
   for (const std::string& owner : OwnerFileNames(documentName_))
     if (platform_.files.FileExists(directory_ + owner)) return true;
-  for (const std::string& title : platform_.session.VisibleWindowTitles())
-    if (TitleShowsDocument(title, documentName_)) return true;
   return false;
+}
+
+bool EditorWatch::WindowShowsDocument() {
+  std::set<uint64_t> stillOpen;
+  for (const VisibleWindow& window : platform_.session.VisibleWindows())
+    if (namedWindows_.count(window.id) || TitleShowsDocument(window.title, documentName_))
+      stillOpen.insert(window.id);
+  // A window that is gone is forgotten: the system may give its identity to another one.
+  namedWindows_ = std::move(stillOpen);
+  return !namedWindows_.empty();
 }
 
 bool EditorWatch::Look() {
@@ -107,7 +117,8 @@ bool EditorWatch::Look() {
   // Each version of the document is protected once: one that never can be (the container
   // changed meanwhile) is left to the final write-back, which says why.
   if (seen_ && seen_ != tried_ && looksSinceChange_ >= settleLooks_) ProtectNow();
-  return SignNow() || changed;
+  signShown_ = SignNow();
+  return signShown_ || changed;
 }
 
 bool EditorWatch::SignWithin(uint64_t milliseconds) {
@@ -126,6 +137,20 @@ void EditorWatch::WaitUntilQuiet() {
     if (quietLooks >= LooksIn(kQuietMilliseconds)) return;
     platform_.session.Pause(kLookMilliseconds);
   }
+}
+
+void EditorWatch::WatchWhileRunning(StartedProcess& application) {
+  while (!application.EndsWithin(kLookMilliseconds) && !Stopped()) Look();
+}
+
+bool EditorWatch::AwaitsUser() {
+  if (Stopped()) return false;
+  const bool active = Look();
+  if (signShown_) signWhileAwaitingUser_ = true;
+  quietLooksAwaitingUser_ = active ? 0 : quietLooksAwaitingUser_ + 1;
+  // Without a sign only the user can tell that the editor is done: a change alone does not say
+  // that the editor has closed the document.
+  return !signWhileAwaitingUser_ || quietLooksAwaitingUser_ < LooksIn(kQuietMilliseconds);
 }
 
 bool EditorWatch::ReappearsWithin(uint64_t milliseconds) {

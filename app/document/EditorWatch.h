@@ -4,7 +4,8 @@
 // the run judges "done" only by signs that do not flicker, each looked at every half second:
 // the document held open by another process, the owner file that Office or LibreOffice keeps
 // beside an open document, a window whose title shows the document's name (the run's number
-// makes it unique), and the document changing. Done means no sign for some seconds running.
+// makes it unique) or once showed it and is still open (an editor with tabs that shows another
+// one), and the document changing. Done means no sign for some seconds running.
 // Meanwhile every save that has settled is protected again at once, so that a wrong guess
 // loses nothing that was saved.
 #pragma once
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,13 @@ class EditorWatch {
   // Waits until no sign has shown and the document has not changed for kQuietMilliseconds,
   // protecting settled saves meanwhile.
   void WaitUntilQuiet();
+  // Watches while the started application runs, protecting settled saves meanwhile; returns
+  // once it has ended, or when the wait is stopped.
+  void WatchWhileRunning(StartedProcess& application);
+  // One look while the user is asked to say when the document is done with, made about every
+  // half second: false once a sign of an editor has shown and then no sign and no change for
+  // kQuietMilliseconds, or when the wait is stopped. Settled saves are protected meanwhile.
+  bool AwaitsUser();
   // After the document's deletion: true when it exists again within `milliseconds`, saved late
   // by an editor that still had it.
   bool ReappearsWithin(uint64_t milliseconds);
@@ -80,6 +89,9 @@ class EditorWatch {
   // One look: notes a change of the document and any sign, and protects a save that has
   // settled. True when a sign showed or the document changed.
   bool Look();
+  // True when a visible window shows the document's name, or showed it at an earlier look and
+  // is still there; remembers the windows that show it now.
+  bool WindowShowsDocument();
   bool Stopped() { return stopped_(); }
 
   Platform platform_;
@@ -99,6 +111,13 @@ class EditorWatch {
   // should be repeated later).
   int looksSinceChange_ = 0;
   int settleLooks_;
+  // The windows that have shown the document's name and were open at the last look.
+  std::set<uint64_t> namedWindows_;
+  // Whether the last look saw a sign; whether any look while the user is asked saw one, and
+  // how many looks since then saw neither a sign nor a change.
+  bool signShown_ = false;
+  bool signWhileAwaitingUser_ = false;
+  int quietLooksAwaitingUser_ = 0;
 };
 
 }  // namespace selko

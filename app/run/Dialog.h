@@ -2,10 +2,12 @@
 // window; tests use a recording fake.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "formats/Progress.h"
+#include "platform/Platform.h"
 
 namespace selko {
 
@@ -21,6 +23,10 @@ class Dialog {
   // A modal information box owned by the dialog, caption "Selko", one OK button; returns when
   // the user has closed it.
   virtual void ShowNotice(const std::string& text) = 0;
+  // The same box, which also closes by itself: `shown` is called about every half second while
+  // the box is shown, and once it returns false the box closes. Returns when the box has closed,
+  // either way; a fault that `shown` raises closes the box and is raised from here.
+  virtual void ShowNoticeWhile(const std::string& text, std::function<bool()> shown) = 0;
   // A modal warning box owned by the dialog, caption "Selko", the buttons Yes and No with No as
   // the default; true when the user chose Yes.
   virtual bool AskWarning(const std::string& text) = 0;
@@ -40,10 +46,10 @@ class Dialog {
   virtual void Terminate() = 0;
   // Handles the window messages that are waiting.
   virtual void ProcessMessages() = 0;
-  // Opens `document` with the shell's default verb, owned by the dialog, and waits for the
-  // process that the shell started, handling window messages meanwhile; the wait ends early
-  // when the application is told to end. False when the shell gave no process to wait for.
-  virtual bool OpenWithShellAndWait(const std::string& document) = 0;
+  // Opens `document` with the shell's default verb, owned by the dialog, in the document's
+  // folder. The process that the shell started; nullptr when it gave none (it handed the
+  // document to an application that runs already) or did not open the document.
+  virtual std::unique_ptr<StartedProcess> OpenWithShell(const std::string& document) = 0;
   // Replaces the name of the font that the dialog and its controls use.
   virtual void SetFontName(const std::string& name) = 0;
 };

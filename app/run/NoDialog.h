@@ -23,6 +23,7 @@ class NoDialog final : public Dialog {
   void ShowError(const std::string& text) override { lastError_ = text; }
   void ShowFault(const std::string& text) override { lastError_ = text; }
   void ShowNotice(const std::string&) override {}
+  void ShowNoticeWhile(const std::string&, std::function<bool()>) override {}
   bool AskWarning(const std::string&) override { return false; }
   void FocusPassword() override {}
   void Hide() override {}
@@ -30,7 +31,7 @@ class NoDialog final : public Dialog {
   void Close() override {}
   void Terminate() override {}
   void ProcessMessages() override {}
-  bool OpenWithShellAndWait(const std::string&) override { return false; }
+  std::unique_ptr<StartedProcess> OpenWithShell(const std::string&) override { return nullptr; }
   void SetFontName(const std::string&) override {}
 
  private:

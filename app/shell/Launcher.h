@@ -35,7 +35,8 @@ struct CommandProgram {
 //   module's folder or the current one; one named with a folder only by its full path.
 CommandProgram ResolveCommandProgram(const Platform& platform, const std::string& commandLine);
 
-// Starts `commandLine` as a new process, waiting for it when `wait` is set. True when the call
+// Starts `commandLine` as a new process, waiting for it when `wait` is set; otherwise the process
+// comes back in `start` (ProcessStart::process) when the system gave one. True when the call
 // ran to its end, also when the process was not started, and `start` then says why; false only
 // when a fault arose inside. The program is the one that ResolveCommandProgram finds, started by
 // its path with the command line that it gives. A program that asks for an administrator's rights

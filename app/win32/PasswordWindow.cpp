@@ -1,11 +1,16 @@
 #include "app/win32/PasswordWindow.h"
 
+#include <cwchar>
+#include <exception>
+#include <utility>
+
 #include "app/DialogGeometry.h"
 #include "base/PathRules.h"
 #include "base/Texts.h"
 #include "platform/TextEncoding.h"
 #include "platform/win32/MessageWait.h"
 #include "platform/win32/WideText.h"
+#include "platform/win32/Win32StartedProcess.h"
 #include "resources/ResourceIds.h"
 
 namespace selko {
@@ -22,6 +27,8 @@ constexpr int kClientWidth = 366;
 constexpr int kClientHeight = 135;
 // Work that ends sooner than this shows no progress.
 constexpr DWORD kProgressDelayMilliseconds = 1000;
+// How often a notice that closes by itself asks whether it is still to be shown.
+constexpr UINT kNoticeAskMilliseconds = 500;
 
 SIZE TextExtent(HWND control, HFONT font) {
   wchar_t text[256];
@@ -396,6 +403,63 @@ void PasswordWindow::ShowNotice(const std::string& text) {
               MB_ICONINFORMATION | MB_OK | OwnerStyles(window_));
 }
 
+namespace {
+
+// The notice that closes by itself, while it is shown; the module shows one at a time, on its one
+// thread. The box is found as the system creates it, and asked about by a timer of the thread,
+// whose messages the box's own modal loop dispatches.
+struct SelfClosingNotice {
+  std::function<bool()> shown;
+  HWND box = nullptr;
+  bool asking = false;
+  bool closing = false;
+  std::exception_ptr fault = nullptr;
+};
+SelfClosingNotice* theSelfClosingNotice = nullptr;
+
+// The first dialog window that the thread creates while the hook is set is the message box.
+LRESULT CALLBACK FindNoticeBox(int code, WPARAM wParam, LPARAM lParam) {
+  SelfClosingNotice* notice = theSelfClosingNotice;
+  if (code == HCBT_CREATEWND && notice && !notice->box) {
+    const HWND window = reinterpret_cast<HWND>(wParam);
+    wchar_t className[8] = {};
+    if (GetClassNameW(window, className, 8) > 0 && std::wcscmp(className, L"#32770") == 0)
+      notice->box = window;
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// A fault never passes through the system's call of the timer: it closes the box and is raised
+// once the box has returned. The question is not asked again while it is being answered (its
+// work handles the waiting messages, this timer's among them).
+void CALLBACK AskNoticeShown(HWND, UINT, UINT_PTR, DWORD) {
+  SelfClosingNotice* notice = theSelfClosingNotice;
+  if (!notice || !notice->box || notice->asking || notice->closing) return;
+  notice->asking = true;
+  try {
+    notice->closing = !notice->shown();
+  } catch (...) {
+    notice->fault = std::current_exception();
+    notice->closing = true;
+  }
+  notice->asking = false;
+  if (notice->closing && IsWindow(notice->box)) EndDialog(notice->box, IDOK);
+}
+
+}  // namespace
+
+void PasswordWindow::ShowNoticeWhile(const std::string& text, std::function<bool()> shown) {
+  SelfClosingNotice notice{std::move(shown)};
+  SelfClosingNotice* const outer = std::exchange(theSelfClosingNotice, &notice);
+  const HHOOK hook = SetWindowsHookExW(WH_CBT, FindNoticeBox, nullptr, GetCurrentThreadId());
+  const UINT_PTR timer = SetTimer(nullptr, 0, kNoticeAskMilliseconds, AskNoticeShown);
+  ShowNotice(text);
+  if (timer) KillTimer(nullptr, timer);
+  if (hook) UnhookWindowsHookEx(hook);
+  theSelfClosingNotice = outer;
+  if (notice.fault) std::rethrow_exception(notice.fault);
+}
+
 bool PasswordWindow::AskWarning(const std::string& text) {
   return MessageBoxW(window_, WideForDisplay(text).c_str(),
                      WideForDisplay(texts::kMessageCaption).c_str(),
@@ -472,12 +536,12 @@ void PasswordWindow::ProcessMessages() {
 }
 
 // The application starts in the document's folder, as one started from an open command does.
-bool PasswordWindow::OpenWithShellAndWait(const std::string& document) {
+std::unique_ptr<StartedProcess> PasswordWindow::OpenWithShell(const std::string& document) {
   // A name that is not UTF-8 names no document: the shell is not asked, as for a name that it
   // refuses.
   const auto file = WideFromUtf8(document);
   const auto folder = WideFromUtf8(DirectoryOf(document));
-  if (!file || !folder) return false;
+  if (!file || !folder) return nullptr;
   SHELLEXECUTEINFOW execute{};
   execute.cbSize = sizeof execute;
   execute.fMask = SEE_MASK_NOCLOSEPROCESS;
@@ -485,11 +549,8 @@ bool PasswordWindow::OpenWithShellAndWait(const std::string& document) {
   execute.lpFile = file->c_str();
   execute.lpDirectory = folder->empty() ? nullptr : folder->c_str();
   execute.nShow = SW_SHOWNORMAL;
-  if (!ShellExecuteExW(&execute)) return false;
-  const ScopedKernelHandle process(execute.hProcess);
-  if (!process) return false;
-  WaitHandlingMessages(process.Get(), INFINITE);
-  return true;
+  if (!ShellExecuteExW(&execute)) return nullptr;
+  return OwnStartedProcess(execute.hProcess);
 }
 
 void PasswordWindow::SetFontName(const std::string& name) {

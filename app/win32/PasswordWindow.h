@@ -38,6 +38,7 @@ class PasswordWindow final : public Dialog {
   std::string PasswordText() override;
   void ShowError(const std::string& text) override;
   void ShowNotice(const std::string& text) override;
+  void ShowNoticeWhile(const std::string& text, std::function<bool()> shown) override;
   bool AskWarning(const std::string& text) override;
   void ShowFault(const std::string& text) override;
   void FocusPassword() override;
@@ -47,7 +48,7 @@ class PasswordWindow final : public Dialog {
   void Terminate() override;
   void ProcessMessages() override;
   void SetFontName(const std::string& name) override;
-  bool OpenWithShellAndWait(const std::string& document) override;
+  std::unique_ptr<StartedProcess> OpenWithShell(const std::string& document) override;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

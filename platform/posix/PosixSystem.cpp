@@ -107,7 +107,7 @@ class PosixSession final : public Session {
   std::string LocalAppDataDirectory() override { return {}; }
 
   // Native runs show no windows.
-  std::vector<std::string> VisibleWindowTitles() override { return {}; }
+  std::vector<VisibleWindow> VisibleWindows() override { return {}; }
 
   uint64_t Milliseconds() override {
     timespec now{};

@@ -15,6 +15,7 @@
 #include "platform/win32/SystemLibrary.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/Win32RunMarker.h"
+#include "platform/win32/Win32StartedProcess.h"
 
 namespace selko {
 namespace {
@@ -113,14 +114,15 @@ class Win32VersionInfo final : public VersionInfo {
 };
 
 // EnumWindows' callback: adds the title of a visible window to the vector at `titles`.
-BOOL CALLBACK CollectVisibleTitle(HWND window, LPARAM titles) {
+// A window without a title is listed too: one that showed a document's name may still be open.
+BOOL CALLBACK CollectVisibleWindow(HWND window, LPARAM windows) {
   if (!IsWindowVisible(window)) return TRUE;
   const int length = GetWindowTextLengthW(window);
-  if (length <= 0) return TRUE;
-  std::wstring title(static_cast<size_t>(length) + 1, L'\0');
+  std::wstring title(static_cast<size_t>(std::max(length, 0)) + 1, L'\0');
   title.resize(
       static_cast<size_t>(GetWindowTextW(window, title.data(), static_cast<int>(title.size()))));
-  reinterpret_cast<std::vector<std::string>*>(titles)->push_back(Utf8FromWide(title));
+  reinterpret_cast<std::vector<VisibleWindow>*>(windows)->push_back(
+      {static_cast<uint64_t>(reinterpret_cast<uintptr_t>(window)), Utf8FromWide(title)});
   return TRUE;
 }
 
@@ -132,6 +134,18 @@ std::wstring WideExecutablePath() {
     if (length < buffer.size()) return buffer.substr(0, length);
     buffer.resize(buffer.size() * 2);
   }
+}
+
+// A start that the system made: `process`, when there is one, is waited for until it ends when
+// `wait` is set, and otherwise given back.
+ProcessStart Started(const std::string& program, HANDLE process, bool wait) {
+  ProcessStart start{true, program, {}};
+  start.process = OwnStartedProcess(process);
+  if (wait && start.process) {
+    WaitHandlingMessages(process, INFINITE);
+    start.process.reset();
+  }
+  return start;
 }
 
 class Win32Processes final : public Processes {
@@ -188,11 +202,8 @@ class Win32Processes final : public Processes {
       refused.elevationRequired = error == kElevationRequired;
       return refused;
     }
-    // Declared in this order so that the process handle is closed first, then the thread's.
     const ScopedKernelHandle threadHandle(process.hThread);
-    const ScopedKernelHandle processHandle(process.hProcess);
-    if (wait) WaitHandlingMessages(processHandle.Get(), INFINITE);
-    return {true, program, {}};
+    return Started(program, process.hProcess, wait);
   }
 
   // The shell shows no box of its own: a refusal, also the user's at the consent prompt, is
@@ -213,9 +224,7 @@ class Win32Processes final : public Processes {
     execute.lpDirectory = currentDirectory.empty() ? nullptr : directory->c_str();
     execute.nShow = SW_SHOWNORMAL;
     if (!ShellExecuteExW(&execute)) return {false, program, SystemMessage(GetLastError())};
-    const ScopedKernelHandle processHandle(execute.hProcess);
-    if (wait && processHandle) WaitHandlingMessages(processHandle.Get(), INFINITE);
-    return {true, program, {}};
+    return Started(program, execute.hProcess, wait);
   }
 
   // The system folder, the Windows folder and the folders of PATH that are given by their full
@@ -339,10 +348,10 @@ class Win32Session final : public Session {
     return directory;
   }
 
-  std::vector<std::string> VisibleWindowTitles() override {
-    std::vector<std::string> titles;
-    EnumWindows(CollectVisibleTitle, reinterpret_cast<LPARAM>(&titles));
-    return titles;
+  std::vector<VisibleWindow> VisibleWindows() override {
+    std::vector<VisibleWindow> windows;
+    EnumWindows(CollectVisibleWindow, reinterpret_cast<LPARAM>(&windows));
+    return windows;
   }
 
   uint64_t Milliseconds() override {

@@ -23,6 +23,9 @@ constexpr std::string_view kWrongPassword = "错误！输入的运行口令不�
 constexpr std::string_view kExtractionFailure = "错误！Selko解压缩加密文件失败，文件可能已被损坏。";
 constexpr std::wstring_view kPassword = L"secret";
 constexpr std::string_view kOriginal = "the original content\r\n";
+constexpr std::string_view kShellOpenedNotice =
+    "文档已在其他程序中打开。编辑完毕并关闭该文档后，请点击“确定”，文档将被重新加密。"
+    "如果文档已经关闭，请直接点击“确定”。";
 
 // Events of the log (programs/Editor.cpp), each followed by the process id and, for the mode's
 // own event, the whole command line and the current folder.
@@ -472,8 +475,7 @@ TEST_F(DocumentUnlockTest, UnassociatedDocumentStaysUntilTheUserIsDone) {
   const auto notice = DismissNextMessage(module.Id());
   ASSERT_TRUE(notice.has_value()) << "the module did not ask the user";
   EXPECT_EQ(notice->caption, kMessageCaption);
-  EXPECT_EQ(notice->text,
-            "文档已在其他程序中打开。编辑完毕并关闭该文档后，请点击“确定”，文档将被重新加密。");
+  EXPECT_EQ(notice->text, kShellOpenedNotice);
 
   EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
   EXPECT_EQ(ReadFileBytes(container), before);
@@ -648,8 +650,7 @@ TEST_F(DocumentUnlockTest, AnEditorThatEndsAtOnceAndSavesLaterKeepsItsEdits) {
   const auto box = WaitForMessageBox(module.Id());
   ASSERT_TRUE(box.has_value()) << "the module did not ask the user";
   EXPECT_EQ(Utf8(box->caption), kMessageCaption);
-  EXPECT_EQ(Utf8(box->text),
-            "文档已在其他程序中打开。编辑完毕并关闭该文档后，请点击“确定”，文档将被重新加密。");
+  EXPECT_EQ(Utf8(box->text), kShellOpenedNotice);
   EXPECT_EQ(ReadFileBytes(container), before);
   EXPECT_TRUE(FileExists(ReleasedDocument(module.Id())));
 
@@ -1095,6 +1096,115 @@ TEST_F(DocumentUnlockTest, AnEditorThatSavesByRenameGetsEverySaveIntoTheContaine
   log_.Release();
   EXPECT_EQ(module.WaitForExit(kEditorDoneTimeout), std::optional<DWORD>(0));
   ExpectContainerHolds(container, content);
+  ExpectNothingLeft(container);
+}
+
+// Editors that go on running after a save, or that took the document over from the application
+// started for it: the module watches them and puts each save into the container meanwhile.
+class RunningEditorTest : public DocumentUnlockTest {
+ protected:
+  // True once the container holds exactly `content`; it may be in the middle of its replacement
+  // at any look.
+  static bool ContainerComesToHold(const std::wstring& container, const std::string& content) {
+    return WaitUntil(
+        [&] {
+          try {
+            const auto back = ReadContainerBack(container);
+            return back && back->content == content;
+          } catch (const std::exception&) {
+            return false;
+          }
+        },
+        kEditorDoneTimeout);
+  }
+  // Lets the editors end: the module ends by itself, its container holding `content`, and
+  // leaves nothing behind.
+  void ExpectEndOnRelease(Process& module, const std::wstring& container,
+                          const std::string& content) {
+    log_.Release();
+    EXPECT_EQ(module.WaitForExit(kEditorDoneTimeout), std::optional<DWORD>(0));
+    ExpectContainerHolds(container, content);
+    ExpectNothingLeft(container);
+  }
+};
+
+// An application kept open after its save (a word processor with other documents): the save is
+// in the container while the application still runs, and the module ends after it.
+TEST_F(RunningEditorTest, ASaveReachesTheContainerWhileTheApplicationRuns) {
+  association_.Register();
+  association_.SetCommand(L"open", EditorCommand(L"append"));
+  const std::wstring container = MakeContainer(DocumentName());
+  Process module = StartAndUnlock(container);
+  ASSERT_TRUE(log_.WaitForRecords("appended")) << "the editor did not save";
+  const std::string saved = std::string(kOriginal) + std::string(kAppendedLine);
+  EXPECT_TRUE(ContainerComesToHold(container, saved))
+      << "the save is not in the container while the application runs";
+  EXPECT_TRUE(module.IsRunning()) << "the module ended while the application ran";
+  EXPECT_TRUE(FileExists(ReleasedDocument(module.Id())));
+
+  ExpectEndOnRelease(module, container, saved);
+}
+
+// A browser with tabs that was already running takes the document over, and the application
+// started for it ends at once. Its window shows the document's name, then another tab for longer
+// than the module's quiet time, then the document again, which the user saves: that save reaches
+// the container, the module asks nothing, and it ends once the window has closed.
+TEST_F(RunningEditorTest, ASaveAfterAnotherTabWasShownReachesTheContainer) {
+  association_.Register();
+  association_.SetCommand(L"open", EditorCommand(L"handtabs"));
+  const std::wstring container = MakeContainer(DocumentName());
+  Process module = StartAndUnlock(container);
+  ASSERT_TRUE(log_.WaitForRecords("shown")) << "the running instance showed no window";
+  // Longer than the time in which an instance that runs already must show a sign.
+  EXPECT_FALSE(
+      WaitUntil([&] { return FindMessageBox(module.Id()).has_value(); }, milliseconds(7000)))
+      << "the module asked the user while the window showed the document";
+
+  log_.ReleaseStep(1);
+  ASSERT_TRUE(log_.WaitForRecords("othertab"));
+  EXPECT_FALSE(WaitUntil([&] { return !module.IsRunning(); }, milliseconds(8000)))
+      << "the module ended while the window showed another tab";
+  log_.ReleaseStep(2);
+  ASSERT_TRUE(log_.WaitForRecords("named"));
+  log_.ReleaseStep(3);
+  ASSERT_TRUE(log_.WaitForRecords("saved")) << "the running instance could not save";
+  const std::string saved = std::string(kOriginal) + std::string(kLaterLine);
+  EXPECT_TRUE(ContainerComesToHold(container, saved)) << "the save is not in the container";
+  const auto asked = FindMessageBox(module.Id());
+  EXPECT_FALSE(asked.has_value()) << "the module asked the user: " << Utf8(asked->text);
+
+  ExpectEndOnRelease(module, container, saved);
+}
+
+// A running instance shows no sign within the first seconds: the module asks the user to press
+// OK. The watch goes on meanwhile: the instance's window shows the document, its save reaches
+// the container while the notice is up, and once the window has closed the notice closes by
+// itself and the module ends.
+TEST_F(RunningEditorTest, TheNoticeClosesItselfOnceTheEditorIsDone) {
+  association_.Register();
+  association_.SetCommand(L"open", EditorCommand(L"handlate"));
+  const std::wstring container = MakeContainer(DocumentName());
+  Process module = StartAndUnlock(container);
+
+  const auto box = WaitForMessageBox(module.Id(), kEditorDoneTimeout);
+  ASSERT_TRUE(box.has_value()) << "the module did not ask the user";
+  EXPECT_EQ(Utf8(box->caption), kMessageCaption);
+  EXPECT_EQ(Utf8(box->text), kShellOpenedNotice);
+
+  log_.ReleaseStep(1);
+  ASSERT_TRUE(log_.WaitForRecords("shown")) << "the running instance showed no window";
+  log_.ReleaseStep(2);
+  ASSERT_TRUE(log_.WaitForRecords("saved")) << "the running instance could not save";
+  const std::string saved = std::string(kOriginal) + std::string(kLaterLine);
+  EXPECT_TRUE(ContainerComesToHold(container, saved))
+      << "the save is not in the container while the notice is shown";
+  EXPECT_TRUE(IsWindow(box->window)) << "the notice closed while the window showed the document";
+
+  log_.Release();
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box->window); }, kEditorDoneTimeout))
+      << "the notice did not close by itself";
+  EXPECT_EQ(module.WaitForExit(kEditorDoneTimeout), std::optional<DWORD>(0));
+  ExpectContainerHolds(container, saved);
   ExpectNothingLeft(container);
 }
 

@@ -74,7 +74,8 @@ TEST_F(DocumentUnlockTest, TheEditedDocumentGoesBackIntoItsContainer) {
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   EXPECT_EQ(system.started[0].first,
             "editor.exe \"" + folder + "appdata/selko/tmpzuvfile.4242.doc\"");
-  EXPECT_TRUE(system.started[0].second);
+  // The run waits for the application itself, watching the document meanwhile.
+  EXPECT_FALSE(system.started[0].second);
   test::ContainerContents back = Read();
   EXPECT_EQ(back.name, "C:\\Work\\report.doc");
   // Stored again as it was stored: the password that opened the container still opens it.
@@ -700,6 +701,139 @@ TEST_F(DocumentUnlockTest, ASaveAfterTheWriteBackIsProtectedAsWell) {
   EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
 }
 
+// A word processor kept open with other documents: every save that settles is in the container
+// while the application still runs, and the recovery record follows it.
+TEST_F(DocumentUnlockTest, ASaveIsInTheContainerWhileTheApplicationStillRuns) {
+  const std::string record = PathOf("appdata/Selko/TmpZuvFile.4242.recovery.ini");
+  Protect("report.doc", "pw");
+  system.onStart = [](const std::string&) { return true; };
+  uint64_t startedAt = 0;
+  std::vector<std::string> inContainerWhileRunning;
+  bool recordFollowed = false;
+  system.applicationRuns = [&] {
+    if (startedAt == 0) startedAt = system.now;
+    const uint64_t running = system.now - startedAt;
+    if (running == 10000) WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "save 1\n");
+    if (running == 20000) {
+      inContainerWhileRunning.push_back(Read().content);
+      const auto recorded = test::ReadRecoveryRecord(NativeFileSystem(), record);
+      recordFollowed = recorded && recorded->containerVersion ==
+                                       ReadContainerFingerprint(NativeFileSystem(), container);
+      WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "save 2\n");
+    }
+    if (running == 30000) inContainerWhileRunning.push_back(Read().content);
+    return running < 40000;
+  };
+  Unlock("pw");
+  EXPECT_EQ(inContainerWhileRunning, (std::vector<std::string>{"save 1\n", "save 2\n"}));
+  EXPECT_TRUE(recordFollowed);
+  EXPECT_EQ(Read().content, "save 2\n");
+  EXPECT_EQ(dialog.notices, std::vector<std::string>{});
+  EXPECT_EQ(dialog.errors, std::vector<std::string>{});
+  EXPECT_EQ(PerUserFiles(), std::vector<std::string>{});
+  EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
+}
+
+// A start that gives no process (the shell's hand-off by DDE, a handler of the system's own;
+// here the system's start itself) is watched like an application that handed the document on:
+// the editor's signs say when it is done, and without one the user is asked, never waited for
+// without a word.
+TEST_F(DocumentUnlockTest, AStartWithoutAProcessIsWatchedLikeAHandOff) {
+  for (const bool titleShows : {true, false}) {
+    SCOPED_TRACE(titleShows);
+    Protect("report.doc", "pw");
+    dialog = test::FakeDialog();
+    system.windowTitles.clear();
+    system.startGivesProcess = false;
+    uint64_t openedAt = 0;
+    system.onStart = [&](const std::string&) {
+      openedAt = system.now;
+      if (titleShows) system.windowTitles = {"TmpZuvFile.4242.doc - Viewer"};
+      return true;
+    };
+    system.onPause = [&] {
+      if (system.now - openedAt == 10000)
+        WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "saved in the viewer\n");
+      if (system.now - openedAt == 20000) system.windowTitles.clear();
+    };
+    dialog.onNotice = [&] {
+      WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "saved in the viewer\n");
+    };
+    Unlock("pw");
+    EXPECT_EQ(system.started.size(), 1u);
+    EXPECT_EQ(dialog.notices, titleShows ? std::vector<std::string>{}
+                                         : std::vector<std::string>{texts::kShellOpenedNotice});
+    EXPECT_EQ(Read().content, "saved in the viewer\n");
+    EXPECT_EQ(PerUserFiles(), std::vector<std::string>{});
+    system.started.clear();
+  }
+}
+
+// A running browser takes the document over and the started application ends at once; its
+// window shows the document's name, then another tab for longer than the watch's quiet time,
+// then the document again, which the user saves and closes. The window that showed the name
+// keeps the watch going all along: the late save reaches the container, and nothing plain is
+// left.
+TEST_F(DocumentUnlockTest, AWindowThatShowedTheNameKeepsTheWatchWhileItShowsAnotherTab) {
+  Protect("report.pdf", "pw");
+  registry.classesRoot = {{".pdf", "Browser.Pdf"},
+                          {"Browser.Pdf\\shell\\open\\command", "EDITOR.EXE \"%1\""}};
+  released = PathOf("appdata/Selko/TmpZuvFile.4242.pdf");
+  system.processRunsMilliseconds = 300;
+  uint64_t openedAt = 0;
+  system.onStart = [&](const std::string&) {
+    openedAt = system.now;
+    system.windows = {{7, "TmpZuvFile.4242.pdf - Browser"}, {8, "Mail"}};
+    return true;
+  };
+  bool savedLate = false;
+  system.onPause = [&] {
+    const uint64_t shown = system.now - openedAt;
+    if (shown == 5000) system.windows[0].title = "News - Browser";
+    if (shown == 5000 + 4 * EditorWatch::kQuietMilliseconds)
+      system.windows[0].title = "TmpZuvFile.4242.pdf - Browser";
+    if (shown == 20000 && Exists("appdata/Selko/TmpZuvFile.4242.pdf")) {
+      WriteFile("appdata/Selko/TmpZuvFile.4242.pdf", "annotated\n");
+      savedLate = true;
+    }
+    if (shown == 30000) system.windows = {{8, "Mail"}};
+  };
+  Unlock("pw");
+  EXPECT_TRUE(savedLate);
+  EXPECT_EQ(Read().content, "annotated\n");
+  EXPECT_EQ(dialog.notices, std::vector<std::string>{});
+  EXPECT_EQ(PerUserFiles(), std::vector<std::string>{});
+}
+
+// An application that ended at once leaves the user to say when the document is done with.
+// While the notice is shown the watch goes on: a save is in the container before the notice
+// closes, and once the editor's window that showed the document has gone for the quiet time,
+// the notice closes by itself and the run ends without the user's OK.
+TEST_F(DocumentUnlockTest, TheNoticeClosesItselfWhenTheWatchConcludes) {
+  Protect("report.doc", "pw");
+  system.processRunsMilliseconds = 300;
+  system.onStart = [](const std::string&) { return true; };
+  dialog.noticeLooksBeforeOK = 100;
+  int looks = 0;
+  std::string inContainerWhileShown;
+  dialog.onNoticeLook = [&] {
+    ++looks;
+    if (looks == 2) system.windowTitles = {"TmpZuvFile.4242.doc - Editor"};
+    if (looks == 4) WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "saved during the notice\n");
+    if (looks == 12) {
+      inContainerWhileShown = Read().content;
+      system.windowTitles.clear();
+    }
+  };
+  Unlock("pw");
+  EXPECT_TRUE(dialog.noticeClosedItself);
+  EXPECT_LT(looks, 100);
+  EXPECT_EQ(inContainerWhileShown, "saved during the notice\n");
+  EXPECT_EQ(dialog.notices, std::vector<std::string>{texts::kShellOpenedNotice});
+  EXPECT_EQ(Read().content, "saved during the notice\n");
+  EXPECT_EQ(PerUserFiles(), std::vector<std::string>{});
+}
+
 // A document that nobody changed is not written back: the container keeps its bytes and its
 // last-write time, whether the application ran or the user said when it was done.
 TEST_F(DocumentUnlockTest, AnUnchangedDocumentLeavesItsContainerUntouched) {
@@ -1109,7 +1243,7 @@ TEST_F(DocumentUnlockTest, AnApplicationThatNeedsElevationIsStartedElevatedAndWa
   EXPECT_EQ(system.elevatedStarts,
             (std::vector<test::FakeSystem::ElevatedStart>{
                 {"c:\\admin\\editor.exe", "/edit \"" + AsciiLowerCased(released) + "\"",
-                 PathOf("appdata/Selko/"), true}}));
+                 PathOf("appdata/Selko/"), false}}));
   EXPECT_EQ(Read().content, "original\nedited\n");
 }
 

@@ -210,4 +210,28 @@ TEST_F(EditorWatchTest, ADocumentSavedAgainAfterItsDeletionIsSeen) {
 }
 
 }  // namespace
+// While the user is asked, only a sign that shows and then goes for the quiet time ends the
+// wait: a save alone does not tell that the editor has closed the document, and is protected.
+TEST_F(EditorWatchTest, TheUserIsAwaitedUntilASignHasShownAndGone) {
+  for (const bool titleShows : {true, false}) {
+    SCOPED_TRACE(titleShows);
+    protectedSaves.clear();
+    WriteFile("TmpZuvFile.4242.doc", "released\n");
+    EditorWatch watch = MakeWatch();
+    int looks = 0;
+    while (looks < 100 && watch.AwaitsUser()) {
+      ++looks;
+      if (looks == 2 && titleShows) system.windowTitles = {"TmpZuvFile.4242.doc - Editor"};
+      if (looks == 3) WriteFile("TmpZuvFile.4242.doc", "saved\n");
+      if (looks == 10) system.windowTitles.clear();
+    }
+    // The tenth look is the last that sees the window; the looks of the quiet time follow, the
+    // last of which ends the wait.
+    EXPECT_EQ(looks, titleShows
+                         ? 9 + EditorWatch::kQuietMilliseconds / EditorWatch::kLookMilliseconds
+                         : 100);
+    EXPECT_EQ(protectedSaves, std::vector<std::string>{"saved\n"});
+  }
+}
+
 }  // namespace selko

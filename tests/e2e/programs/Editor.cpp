@@ -26,6 +26,16 @@
 //                             for kNameFreeMilliseconds and moving the new file in its place; the
 //                             content of save N is the previous one and "save N" in a line; logs
 //                             "saved" after each save; holds on until released
+//   handtabs DOCUMENT         as detach, with a second instance in "tabs" mode
+//   tabs DOCUMENT             as a browser with tabs that was already running: shows a window
+//                             titled with the document's name, logs "shown"; at step 1 the title
+//                             shows another tab (logs "othertab"), at step 2 the document again
+//                             (logs "named"), at step 3 appends kLaterLine (logs "saved"); holds
+//                             on until released, then closes the window
+//   handlate DOCUMENT         as detach, with a second instance in "latewindow" mode
+//   latewindow DOCUMENT       shows no window until step 1, then one titled with the document's
+//                             name (logs "shown"); at step 2 appends kLaterLine (logs "saved");
+//                             holds on until released, then closes the window
 //   handpeek DOCUMENT         as handoff, with a second instance in "peek" mode
 //   peek DOCUMENT EVENT PARENT
 //                             reads the document, holding it open for reading and sharing it with
@@ -99,10 +109,6 @@ bool StartSecondInstance(std::wstring commandLine) {
   return true;
 }
 
-int Detach(const std::wstring& path) {
-  return StartSecondInstance(L"\"" + OwnPath() + L"\" later \"" + path + L"\"") ? 0 : kCannotChange;
-}
-
 int SaveLater(const std::wstring& path) {
   WaitForRelease();
   {
@@ -112,6 +118,110 @@ int SaveLater(const std::wstring& path) {
     if (!document || !Append(document.Get(), kLaterLine)) return kCannotChange;
   }
   Log({L"saved", std::to_wstring(GetCurrentProcessId())});
+  return 0;
+}
+
+int DetachTo(const std::wstring& path, const std::wstring& secondMode) {
+  return StartSecondInstance(L"\"" + OwnPath() + L"\" " + secondMode + L" \"" + path + L"\"")
+             ? 0
+             : kCannotChange;
+}
+
+// Appends `line`, trying again while another process (the module looking) has the document open
+// for a moment.
+bool AppendWhenFree(const std::wstring& path, const char* line) {
+  for (DWORD waited = 0; waited < kLongestWaitMilliseconds; waited += kPollMilliseconds) {
+    const ScopedKernelHandle document(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                                  nullptr));
+    if (document) return Append(document.Get(), line);
+    if (GetLastError() != ERROR_SHARING_VIOLATION) return false;
+    Sleep(kPollMilliseconds);
+  }
+  return false;
+}
+
+LRESULT CALLBACK TitledWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY) PostQuitMessage(0);
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A visible top-level window on a thread of its own, which handles its messages while the
+// program waits for the test's steps: the title shows what an editor shows in front.
+class TitledWindow {
+ public:
+  explicit TitledWindow(std::wstring title) : title_(std::move(title)) {
+    ready_.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    thread_.Reset(CreateThread(nullptr, 0, Run, this, 0, nullptr));
+    if (ready_ && thread_) WaitForSingleObject(ready_.Get(), kLongestWaitMilliseconds);
+  }
+  ~TitledWindow() {
+    if (window_) PostMessageW(window_, WM_CLOSE, 0, 0);
+    if (thread_) WaitForSingleObject(thread_.Get(), kLongestWaitMilliseconds);
+  }
+  TitledWindow(const TitledWindow&) = delete;
+  TitledWindow& operator=(const TitledWindow&) = delete;
+
+  bool Shown() const { return window_ != nullptr; }
+  void SetTitle(const std::wstring& title) { SetWindowTextW(window_, title.c_str()); }
+
+ private:
+  static DWORD WINAPI Run(void* parameter) {
+    auto* self = static_cast<TitledWindow*>(parameter);
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = TitledWindowProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"SelkoE2ETitledWindow";
+    RegisterClassW(&windowClass);
+    self->window_ = CreateWindowExW(0, windowClass.lpszClassName, self->title_.c_str(),
+                                    WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 400, 200, nullptr,
+                                    nullptr, windowClass.hInstance, nullptr);
+    SetEvent(self->ready_.Get());
+    if (!self->window_) return 1;
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    return 0;
+  }
+
+  std::wstring title_;
+  HWND window_ = nullptr;
+  ScopedKernelHandle ready_;
+  ScopedKernelHandle thread_;
+};
+
+std::wstring FileNameOf(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+int ShowTabs(const std::wstring& path) {
+  const std::wstring named = FileNameOf(path) + L" - Tabs";
+  TitledWindow window(named);
+  if (!window.Shown()) return kCannotChange;
+  Log({L"shown", std::to_wstring(GetCurrentProcessId())});
+  if (!WaitForStep(1)) return kCannotChange;
+  window.SetTitle(L"Other tab - Tabs");
+  Log({L"othertab", std::to_wstring(GetCurrentProcessId())});
+  if (!WaitForStep(2)) return kCannotChange;
+  window.SetTitle(named);
+  Log({L"named", std::to_wstring(GetCurrentProcessId())});
+  if (!WaitForStep(3) || !AppendWhenFree(path, kLaterLine)) return kCannotChange;
+  Log({L"saved", std::to_wstring(GetCurrentProcessId())});
+  WaitForRelease();
+  return 0;
+}
+
+int ShowWindowLate(const std::wstring& path) {
+  if (!WaitForStep(1)) return kCannotChange;
+  TitledWindow window(FileNameOf(path) + L" - Late");
+  if (!window.Shown()) return kCannotChange;
+  Log({L"shown", std::to_wstring(GetCurrentProcessId())});
+  if (!WaitForStep(2) || !AppendWhenFree(path, kLaterLine)) return kCannotChange;
+  Log({L"saved", std::to_wstring(GetCurrentProcessId())});
+  WaitForRelease();
   return 0;
 }
 
@@ -228,7 +338,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (mode == L"handpeek") return HandOff(document, L"peek");
   if (mode == L"renamer" && argv.size() == 5) return SaveByRename(document, argv[3]);
   if (mode == L"peek" && argv.size() == 5) return Peek(document, argv[3], argv[4]);
-  if (mode == L"detach") return Detach(document);
+  if (mode == L"detach") return DetachTo(document, L"later");
+  if (mode == L"handtabs") return DetachTo(document, L"tabs");
+  if (mode == L"tabs") return ShowTabs(document);
+  if (mode == L"handlate") return DetachTo(document, L"latewindow");
+  if (mode == L"latewindow") return ShowWindowLate(document);
   if (mode == L"later") return SaveLater(document);
   if (mode == L"hold" && argv.size() == 5) return Hold(document, argv[3], argv[4]);
   return kBadArguments;

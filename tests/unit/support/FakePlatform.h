@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -31,6 +32,23 @@ class FakeVersionInfo final : public VersionInfo {
 
  private:
   std::map<std::string, std::string> values_;
+};
+
+// A process that the module started without waiting for it. `runs` is asked at each wait, as
+// the application goes on meanwhile, and the process has ended once it says false; without it
+// the process has ended by the time its start returns. Each wait moves `clock` on, when given.
+class FakeProcess final : public StartedProcess {
+ public:
+  FakeProcess(std::function<bool()> runs, uint64_t* clock)
+      : runs_(std::move(runs)), clock_(clock) {}
+  bool EndsWithin(int milliseconds) override {
+    if (clock_) *clock_ += static_cast<uint64_t>(milliseconds);
+    return !runs_ || !runs_();
+  }
+
+ private:
+  std::function<bool()> runs_;
+  uint64_t* clock_;
 };
 
 // Answers for this process, the shell and the session alike, so that a test sets up one object.
@@ -123,7 +141,17 @@ class FakeSystem final : public Processes, public Shell, public Session {
     }
     now += processRunsMilliseconds;
     if (onStart && !onStart(line)) return {false, program, startFailureReason};
-    return {true, program, {}};
+    return Started(program, wait);
+  }
+  // Whether a start that does not wait gives a process (the shell's may give none), and what
+  // that process does while the module waits for it (FakeProcess).
+  bool startGivesProcess = true;
+  std::function<bool()> applicationRuns;
+  ProcessStart Started(const std::string& program, bool wait) {
+    ProcessStart start{true, program, {}};
+    if (!wait && startGivesProcess)
+      start.process = std::make_unique<FakeProcess>(applicationRuns, &now);
+    return start;
   }
   struct ElevatedStart {
     std::string program, parameters, currentDirectory;
@@ -140,7 +168,7 @@ class FakeSystem final : public Processes, public Shell, public Session {
     now += processRunsMilliseconds;
     if (onStart && !onStart(program + " " + parameters))
       return {false, program, startFailureReason};
-    return {true, program, {}};
+    return Started(program, wait);
   }
   // The module's environment, names in any case, as the system keeps it.
   std::map<std::string, std::string> environment = {{"SystemRoot", "C:\\WINDOWS"},
@@ -177,9 +205,17 @@ class FakeSystem final : public Processes, public Shell, public Session {
     return dangerousTypes.count(extension) != 0;
   }
   std::string LocalAppDataDirectory() override { return localAppData; }
-  // The titles of the visible windows, as an editor would show them.
+  // The visible windows, as an editor would show them: `windows` with the identities that a test
+  // gives them, then one window for each of `windowTitles`, which another title makes another
+  // window.
+  std::vector<VisibleWindow> windows;
   std::vector<std::string> windowTitles;
-  std::vector<std::string> VisibleWindowTitles() override { return windowTitles; }
+  std::vector<VisibleWindow> VisibleWindows() override {
+    std::vector<VisibleWindow> visible = windows;
+    for (const std::string& title : windowTitles)
+      visible.push_back({std::hash<std::string>{}(title) | (uint64_t{1} << 63), title});
+    return visible;
+  }
 
  private:
   const std::string* Variable(const std::string& name) const {
@@ -240,6 +276,19 @@ class FakeDialog final : public Dialog {
     events.push_back("notice");
     if (onNotice) onNotice();
   }
+  // A notice that may close by itself is asked whether it is still shown this many times, each
+  // after `onNoticeLook`, before the user presses OK; `noticeClosedItself` tells that it closed
+  // first.
+  int noticeLooksBeforeOK = 0;
+  std::function<void()> onNoticeLook;
+  bool noticeClosedItself = false;
+  void ShowNoticeWhile(const std::string& text, std::function<bool()> shown) override {
+    ShowNotice(text);
+    for (int look = 0; look < noticeLooksBeforeOK && !noticeClosedItself; ++look) {
+      if (onNoticeLook) onNoticeLook();
+      noticeClosedItself = !shown();
+    }
+  }
   std::vector<std::string> warnings;
   bool answerYes = false;
   bool AskWarning(const std::string& text) override {
@@ -277,16 +326,18 @@ class FakeDialog final : public Dialog {
   void Terminate() override { events.push_back("terminate"); }
   void ProcessMessages() override { events.push_back("process"); }
   void SetFontName(const std::string& name) override { events.push_back("font:" + name); }
-  // Documents handed to the shell; the result tells whether it gave a process to wait for.
+  // Documents handed to the shell, and whether it gives a process (FakeProcess, which has ended
+  // by the time the start returns).
   std::vector<std::string> shellOpened;
   bool shellGivesProcess = true;
   // Runs while the shell's application "has" the document.
   std::function<void()> dialogOpenHook;
-  bool OpenWithShellAndWait(const std::string& document) override {
+  std::unique_ptr<StartedProcess> OpenWithShell(const std::string& document) override {
     shellOpened.push_back(document);
     if (dialogOpenHook) dialogOpenHook();
     events.push_back("shell");
-    return shellGivesProcess;
+    if (!shellGivesProcess) return nullptr;
+    return std::make_unique<FakeProcess>(nullptr, nullptr);
   }
 
   bool Saw(const std::string& event) const {

@@ -57,7 +57,7 @@ class SweepSystem final : public Processes, public Session {
     return fake_.FindSystemProgram(name);
   }
   std::string LocalAppDataDirectory() override { return fake_.LocalAppDataDirectory(); }
-  std::vector<std::string> VisibleWindowTitles() override { return fake_.VisibleWindowTitles(); }
+  std::vector<VisibleWindow> VisibleWindows() override { return fake_.VisibleWindows(); }
 
  private:
   // Released when its owner lets it go, unless the process's end has released it already.
