@@ -330,8 +330,12 @@ bool DocumentRun::OpenReleasedDocument(const std::string& releasedDocument,
       dialog_.ShowError(texts::StartFailure(start.program, start.reason));
       return false;
     }
-    endedAtOnce = platform_.session.Milliseconds() - started < kSingleInstanceMilliseconds &&
-                  !watch.Changed();
+    // One that saved the document under another name beside it has had it, however briefly.
+    endedAtOnce =
+        platform_.session.Milliseconds() - started < kSingleInstanceMilliseconds &&
+        !watch.Changed() &&
+        SavedBesideNames(platform_.files, releaseDirectory_, run_.value_or(0), record_.documentName)
+            .empty();
   }
   if (sessionEnded_) return true;
   // An application that ended at once has handed the document to an instance of itself that

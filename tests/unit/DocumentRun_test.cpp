@@ -1525,6 +1525,21 @@ TEST_F(DocumentUnlockTest, AFileSavedBesideTheDocumentGoesIntoAContainerBesideTh
   EXPECT_EQ(PerUserFiles(), std::vector<std::string>{});
 }
 
+// An application that ends within moments, having saved the document under another name, has had
+// it: the user is not asked to say when the document is done with.
+TEST_F(DocumentUnlockTest, AnApplicationThatSavedBesideAndEndedSoonIsNoHandOff) {
+  Protect("report.doc", "pw");
+  system.processRunsMilliseconds = 300;
+  system.onStart = [this](const std::string&) {
+    WriteFile("appdata/Selko/TmpZuvFile.4242.odt", "converted\n");
+    return true;
+  };
+  Unlock("pw");
+  EXPECT_EQ(dialog.notices,
+            (std::vector<std::string>{texts::SavedBesideProtected(
+                container, "TmpZuvFile.4242.odt", PathOf("docs/report.odt.zuvec"))}));
+}
+
 // A name beside the container that another file has is never touched: the next number is taken.
 TEST_F(DocumentUnlockTest, AFileSavedBesideTakesTheNextFreeNameBesideTheContainer) {
   Protect("report.doc", "pw");
