@@ -105,6 +105,11 @@ inline constexpr char kShellOpenedNotice[] = "文档已在其他程序中打开�
 // %1: the container that the edits belong to; %2: where the edits are.
 inline constexpr char kEditsKept[] = "错误！文档无法重新加密，您对“%1”的修改已保存在“%2”。";
 
+// Shown when a file that the editor saved beside the released document under another name was
+// protected into a container of its own. %1: the container that the document was released from;
+// %2: the saved file's name; %3: the new container.
+inline constexpr char kSavedBesideProtected[] = "您编辑“%1”时另存的文件“%2”已加密保存为“%3”。";
+
 // Shown when the container was changed by someone else while its document was open, so that
 // the edits did not go back into it. %1: the container; %2: where the edits are.
 inline constexpr char kContainerChanged[] = "错误！“%1”在编辑期间已被其他程序更改，您的修改没有写回，已保存在“%2”。";
@@ -205,6 +210,10 @@ inline std::string ExtractionFailure(std::string_view executablePath) {
 }
 inline std::string EditsKept(std::string_view container, std::string_view kept) {
   return Fill(kEditsKept, {container, kept});
+}
+inline std::string SavedBesideProtected(std::string_view container, std::string_view savedName,
+                                        std::string_view protectedAt) {
+  return Fill(kSavedBesideProtected, {container, savedName, protectedAt});
 }
 inline std::string ContainerChanged(std::string_view container, std::string_view kept) {
   return Fill(kContainerChanged, {container, kept});

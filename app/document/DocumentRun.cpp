@@ -2,6 +2,7 @@
 
 #include "app/document/EditorWatch.h"
 #include "app/document/ReleaseFolder.h"
+#include "app/document/SavedBeside.h"
 #include "app/run/MarkOfTheWeb.h"
 #include "app/run/Release.h"
 #include "app/run/Retry.h"
@@ -245,11 +246,40 @@ BeforeKeeping DocumentRun::NameKeptPlace() {
 void DocumentRun::EndRun(const std::string& containerPath, const std::string& releasedDocument) {
   FileSystem& files = platform_.files;
   files.DeleteFile(ProgramTarget(containerPath));
+  const bool savedBesideStay = ProtectSavedBeside(containerPath);
   if (!editsLeftInPlace_) {
     files.DeleteFile(releasedDocument);
-    if (!recordPath_.empty()) files.DeleteFile(recordPath_);
+    // The record stays as long as a file of the run does, so that a later start accounts for
+    // every one: a document that another process holds still, a file saved beside it that could
+    // not be protected.
+    const bool documentGone = !files.FileExists(releasedDocument);
+    if (documentGone) {
+      // Owner files that an editor left as it ended go with the document.
+      const std::string directory = DirectoryOf(releasedDocument);
+      for (const std::string& owner : OwnerFileNames(releasedDocument.substr(directory.size())))
+        files.DeleteFile(directory + owner);
+    }
+    if (!recordPath_.empty() && documentGone && !savedBesideStay) files.DeleteFile(recordPath_);
   }
   dialog_.Terminate();
+}
+
+bool DocumentRun::ProtectSavedBeside(const std::string& containerPath) {
+  if (!run_ || releaseDirectory_.empty()) return false;
+  const SavedBesideOrigin origin{containerPath, storedPassword_, storedName_};
+  bool stay = false;
+  for (const std::string& name :
+       SavedBesideNames(platform_.files, releaseDirectory_, *run_, record_.documentName)) {
+    const BesideProtection protection = selko::ProtectSavedBeside(
+        platform_.files, passwordKey_, origin, releaseDirectory_, name, *run_);
+    if (protection.outcome == BesideProtection::Outcome::Protected) {
+      dialog_.ShowNotice(texts::SavedBesideProtected(containerPath, name, protection.path));
+    } else {
+      stay = stay || protection.outcome == BesideProtection::Outcome::Left;
+      dialog_.ShowError(texts::EditsKept(containerPath, protection.path));
+    }
+  }
+  return stay;
 }
 
 void DocumentRun::ClaimRun() {
@@ -304,11 +334,15 @@ bool DocumentRun::OpenReleasedDocument(const std::string& releasedDocument,
   }
   if (application) watch.WatchWhileRunning(*application);
   // The shell's own start is judged by whether it gave a process; an open command's, by how
-  // soon its process ended.
+  // soon its process ended. One that saved the document under another name beside it has had
+  // it, however briefly.
   const bool endedAtOnce =
-      !application || (!openCommand.empty() &&
-                       platform_.session.Milliseconds() - started < kSingleInstanceMilliseconds &&
-                       !watch.Changed());
+      !application ||
+      (!openCommand.empty() &&
+       platform_.session.Milliseconds() - started < kSingleInstanceMilliseconds &&
+       !watch.Changed() &&
+       SavedBesideNames(platform_.files, releaseDirectory_, run_.value_or(0), record_.documentName)
+           .empty());
   application.reset();
   if (sessionEnded_) return true;
   // An application that ended at once has handed the document to an instance of itself that

@@ -98,9 +98,13 @@ class DocumentRun {
   // The edits stay in this run's released document: it is not deleted, and the run's record
   // tells later starts to leave it alone.
   void LeaveEditsInPlace();
-  // The common end of a run that released its document: removes what it made and ends the
-  // application.
+  // The common end of a run that released its document: protects what the editor saved beside
+  // it, removes what it made and ends the application.
   void EndRun(const std::string& containerPath, const std::string& releasedDocument);
+  // Protects each file that the editor saved beside the released document under another name
+  // into a container beside `containerPath`, and says where each went; true when one stays
+  // where it was saved.
+  bool ProtectSavedBeside(const std::string& containerPath);
 
   Platform platform_;
   Dialog& dialog_;

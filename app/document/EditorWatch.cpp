@@ -59,7 +59,12 @@ EditorWatch::EditorWatch(Platform platform, std::string document, std::function<
       seen_(original_),
       protected_(original_),
       tried_(original_),
-      settleLooks_(LooksIn(kSaveSettledMilliseconds)) {}
+      settleLooks_(LooksIn(kSaveSettledMilliseconds)) {
+  // An owner file that is there before the editor starts was left by another: it holds no one.
+  for (const std::string& owner : OwnerFileNames(documentName_))
+    if (const std::optional<FileStamp> stamp = platform_.files.Stamp(directory_ + owner))
+      ownerFilesBefore_.emplace_back(owner, *stamp);
+}
 
 bool EditorWatch::Changed() {
   return platform_.files.Stamp(document_) != original_;
@@ -91,11 +96,23 @@ bool EditorWatch::ProtectNow() {
 
 bool EditorWatch::SignNow() {
   // The windows are looked at every time, so that each one that shows the name is remembered.
-  if (WindowShowsDocument()) return true;
-  if (DocumentHeld(platform_.files, document_)) return true;
-  for (const std::string& owner : OwnerFileNames(documentName_))
-    if (platform_.files.FileExists(directory_ + owner)) return true;
-  return false;
+  bool sign = WindowShowsDocument();
+  sign = DocumentHeld(platform_.files, document_) || sign;
+  return OwnerFileCounts(sign) || sign;
+}
+
+bool EditorWatch::OwnerFileCounts(bool backed) {
+  bool fresh = false;
+  for (const std::string& owner : OwnerFileNames(documentName_)) {
+    const std::optional<FileStamp> stamp = platform_.files.Stamp(directory_ + owner);
+    fresh =
+        fresh || (stamp && std::none_of(ownerFilesBefore_.begin(), ownerFilesBefore_.end(),
+                                        [&](const auto& before) {
+                                          return before.first == owner && before.second == *stamp;
+                                        }));
+  }
+  ownerFileAloneLooks_ = fresh && !backed ? ownerFileAloneLooks_ + 1 : 0;
+  return fresh && ownerFileAloneLooks_ <= LooksIn(kOwnerFileAloneMilliseconds);
 }
 
 bool EditorWatch::WindowShowsDocument() {
@@ -112,7 +129,10 @@ bool EditorWatch::Look() {
   const std::optional<FileStamp> stamp = platform_.files.Stamp(document_);
   const bool changed = stamp != seen_;
   looksSinceChange_ = changed ? 0 : looksSinceChange_ + 1;
-  if (changed) settleLooks_ = LooksIn(kSaveSettledMilliseconds);
+  if (changed) {
+    settleLooks_ = LooksIn(kSaveSettledMilliseconds);
+    ownerFileAloneLooks_ = 0;
+  }
   seen_ = stamp;
   // Each version of the document is protected once: one that never can be (the container
   // changed meanwhile) is left to the final write-back, which says why.

@@ -15,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/document/WriteBack.h"
@@ -49,6 +50,10 @@ class EditorWatch {
   // How long after its write-back a document is looked for again: an editor that still had it
   // may save once more as it closes it.
   static constexpr uint64_t kLateSaveMilliseconds = 5000;
+
+  // An owner file that is the only sign for this long (no holder of the document, no window
+  // showing its name, no change) is one that an editor left as it crashed: it no longer counts.
+  static constexpr uint64_t kOwnerFileAloneMilliseconds = 600000;
 
   // A save that could not be protected just now is tried again after this long, twice as long
   // after each further failure, up to kLongestRetryMilliseconds.
@@ -93,6 +98,10 @@ class EditorWatch {
   // is still there; remembers the windows that show it now.
   bool WindowShowsDocument();
   bool Stopped() { return stopped_(); }
+  // True when an owner file of the document counts as a sign: one that was not there, as it is,
+  // when the watch was made, and that other signs (`backed`) have not left alone for
+  // kOwnerFileAloneMilliseconds.
+  bool OwnerFileCounts(bool backed);
 
   Platform platform_;
   std::string document_;
@@ -118,6 +127,10 @@ class EditorWatch {
   bool signShown_ = false;
   bool signWhileAwaitingUser_ = false;
   int quietLooksAwaitingUser_ = 0;
+  // The owner files that lay beside the document when the watch was made, as they were; and how
+  // many looks have seen an owner file as the only sign.
+  std::vector<std::pair<std::string, FileStamp>> ownerFilesBefore_;
+  int ownerFileAloneLooks_ = 0;
 };
 
 }  // namespace selko

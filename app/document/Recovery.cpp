@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "app/document/EditorWatch.h"
 #include "app/document/RecoveryRecord.h"
 #include "app/document/ReleaseFolder.h"
+#include "app/document/SavedBeside.h"
 #include "app/document/WriteBack.h"
 #include "app/run/RunFiles.h"
 #include "base/AsciiText.h"
@@ -58,6 +60,13 @@ bool SameBytes(FileSystem& files, const std::string& first, const std::string& s
   } catch (const Error&) {
     return false;
   }
+}
+
+// The header of the container at `path`, or nullopt when it cannot be read now.
+std::optional<ContainerHeader> ReadHeader(FileSystem& files, const std::string& path) {
+  ContainerReader reader(files, path);
+  if (reader.Failed()) return std::nullopt;
+  return reader.Header();
 }
 
 // What a start does with the files of one ended run.
@@ -214,11 +223,7 @@ Verdict RunRecovery::FinishKeeping() {
 
 Verdict RunRecovery::WriteBack() {
   // The container names the document and holds its password, as the run would have used them.
-  std::optional<ContainerHeader> header;
-  {
-    ContainerReader reader(files_, container_);
-    if (!reader.Failed()) header = reader.Header();
-  }
+  const std::optional<ContainerHeader> header = ReadHeader(files_, container_);
   if (!header) return Verdict::Leave;
   {
     auto opened = files_.Open(document_, OpenMode::Read, ShareMode::Read);
@@ -340,7 +345,12 @@ class Sweep {
   // deletion of its files, so that a start at the same moment leaves them alone.
   void SweepRun(const std::string& directory, uint32_t run);
   Verdict JudgeRun(const std::string& directory, uint32_t run,
-                   const std::vector<std::string>& runNames, std::optional<std::string>& notice);
+                   const std::vector<std::string>& runNames, std::vector<std::string>& notices);
+  // Protects what an editor saved beside the document of run `run`, which `record` names, into
+  // containers beside its container, adding what became of each to `notices`; false when one
+  // stays for a later start.
+  bool ProtectSavedBeside(const std::string& directory, uint32_t run, const RecoveryRecord& record,
+                          std::vector<std::string>& notices);
 
   Platform platform_;
   Dialog& dialog_;
@@ -369,33 +379,44 @@ void Sweep::SweepRun(const std::string& directory, uint32_t run) {
   // A live run, or a start that judges it now; or the marker cannot be had: a later start
   // judges it.
   if (!judging) return;
-  // Listed again under the marker: what another start did before is seen whole.
-  const std::vector<std::string> runNames = files.FindFiles(directory, RunDocumentName(run) + ".*");
-  std::optional<std::string> notice;
+  // Listed again under the marker: what another start did before is seen whole. The run's names
+  // include those of files saved beside its document ("TmpZuvFile.4242 - Copy.png").
+  std::vector<std::string> runNames;
+  for (const std::string& name : files.FindFiles(directory, RunDocumentName(run) + "*"))
+    if (RunOfReleasedName(name) == run) runNames.push_back(name);
+  std::vector<std::string> notices;
   Verdict verdict = Verdict::Leave;
   try {
-    verdict = JudgeRun(directory, run, runNames, notice);
+    verdict = JudgeRun(directory, run, runNames, notices);
   } catch (const std::exception&) {
     // A disk that fills up, a read that breaks off, a damaged container: this run's files stay
     // for a later start, and this start goes on.
     return;
   }
   const std::string record = RunRecordName(run);
+  // The record stays as long as a file that it accounts for does: one that cannot be deleted
+  // now (held by another process) is judged again at a later start.
+  bool allGone = true;
   if (verdict == Verdict::Done) {
     // Only what the listing showed goes, the record last: until then a later start can still
-    // judge the run.
-    for (const std::string& name : runNames)
-      if (!SameName(name, record)) files.DeleteFile(directory + name);
+    // judge the run. Owner files that a crashed editor left beside a file go with it.
+    for (const std::string& name : runNames) {
+      if (SameName(name, record)) continue;
+      files.DeleteFile(directory + name);
+      if (files.FileExists(directory + name)) allGone = false;
+      for (const std::string& owner : OwnerFileNames(name)) files.DeleteFile(directory + owner);
+    }
   }
   // The record, which names where the edits are kept, goes only once the user has been told:
   // a start that ends before the notice is shown leaves it for the next one to tell.
-  if (notice) dialog_.ShowNotice(*notice);
-  if (verdict == Verdict::Done && Contains(runNames, record)) files.DeleteFile(directory + record);
+  for (const std::string& notice : notices) dialog_.ShowNotice(notice);
+  if (verdict == Verdict::Done && allGone && Contains(runNames, record))
+    files.DeleteFile(directory + record);
 }
 
 Verdict Sweep::JudgeRun(const std::string& directory, uint32_t run,
                         const std::vector<std::string>& runNames,
-                        std::optional<std::string>& notice) {
+                        std::vector<std::string>& notices) {
   // Documents of a run without a record file were released before the record was written:
   // there is nothing to recover them into.
   if (!Contains(runNames, RunRecordName(run))) return Verdict::Done;
@@ -412,11 +433,41 @@ Verdict Sweep::JudgeRun(const std::string& directory, uint32_t run,
       !IsRunDocumentName(reading.record.documentName, run))
     return Verdict::Done;
   if (!NamesOwnPlaces(platform_.files, directory, reading.record)) return Verdict::Leave;
-  RunRecovery recovery(platform_, dialog_, passwordKey_, directory, run, std::move(reading.record),
-                       runNames);
+  RunRecovery recovery(platform_, dialog_, passwordKey_, directory, run, reading.record, runNames);
   const Verdict verdict = recovery.Recover();
-  notice = recovery.Notice();
+  if (recovery.Notice()) notices.push_back(*recovery.Notice());
+  if (!ProtectSavedBeside(directory, run, reading.record, notices)) return Verdict::Leave;
   return verdict;
+}
+
+bool Sweep::ProtectSavedBeside(const std::string& directory, uint32_t run,
+                               const RecoveryRecord& record, std::vector<std::string>& notices) {
+  FileSystem& files = platform_.files;
+  const std::vector<std::string> names =
+      SavedBesideNames(files, directory, run, record.documentName);
+  if (names.empty()) return true;
+  // The new containers open with the password of the container, and store its name.
+  const std::optional<ContainerHeader> header = ReadHeader(files, record.containerPath);
+  if (!header) return false;
+  const SavedBesideOrigin origin{record.containerPath, header->storedPasswordAsStored,
+                                 header->name};
+  bool allGone = true;
+  for (const std::string& name : names) {
+    const BesideProtection protection =
+        selko::ProtectSavedBeside(files, passwordKey_, origin, directory, name, run);
+    switch (protection.outcome) {
+      case BesideProtection::Outcome::Protected:
+        notices.push_back(texts::SavedBesideProtected(origin.containerPath, name, protection.path));
+        break;
+      case BesideProtection::Outcome::Kept:
+        notices.push_back(texts::RecoveredKept(origin.containerPath, protection.path));
+        break;
+      case BesideProtection::Outcome::Left:
+        allGone = false;
+        break;
+    }
+  }
+  return allGone;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "app/run/RunFiles.h"
 
+#include <cctype>
+
 #include "base/AsciiText.h"
 #include "base/HexDigits.h"
 #include "base/PathRules.h"
@@ -63,7 +65,10 @@ std::optional<uint32_t> RunOfReleasedName(const std::string& name) {
   const size_t digitsStart = i;
   for (; i < name.size() && name[i] >= '0' && name[i] <= '9' && i - digitsStart < 10; ++i)
     id = id * 10 + static_cast<uint64_t>(name[i] - '0');
-  const bool endsThere = i == name.size() || name[i] == '.';
+  // The number ends the name, or a character that is no letter or digit: the run's own names go
+  // on with a dot, and the copies that editors save beside a document with a blank or a
+  // bracket ("TmpZuvFile.4242 - Copy.png", "TmpZuvFile.4242 (2).doc").
+  const bool endsThere = i == name.size() || !std::isalnum(static_cast<unsigned char>(name[i]));
   if (i == digitsStart || !endsThere || id > UINT32_MAX) return std::nullopt;
   return static_cast<uint32_t>(id);
 }

@@ -51,7 +51,9 @@ inline constexpr char kRecoveredBaseName[] = "SelkoRecovered";
 // without regard to case.
 std::string WriteBackMarkerName(FileSystem& files, const std::string& containerPath);
 // The run number in a file name of a run ("TmpZuvFile.4242.doc", "TmpZuvFile.4242.recovery.ini",
-// "TmpZuvFile.4242.doc.zuvec"); nullopt for other names.
+// "TmpZuvFile.4242.doc.zuvec"), also of one that an editor saved beside the run's document
+// under another name ("TmpZuvFile.4242.odt", "TmpZuvFile.4242 - Copy.png"); nullopt for other
+// names.
 std::optional<uint32_t> RunOfReleasedName(const std::string& name);
 // True when `name` can be the released document of run `run`: the run's document name followed
 // by an extension that names no other file.

@@ -636,6 +636,72 @@ TEST_F(DocumentUnlockTest, EditsOfAModuleEndedDuringTheEditGoBackAtTheNextStart)
   log_.Release();
 }
 
+// An editor saves the document under another name beside it, as a converting editor's "Save As"
+// does, and leaves the document as it was: the saved file goes into a container of its own beside
+// the container, named after it, and the user is told where, with the container named. When the
+// module is ended during the edit, the next start does the same. The new container survives the
+// next start, and nothing plain is left.
+class SavedAsTest : public DocumentUnlockTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SavedAsTest, AFileSavedUnderAnotherNameEndsInAContainerAndSurvivesTheNextStart) {
+  const bool moduleEnded = GetParam();
+  association_.Register();
+  association_.SetCommand(L"open", EditorCommand(L"saveas"));
+  const std::wstring container = MakeContainer(DocumentName());
+  const auto before = ReadFileBytes(container);
+  Process module = StartAndUnlock(container);
+  ASSERT_TRUE(log_.WaitForRecords("savedas")) << "the editor did not save under another name";
+  // The editor is given the released path lower-cased, as the module gives the whole command.
+  const std::wstring savedName = L"tmpzuvfile." + std::to_wstring(module.Id()) + L".odt";
+  const std::wstring beside = module_.PathOf(L"Report.odt.zuvec");
+  const std::string notice = "您编辑“" + Utf8(container) + "”时另存的文件“" + Utf8(savedName) +
+                             "”已加密保存为“" + Utf8(beside) + "”。";
+
+  std::optional<Process> next;
+  if (moduleEnded) {
+    module.Kill();
+    ASSERT_TRUE(module.WaitForExit().has_value());
+    EXPECT_TRUE(FileExists(PerUser(savedName)));
+    next.emplace(module_.Start({container}));
+  } else {
+    log_.Release();
+  }
+  Process& told = next ? *next : module;
+  const auto shown = DismissNextMessage(told.Id());
+  ASSERT_TRUE(shown.has_value()) << "the user was not told";
+  EXPECT_EQ(shown->caption, kMessageCaption);
+  EXPECT_EQ(shown->text, notice);
+  if (next) {
+    EXPECT_NE(WaitForDialog(*next), nullptr) << "the start did not go on";
+    next->Kill();
+    log_.Release();
+  } else {
+    EXPECT_EQ(module.WaitForExit(), std::optional<DWORD>(0));
+  }
+  EXPECT_EQ(ReadFileBytes(container), before);
+  auto expectBeside = [&] {
+    const auto readBack = ReadContainerBack(beside);
+    ASSERT_TRUE(readBack.has_value()) << "the saved file is in no container";
+    EXPECT_EQ(readBack->storedName, CodePage936(module_.PathOf(L"Report.odt")));
+    EXPECT_EQ(readBack->password, CodePage936(kPassword));
+    EXPECT_EQ(readBack->content, std::string(kOriginal) + std::string(kSavedAsLine));
+  };
+  expectBeside();
+  ExpectNothingLeft(container);
+
+  // The next start leaves the new container as it is.
+  Process later = module_.Start({container});
+  EXPECT_NE(WaitForDialog(later), nullptr) << "the start did not go on";
+  later.Kill();
+  expectBeside();
+  ExpectNothingLeft(container);
+}
+
+INSTANTIATE_TEST_SUITE_P(SavedAs, SavedAsTest, ::testing::Values(false, true),
+                         [](const auto& info) {
+                           return std::string(info.param ? "ModuleEnded" : "RunEnds");
+                         });
+
 // A single-instance editor passes the document to its running instance and ends at once: the
 // module asks the user to say when the document is done with, and protects what was saved by
 // then.

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/PasswordForm.h"
+#include "app/document/EditorWatch.h"
 #include "app/document/RecoveryRecord.h"
 #include "app/document/ReleaseFolder.h"
 #include "app/run/RunFiles.h"
@@ -1611,6 +1612,212 @@ TEST_F(DocumentUnlockTest, AnApplicationThatHandsTheDocumentToAHolderGetsNoNotic
   Unlock("pw");
   EXPECT_EQ(dialog.notices, std::vector<std::string>{});
   EXPECT_EQ(Read().content, "saved by the holder\n");
+}
+
+// A converting editor saves the document in its own format beside it, an image editor a copy:
+// each goes into a container of its own beside the container, named after it with the new
+// extension, that stores the container's name with that extension and its password as stored,
+// and carries its mark of the web. The user is told where each went, with the container named;
+// nothing plain is left, and neither are the owner files of the saved files.
+TEST_F(DocumentUnlockTest, AFileSavedBesideTheDocumentGoesIntoAContainerBesideTheContainer) {
+  Protect("C:\\Work\\report.doc", " pw ");
+  const std::string stored = Read().storedPassword;
+  files.zoneMarks[container] = kInternetZone;
+  system.onStart = [this](const std::string&) {
+    WriteFile("appdata/Selko/TmpZuvFile.4242.odt", "converted\n");
+    WriteFile("appdata/Selko/TmpZuvFile.4242 - Copy.png", "copied\n");
+    WriteFile("appdata/Selko/.~lock.TmpZuvFile.4242.odt#", "left by the editor");
+    return true;
+  };
+  Unlock(" pw ");
+  struct Saved {
+    const char* name;
+    const char* container;
+    const char* storedName;
+    const char* content;
+  } saved[] = {
+      {"TmpZuvFile.4242.odt", "docs/report.odt.zuvec", "C:\\Work\\report.odt", "converted\n"},
+      {"TmpZuvFile.4242 - Copy.png", "docs/report - Copy.png.zuvec", "C:\\Work\\report - Copy.png",
+       "copied\n"},
+  };
+  std::vector<std::string> notices;
+  for (const Saved& s : saved) {
+    SCOPED_TRACE(s.name);
+    const test::ContainerContents back = test::ReadBack(NativeFileSystem(), PathOf(s.container));
+    EXPECT_EQ(back.content, s.content);
+    EXPECT_EQ(back.name, s.storedName);
+    EXPECT_EQ(back.password, " pw ");
+    EXPECT_EQ(back.storedPassword, stored);
+    EXPECT_EQ(files.zoneMarks[PathOf(s.container)], kInternetZone);
+    notices.push_back(texts::SavedBesideProtected(container, s.name, PathOf(s.container)));
+  }
+  std::sort(notices.begin(), notices.end());
+  std::sort(dialog.notices.begin(), dialog.notices.end());
+  EXPECT_EQ(dialog.notices, notices);
+  EXPECT_EQ(dialog.errors, std::vector<std::string>{});
+  EXPECT_EQ(Read().content, "original\n");
+  EXPECT_EQ(PerUserFiles(), std::vector<std::string>{});
+}
+
+// An application that ends within moments, having saved the document under another name, has had
+// it: the user is not asked to say when the document is done with.
+TEST_F(DocumentUnlockTest, AnApplicationThatSavedBesideAndEndedSoonIsNoHandOff) {
+  Protect("report.doc", "pw");
+  system.processRunsMilliseconds = 300;
+  system.onStart = [this](const std::string&) {
+    WriteFile("appdata/Selko/TmpZuvFile.4242.odt", "converted\n");
+    return true;
+  };
+  Unlock("pw");
+  EXPECT_EQ(dialog.notices,
+            (std::vector<std::string>{texts::SavedBesideProtected(
+                container, "TmpZuvFile.4242.odt", PathOf("docs/report.odt.zuvec"))}));
+}
+
+// A name beside the container that another file has is never touched: the next number is taken.
+TEST_F(DocumentUnlockTest, AFileSavedBesideTakesTheNextFreeNameBesideTheContainer) {
+  Protect("report.doc", "pw");
+  WriteFile("docs/report.odt.zuvec", "the user's own file");
+  system.onStart = [this](const std::string&) {
+    WriteFile("appdata/Selko/TmpZuvFile.4242.odt", "converted\n");
+    return true;
+  };
+  Unlock("pw");
+  const std::string second = PathOf("docs/report (2).odt.zuvec");
+  EXPECT_EQ(ReadFile("docs/report.odt.zuvec"), "the user's own file");
+  EXPECT_EQ(test::ReadBack(NativeFileSystem(), second).content, "converted\n");
+  EXPECT_EQ(dialog.notices, (std::vector<std::string>{texts::SavedBesideProtected(
+                                container, "TmpZuvFile.4242.odt", second)}));
+}
+
+// Where the container's folder takes no new file, the new container is kept in the per-user
+// folder; where no container can be made of the saved file, it is kept there as it is. Either
+// way the user is told where, with the container named.
+TEST_F(DocumentUnlockTest, WhatCannotGoBesideTheContainerIsKeptInThePerUserFolder) {
+  struct Case {
+    const char* what;
+    std::function<void()> obstacle;
+    const char* kept;
+    bool protectedKept;
+  } cases[] = {
+      {"the container's folder refuses",
+       [this] {
+         files.failing.insert("rename");
+         files.denied.insert(PathOf("docs/report.odt.zuvec"));
+       },
+       "SelkoRecovered1.zuvec", true},
+      {"no container can be written",
+       [this] {
+         files.fullDisk.insert(PathOf("appdata/Selko/TmpZuvFile.4242.odt.zuvec"));
+         files.writeLimit[PathOf("appdata/Selko/TmpZuvFile.4242.odt.zuvec")] = 0;
+       },
+       "SelkoRecovered1.odt", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Protect("report.doc", "pw");
+    dialog = test::FakeDialog();
+    system.onStart = [&](const std::string&) {
+      WriteFile("appdata/Selko/TmpZuvFile.4242.odt", "converted\n");
+      c.obstacle();
+      return true;
+    };
+    Unlock("pw");
+    const std::string kept = PathOf(std::string("appdata/Selko/") + c.kept);
+    if (c.protectedKept) {
+      EXPECT_EQ(test::ReadBack(NativeFileSystem(), kept).content, "converted\n");
+      EXPECT_EQ(dialog.notices, (std::vector<std::string>{texts::SavedBesideProtected(
+                                    container, "TmpZuvFile.4242.odt", kept)}));
+    } else {
+      EXPECT_EQ(ReadFile(std::string("appdata/Selko/") + c.kept), "converted\n");
+      EXPECT_EQ(dialog.errors, (std::vector<std::string>{texts::EditsKept(container, kept)}));
+    }
+    EXPECT_EQ(PerUserFiles(), std::vector<std::string>{c.kept});
+    EXPECT_FALSE(Exists("docs/report.odt.zuvec"));
+    std::filesystem::remove(kept);
+    files.failing.clear();
+    files.denied.clear();
+    files.fullDisk.clear();
+    files.writeLimit.clear();
+  }
+}
+
+// A saved file that can be neither protected nor moved now (the editor still holds it) stays
+// where it was saved, and so does the run's record, so that the next start protects it.
+TEST_F(DocumentUnlockTest, AFileSavedBesideThatCannotBeProtectedNowIsProtectedAtTheNextStart) {
+  Protect("report.doc", "pw");
+  const std::string saved = PathOf("appdata/Selko/TmpZuvFile.4242.odt");
+  system.onStart = [&](const std::string&) {
+    WriteFile("appdata/Selko/TmpZuvFile.4242.odt", "converted\n");
+    files.heldByOthers.insert(saved);
+    return true;
+  };
+  Unlock("pw");
+  EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::EditsKept(container, saved)});
+  EXPECT_EQ(PerUserFiles(),
+            (std::vector<std::string>{"TmpZuvFile.4242.odt", "TmpZuvFile.4242.recovery.ini"}));
+
+  files.heldByOthers.clear();
+  dialog = test::FakeDialog();
+  MakeForm().FormShow();
+  const std::string beside = PathOf("docs/report.odt.zuvec");
+  EXPECT_EQ(test::ReadBack(NativeFileSystem(), beside).content, "converted\n");
+  EXPECT_EQ(dialog.notices, (std::vector<std::string>{texts::SavedBesideProtected(
+                                container, "TmpZuvFile.4242.odt", beside)}));
+  EXPECT_EQ(PerUserFiles(), std::vector<std::string>{});
+}
+
+// A document that cannot be deleted at the run's end (another process holds it, sharing it but
+// not its deletion) keeps its record, so that a later start still accounts for it.
+TEST_F(DocumentUnlockTest, TheRecordStaysWhileTheDocumentCannotBeDeleted) {
+  Protect("report.doc", "pw");
+  system.onStart = [&](const std::string&) {
+    files.heldWithoutDeleteSharing.insert(released);
+    return true;
+  };
+  Unlock("pw");
+  EXPECT_EQ(PerUserFiles(),
+            (std::vector<std::string>{"TmpZuvFile.4242.doc", "TmpZuvFile.4242.recovery.ini"}));
+  files.heldWithoutDeleteSharing.clear();
+  MakeForm().FormShow();
+  EXPECT_EQ(PerUserFiles(), std::vector<std::string>{});
+  EXPECT_EQ(Read().content, "original\n");
+}
+
+// An owner file that a crashed editor left for an earlier run of the same number holds this run
+// no longer than the application runs, and goes with the run.
+TEST_F(DocumentUnlockTest, AnOwnerFileLeftBeforeTheReleaseDoesNotHoldTheRun) {
+  Protect("report.doc", "pw");
+  WriteFile("appdata/Selko/~$pZuvFile.4242.doc", "left by a crashed editor");
+  Unlock("pw");
+  EXPECT_LT(system.now, system.processRunsMilliseconds + EditorWatch::kOwnerFileAloneMilliseconds);
+  EXPECT_EQ(Read().content, "original\nedited\n");
+  EXPECT_EQ(PerUserFiles(), std::vector<std::string>{});
+}
+
+// An editor that crashes leaves its owner files: with nothing else to back them they hold the run
+// for ten minutes, then the edits go into the container and the owner files go with the run.
+TEST_F(DocumentUnlockTest, OwnerFilesThatACrashedEditorLeftGoWithTheRun) {
+  Protect("report.doc", "pw");
+  const auto edit = system.onStart;
+  system.onStart = [&](const std::string& line) {
+    WriteFile("appdata/Selko/~$pZuvFile.4242.doc", "owner");
+    WriteFile("appdata/Selko/.~lock.TmpZuvFile.4242.doc#", "owner");
+    return edit(line);
+  };
+  bool endless = false;
+  system.onPause = [&] {
+    // A wait that never ends is ended here, and fails the test.
+    if (system.now < 10 * EditorWatch::kOwnerFileAloneMilliseconds || endless) return;
+    endless = true;
+    std::filesystem::remove(PathOf("appdata/Selko/~$pZuvFile.4242.doc"));
+    std::filesystem::remove(PathOf("appdata/Selko/.~lock.TmpZuvFile.4242.doc#"));
+  };
+  Unlock("pw");
+  EXPECT_FALSE(endless);
+  EXPECT_GE(system.now, EditorWatch::kOwnerFileAloneMilliseconds);
+  EXPECT_EQ(Read().content, "original\nedited\n");
+  EXPECT_EQ(PerUserFiles(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -104,6 +104,39 @@ TEST_F(EditorWatchTest, EachSignShowsAnEditorThatHasTheDocument) {
   }
 }
 
+// An owner file that lay beside the document before the editor started (a crashed editor left it
+// for an earlier run of the same number) holds no one; one that an editor writes anew does.
+TEST_F(EditorWatchTest, AnOwnerFileLeftBeforeTheReleaseIsNoSign) {
+  for (const char* owner : {"~$pZuvFile.4242.doc", ".~lock.TmpZuvFile.4242.doc#"}) {
+    SCOPED_TRACE(owner);
+    WriteFile(owner, "left by a crashed editor");
+    EditorWatch watch = MakeWatch();
+    EXPECT_FALSE(watch.SignNow());
+    std::filesystem::remove(PathOf(owner));
+    WriteFile(owner, "written by the editor that opens the document now");
+    EXPECT_TRUE(watch.SignNow());
+    std::filesystem::remove(PathOf(owner));
+  }
+}
+
+// An owner file that nothing else backs for ten minutes (no holder, no title, no change) no longer
+// holds the wait; while another sign backs it, it counts however long that lasts.
+TEST_F(EditorWatchTest, AnOwnerFileAloneHoldsTheWaitForTenMinutesOnly) {
+  EditorWatch watch = MakeWatch();
+  WriteFile("~$pZuvFile.4242.doc", "owner");
+  system.windowTitles = {"TmpZuvFile.4242.doc - Word"};
+  system.onPause = [&] {
+    if (system.now == 2 * EditorWatch::kOwnerFileAloneMilliseconds) system.windowTitles.clear();
+    // A wait that never ends is ended here, and fails the test.
+    if (system.now > 6 * EditorWatch::kOwnerFileAloneMilliseconds) stopped = true;
+  };
+  watch.WaitUntilQuiet();
+  EXPECT_FALSE(stopped);
+  EXPECT_GE(system.now, 3 * EditorWatch::kOwnerFileAloneMilliseconds);
+  EXPECT_LT(system.now, 3 * EditorWatch::kOwnerFileAloneMilliseconds + 10000);
+  EXPECT_FALSE(watch.SignNow());
+}
+
 TEST_F(EditorWatchTest, WithoutASignTheLookEndsAfterTheSingleInstanceTime) {
   EditorWatch watch = MakeWatch();
   EXPECT_FALSE(watch.SignWithin(5000));

@@ -680,5 +680,69 @@ TEST_F(RecoveryTest, EachNoticeNamesTheContainerItsEditsBelongTo) {
   }
 }
 
+// What an editor saved beside the document of a run that ended goes into containers of its own
+// beside the container, with the container's password and name, as the run would have put it:
+// "TmpZuvFile.1111 - Copy.png" is the run's too. Nothing plain is left, and neither are owner
+// files that the editor left.
+TEST_F(RecoveryTest, FilesSavedBesideTheDocumentOfAnEndedRunGoIntoContainersBesideTheContainer) {
+  EndedRun("original\n");
+  WriteFile("appdata/Selko/TmpZuvFile.1111.odt", "converted\n");
+  WriteFile("appdata/Selko/TmpZuvFile.1111 - Copy.png", "copied\n");
+  WriteFile("appdata/Selko/.~lock.TmpZuvFile.1111.odt#", "left by the editor");
+  Start();
+  const std::string odt = PathOf("docs/report.odt.zuvec");
+  const std::string png = PathOf("docs/report - Copy.png.zuvec");
+  EXPECT_EQ(Read(odt).content, "converted\n");
+  EXPECT_EQ(Read(odt).name, "C:\\Work\\report.odt");
+  EXPECT_EQ(Read(odt).password, "pw");
+  EXPECT_EQ(Read(png).content, "copied\n");
+  std::vector<std::string> expected{
+      texts::SavedBesideProtected(container, "TmpZuvFile.1111.odt", odt),
+      texts::SavedBesideProtected(container, "TmpZuvFile.1111 - Copy.png", png)};
+  std::sort(expected.begin(), expected.end());
+  std::sort(dialog.notices.begin(), dialog.notices.end());
+  EXPECT_EQ(dialog.notices, expected);
+  EXPECT_EQ(Read(container).content, "original\n");
+  EXPECT_EQ(EntriesOf("appdata/Selko"), std::vector<std::string>{});
+}
+
+// A saved file that cannot be protected now (another program holds it) keeps the whole run, its
+// record with it, for a later start, which protects it.
+TEST_F(RecoveryTest, AFileSavedBesideThatCannotBeProtectedNowKeepsTheRunForALaterStart) {
+  EndedRun("original\n");
+  WriteFile("appdata/Selko/TmpZuvFile.1111.odt", "converted\n");
+  files.heldByOthers.insert(PathOf("appdata/Selko/TmpZuvFile.1111.odt"));
+  Start();
+  EXPECT_EQ(dialog.notices, std::vector<std::string>{});
+  EXPECT_EQ(EntriesOf("appdata/Selko"),
+            (std::vector<std::string>{"TmpZuvFile.1111.doc", "TmpZuvFile.1111.odt",
+                                      "TmpZuvFile.1111.recovery.ini"}));
+  files.heldByOthers.clear();
+  Start();
+  EXPECT_EQ(Read(PathOf("docs/report.odt.zuvec")).content, "converted\n");
+  EXPECT_EQ(EntriesOf("appdata/Selko"), std::vector<std::string>{});
+}
+
+// A document of the run that cannot be deleted now (held by another process that shares it but
+// not its deletion) keeps the record: a later start still accounts for it, and deletes both.
+TEST_F(RecoveryTest, TheRecordStaysUntilTheRunsDocumentIsGone) {
+  EndedRun("original\n");
+  files.heldWithoutDeleteSharing.insert(PathOf("appdata/Selko/TmpZuvFile.1111.doc"));
+  Start();
+  EXPECT_EQ(EntriesOf("appdata/Selko"), RunLeftWhole());
+  files.heldWithoutDeleteSharing.clear();
+  Start();
+  EXPECT_EQ(EntriesOf("appdata/Selko"), std::vector<std::string>{});
+}
+
+// Owner files that a crashed editor left beside the document go with the run.
+TEST_F(RecoveryTest, OwnerFilesThatACrashedEditorLeftGoWithTheRun) {
+  EndedRun("original\n");
+  WriteFile("appdata/Selko/~$pZuvFile.1111.doc", "owner");
+  WriteFile("appdata/Selko/.~lock.TmpZuvFile.1111.doc#", "owner");
+  Start();
+  EXPECT_EQ(EntriesOf("appdata/Selko"), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace selko

@@ -37,10 +37,12 @@ TEST(RunFilesTest, NamesCarryTheProcessId) {
   struct Case {
     const char* name;
     std::optional<uint32_t> run;
-  } cases[] = {{"TmpZuvFile.4242.doc", 4242u},    {"TmpZuvFile.7", 7u},
-               {"TmpZuvFile.doc", std::nullopt},  {"TmpZuvFile.12a.doc", std::nullopt},
-               {"TmpZuvFile..doc", std::nullopt}, {"TmpZuvFile.99999999999.doc", std::nullopt},
-               {"Other.4242.doc", std::nullopt},  {"tmpzuvfile.4242.doc", 4242u}};
+  } cases[] = {{"TmpZuvFile.4242.doc", 4242u},        {"TmpZuvFile.7", 7u},
+               {"TmpZuvFile.doc", std::nullopt},      {"TmpZuvFile.12a.doc", std::nullopt},
+               {"TmpZuvFile..doc", std::nullopt},     {"TmpZuvFile.99999999999.doc", std::nullopt},
+               {"Other.4242.doc", std::nullopt},      {"tmpzuvfile.4242.doc", 4242u},
+               {"TmpZuvFile.4242 - Copy.png", 4242u}, {"TmpZuvFile.4242 (2).doc", 4242u},
+               {"TmpZuvFile.4242_1.odt", 4242u}};
   for (const auto& c : cases) EXPECT_EQ(RunOfReleasedName(c.name), c.run) << c.name;
 }
 

@@ -39,6 +39,10 @@ TEST(TextsTest, HoldTheirOriginals) {
       {texts::EditsKept("D:\\Docs\\a.doc.zuvec", "C:\\Selko\\SelkoRecovered1.doc"),
        "错误！文档无法重新加密，您对“D:\\Docs\\a.doc.zuvec”的修改已保存在"
        "“C:\\Selko\\SelkoRecovered1.doc”。"},
+      {texts::SavedBesideProtected("D:\\Docs\\a.doc.zuvec", "TmpZuvFile.4242.odt",
+                                   "D:\\Docs\\a.odt.zuvec"),
+       "您编辑“D:\\Docs\\a.doc.zuvec”时另存的文件“TmpZuvFile.4242.odt”已加密保存为"
+       "“D:\\Docs\\a.odt.zuvec”。"},
       {texts::ContainerChanged("D:\\Docs\\a.doc.zuvec", "C:\\Selko\\SelkoRecovered1.doc"),
        "错误！“D:\\Docs\\a.doc.zuvec”在编辑期间已被其他程序更改，您的修改没有写回，已保存在"
        "“C:\\Selko\\SelkoRecovered1.doc”。"},
@@ -125,6 +129,10 @@ TEST(TextsTest, HaveTheProductsCodePage936Bytes) {
        "\xB4\xED\xCE\xF3\xA3\xA1\xCE\xC4\xB5\xB5\xCE\xDE\xB7\xA8\xD6\xD8\xD0\xC2\xBC\xD3\xC3\xDC"
        "\xA3\xAC\xC4\xFA\xB6\xD4\xA1\xB0%1\xA1\xB1\xB5\xC4\xD0\xDE\xB8\xC4\xD2\xD1\xB1\xA3"
        "\xB4\xE6\xD4\xDA\xA1\xB0%2\xA1\xB1\xA1\xA3"},
+      {texts::kSavedBesideProtected,
+       "\xC4\xFA\xB1\xE0\xBC\xAD\xA1\xB0%1\xA1\xB1\xCA\xB1\xC1\xED\xB4\xE6\xB5\xC4\xCE\xC4"
+       "\xBC\xFE\xA1\xB0%2\xA1\xB1\xD2\xD1\xBC\xD3\xC3\xDC\xB1\xA3\xB4\xE6\xCE\xAA\xA1\xB0%"
+       "3\xA1\xB1\xA1\xA3"},
       {texts::kContainerChanged,
        "\xB4\xED\xCE\xF3\xA3\xA1\xA1\xB0%"
        "1\xA1\xB1\xD4\xDA\xB1\xE0\xBC\xAD\xC6\xDA\xBC\xE4\xD2\xD1\xB1\xBB\xC6\xE4\xCB\xFB\xB3\xCC"

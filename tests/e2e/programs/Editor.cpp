@@ -36,6 +36,10 @@
 //   latewindow DOCUMENT       shows no window until step 1, then one titled with the document's
 //                             name (logs "shown"); at step 2 appends kLaterLine (logs "saved");
 //                             holds on until released, then closes the window
+//   saveas DOCUMENT           as a converting editor's "Save As": writes the document's content
+//                             and kSavedAsLine to a new file beside it, named as the document
+//                             with ".odt" for its extension, leaving the document as it is; logs
+//                             "savedas", then holds on until released
 //   handpeek DOCUMENT         as handoff, with a second instance in "peek" mode
 //   peek DOCUMENT EVENT PARENT
 //                             reads the document, holding it open for reading and sharing it with
@@ -60,6 +64,7 @@ using selko::ScopedKernelHandle;
 constexpr char kAppendedLine[] = "appended by the editor\r\n";
 constexpr char kHeldLine[] = "appended while held\r\n";
 constexpr char kLaterLine[] = "saved by the running instance\r\n";
+constexpr char kSavedAsLine[] = "saved under another name\r\n";
 constexpr int kRenameSaves = 3;
 // Longer than the module's half-second look, so that a look falls into the moment.
 constexpr DWORD kNameFreeMilliseconds = 1200;
@@ -303,6 +308,22 @@ int SaveByRename(const std::wstring& path, const std::wstring& eventName) {
   return 0;
 }
 
+int SaveAs(const std::wstring& path) {
+  std::string content;
+  {
+    const ScopedKernelHandle document = OpenShared(path);
+    if (!document) return kCannotChange;
+    content = ReadAll(document.Get());
+  }
+  const size_t dot = path.find_last_of(L'.');
+  if (dot == std::wstring::npos ||
+      !WriteNewFile(path.substr(0, dot) + L".odt", content + kSavedAsLine))
+    return kCannotChange;
+  Log({L"savedas", std::to_wstring(GetCurrentProcessId())});
+  WaitForRelease();
+  return 0;
+}
+
 int Peek(const std::wstring& path, const std::wstring& eventName, const std::wstring& parentId) {
   const ScopedKernelHandle parent(
       OpenProcess(SYNCHRONIZE, FALSE, std::wcstoul(parentId.c_str(), nullptr, 10)));
@@ -343,6 +364,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (mode == L"tabs") return ShowTabs(document);
   if (mode == L"handlate") return DetachTo(document, L"latewindow");
   if (mode == L"latewindow") return ShowWindowLate(document);
+  if (mode == L"saveas") return SaveAs(document);
   if (mode == L"later") return SaveLater(document);
   if (mode == L"hold" && argv.size() == 5) return Hold(document, argv[3], argv[4]);
   return kBadArguments;

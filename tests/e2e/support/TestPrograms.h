@@ -26,6 +26,8 @@ inline constexpr std::wstring_view kProtectTool = L"protect_tool.exe";
 inline constexpr std::string_view kAppendedLine = "appended by the editor\r\n";
 inline constexpr std::string_view kHeldLine = "appended while held\r\n";
 inline constexpr std::string_view kLaterLine = "saved by the running instance\r\n";
+// What its "Save As" adds to the document's content in the file that it saves beside it.
+inline constexpr std::string_view kSavedAsLine = "saved under another name\r\n";
 
 // A built test program's path as Windows programs under Wine see it.
 std::wstring TestProgramPath(std::wstring_view fileName);
