@@ -123,6 +123,13 @@ inline constexpr char kRecoveredIntoKeepingPrevious[] =
 // %1: the container that the edits belong to; %2: where the edits are.
 inline constexpr char kRecoveredKept[] = "上次打开文档时模块意外结束，您对“%1”的修改已保存在“%2”。";
 
+// Shown once at start when the container of a run that ended abnormally cannot be reached (its
+// drive or network share is away, or it is no longer there): the edits wait for it.
+// %1: the container that the edits belong to; %2: where the edits are.
+inline constexpr char kRecoveryContainerAway[] =
+    "上次打开文档时模块意外结束，“%1”目前无法访问（所在的磁盘或网络共享不可用），"
+    "您对它的修改保存在“%2”。恢复访问后再打开加密文件时，这些修改将重新加密保存，届时会再通知您。";
+
 // Asked before a released document of a type that runs code is opened. %1: its stored name as
 // shown (control characters removed, a long name shortened); %2: its type, the extension.
 inline constexpr char kRunsCodeQuestion[] =
@@ -217,6 +224,9 @@ inline std::string RecoveredIntoKeepingPrevious(std::string_view container,
 }
 inline std::string RecoveredKept(std::string_view container, std::string_view kept) {
   return Fill(kRecoveredKept, {container, kept});
+}
+inline std::string RecoveryContainerAway(std::string_view container, std::string_view edits) {
+  return Fill(kRecoveryContainerAway, {container, edits});
 }
 inline std::string RunsCodeQuestion(std::string_view shownName, std::string_view extension) {
   return Fill(kRunsCodeQuestion, {shownName, extension});

@@ -42,7 +42,8 @@ enum class SeekOrigin { Begin, End };
 // Why the system refused to open a file.
 enum class FileError {
   None,
-  Missing,           // no file under the name, or a folder of the path is missing
+  Missing,           // no file under the name, or a folder, drive or share of the path is
+                     // missing or cannot be reached now
   AccessDenied,      // the file's rights or attributes refuse the access, or it is a folder
   SharingViolation,  // another process holds the file open in a way that excludes this open
   Other,

@@ -50,6 +50,13 @@ TEST(TextsTest, HoldTheirOriginals) {
       {texts::RecoveredKept("D:\\Docs\\a.doc.zuvec", "C:\\Selko\\SelkoRecovered1.doc"),
        "上次打开文档时模块意外结束，您对“D:\\Docs\\a.doc.zuvec”的修改已保存在"
        "“C:\\Selko\\SelkoRecovered1.doc”。"},
+      {texts::RecoveryContainerAway("\\\\server\\docs\\a.doc.zuvec",
+                                    "C:\\Selko\\TmpZuvFile.4242.doc"),
+       "上次打开文档时模块意外结束，“\\\\server\\docs\\a.doc."
+       "zuvec”目前无法访问（所在的磁盘或网络共享不可用），"
+       "您对它的修改保存在“C:\\Selko\\TmpZuvFile.4242."
+       "doc”。恢复访问后再打开加密文件时，这些修改将重新加密保存，"
+       "届时会再通知您。"},
       {texts::RunsCodeQuestion("invoice.pdf.js", ".js"),
        "警告！文件“invoice.pdf.js”的类型是“.js”，这种文件可以运行程序，打开它可能会危害您的计算机。"
        "只有在信任它的来源时才应打开。要打开这个文件吗？"},

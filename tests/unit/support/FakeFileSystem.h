@@ -62,6 +62,11 @@ class FakeFileSystem final : public FileSystem {
   // Paths that the module would see on Windows (C:\a\x.doc) and the real files that stand
   // for them. Calls are recorded under the alias.
   std::map<std::string, std::string> aliases;
+  // Folders that the module would see on Windows, with their trailing separator (a share
+  // "\\\\server\\share\\", a mapped drive "Z:\\"), and the real folders that stand for them: a
+  // path beneath one names the file beneath the real one, its backslashes made slashes. A real
+  // folder that does not exist stands for a share or drive that is away.
+  std::map<std::string, std::string> folderAliases;
 
   // Marks of the web ("Zone.Identifier" streams) by path; CopyZoneIdentifier copies them here,
   // unless they are longer than a mark can be, and MarkZone writes them here.
@@ -117,6 +122,8 @@ class FakeFileSystem final : public FileSystem {
   // What a stream of `path` does when flushed: records the call, and fails when told to.
   std::function<void()> FlushOf(const std::string& path);
   std::string Real(const std::string& path) const;
+  // True when `path` is one that the module would see on Windows (an alias or beneath one).
+  bool Aliased(const std::string& path) const;
   // Opens `path` through `open`, the real file system's call, unless a holder or the rights of
   // another process refuse it, and records the open.
   std::unique_ptr<Stream> OpenAs(const std::string& path, OpenMode mode, ShareMode share,
