@@ -100,6 +100,13 @@ inline constexpr char kPasswordKeyMissing[] = "无法读取本模块的密码密
 // that hands the document to an instance already running. The user says when it is done with.
 inline constexpr char kShellOpenedNotice[] = "文档已在其他程序中打开。编辑完毕并关闭该文档后，请点击“确定”，文档将被重新加密。";
 
+// Shown as a document is released when its container cannot take the edits back at all (a
+// read-only file, a share or folder that refuses the replace): the document still opens.
+// %1: the container.
+inline constexpr char kContainerNotWritable[] =
+    "注意！“%1”无法写入（文件是只读的，或者所在位置不允许替换文件），修改无法保存回这个文件。"
+    "您仍可以查看文档；如果修改了文档，关闭后修改将另行保存，届时会告诉您保存的位置。";
+
 // Shown when a document could not be protected again and its edits were kept elsewhere.
 // %1: the container that the edits belong to; %2: where the edits are.
 inline constexpr char kEditsKept[] = "错误！文档无法重新加密，您对“%1”的修改已保存在“%2”。";
@@ -208,6 +215,9 @@ inline std::string ReleaseFailure(std::string_view executablePath) {
 }
 inline std::string ExtractionFailure(std::string_view executablePath) {
   return Fill(kExtractionFailure, {executablePath});
+}
+inline std::string ContainerNotWritable(std::string_view container) {
+  return Fill(kContainerNotWritable, {container});
 }
 inline std::string EditsKept(std::string_view container, std::string_view kept) {
   return Fill(kEditsKept, {container, kept});

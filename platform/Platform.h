@@ -166,6 +166,14 @@ class FileSystem {
   // The space on the volume of `directory` as this user sees it (quotas counted); nullopt when
   // the system does not say.
   virtual std::optional<VolumeSpace> FreeSpace(const std::string& directory) = 0;
+  // Whether the file at `path` could be replaced now by a file made beside it, found without
+  // changing anything: the file is opened for writing and deletion, sharing it with every other
+  // opener, and a new file is made beside it, which the system removes again however the module
+  // ends (`probePath`, a name that no file has, where the system needs a name). None when both
+  // worked; AccessDenied when the rights or attributes of the file or of its folder refuse (a
+  // read-only file, a share that refuses deletes or new files); SharingViolation when another
+  // process holds the file so that it cannot be replaced now; Missing or Other as for Open.
+  virtual FileError ProbeReplace(const std::string& path, const std::string& probePath) = 0;
 };
 
 }  // namespace selko

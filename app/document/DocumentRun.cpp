@@ -33,6 +33,10 @@ constexpr uint32_t kRunNumberAttempts = 100;
 // tried again for about half a second before the document is given up.
 constexpr int kRecordAttempts = 5;
 constexpr int kRecordPauseMilliseconds = 100;
+// A program that holds the container (a sync client uploading it, a scanner reading it) is
+// waited for up to a minute before the edits are kept elsewhere: uploads of a large file take
+// that long, and the user gets the document's edits where it belongs.
+constexpr uint64_t kHeldContainerMilliseconds = 60000;
 
 }  // namespace
 
@@ -68,7 +72,11 @@ void DocumentRun::Unlock(const std::string& containerPath) {
     return Refuse(reader, containerPath, *refusal);
   const std::string releasedDocument =
       ReleaseDocument(reader, containerPath, extension, releasesDocument);
-  if (!releasedDocument.empty()) OpenAndProtect(containerPath, releasedDocument, extension);
+  if (releasedDocument.empty()) return;
+  CheckContainerTakesEdits();
+  // The session may end while the user reads the notice: the document is not opened then.
+  if (sessionEnded_) return EndRun(containerPath, releasedDocument);
+  OpenAndProtect(containerPath, releasedDocument, extension);
 }
 
 bool DocumentRun::CheckPassword(ContainerReader& reader) {
@@ -319,6 +327,7 @@ bool DocumentRun::OpenReleasedDocument(const std::string& releasedDocument,
     editorElsewhere = watch.SignNow() || !platform_.files.FileExists(releasedDocument);
   }
   FinishWhenEditorDone(watch, editorElsewhere);
+  WaitWhileContainerHeld(watch);
   return true;
 }
 
@@ -348,8 +357,27 @@ bool DocumentRun::ContainerHoldsWaitingDocument() {
          ContainerHoldsFile(files, record_.containerPath, *waiting_);
 }
 
+void DocumentRun::CheckContainerTakesEdits() {
+  // Found now, while the released document is still unread, rather than after the editing. A
+  // container that is held just now is waited for at the write-back instead.
+  if (ProbeContainer() != FileError::AccessDenied) return;
+  containerUnwritable_ = true;
+  dialog_.ShowNotice(texts::ContainerNotWritable(record_.containerPath));
+}
+
+FileError DocumentRun::ProbeContainer() {
+  return platform_.files.ProbeReplace(record_.containerPath,
+                                      ReplaceProbePath(record_.containerPath, run_.value_or(0)));
+}
+
+void DocumentRun::WaitWhileContainerHeld(EditorWatch& watch) {
+  if (!waiting_ || sessionEnded_ || containerUnwritable_) return;
+  watch.WatchWhile([this] { return waiting_ && ProbeContainer() == FileError::SharingViolation; },
+                   kHeldContainerMilliseconds);
+}
+
 SaveProtection DocumentRun::ProtectSave() {
-  if (!waiting_) return SaveProtection::Refused;
+  if (!waiting_ || containerUnwritable_) return SaveProtection::Refused;
   const Checkpoint checkpoint = CheckpointDocument(platform_, passwordKey_, WaitingDocument());
   // The end of the session may protect the document, and end the wait, during the checkpoint.
   if (!waiting_) return SaveProtection::Refused;
@@ -362,8 +390,9 @@ SaveProtection DocumentRun::ProtectSave() {
 }
 
 ReleasedDocument DocumentRun::WaitingDocument() const {
-  return ReleasedDocument{record_.containerPath,    *waiting_,       storedPassword_, storedName_,
-                          record_.containerVersion, run_.value_or(0)};
+  return ReleasedDocument{
+      record_.containerPath,    *waiting_,        storedPassword_,      storedName_,
+      record_.containerVersion, run_.value_or(0), !containerUnwritable_};
 }
 
 bool DocumentRun::DocumentHeld(const std::string& releasedDocument) {

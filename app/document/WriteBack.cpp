@@ -123,8 +123,11 @@ WriteBackResult ProtectAgain(Platform platform, Dialog& dialog, const TPasswordK
     files.DeleteFile(newContainer);
     return Kept(files, releasedDocument, beforeKeeping);
   }
-  switch (PutInPlace(platform, newContainer, document.containerPath, document.containerVersion,
-                     document.run)) {
+  const Placed placed = document.containerTakesEdits
+                            ? PutInPlace(platform, newContainer, document.containerPath,
+                                         document.containerVersion, document.run)
+                            : Placed::Failed;
+  switch (placed) {
     case Placed::InPlace:
       files.DeleteFile(newContainer);
       files.DeleteFile(releasedDocument);

@@ -31,6 +31,10 @@ struct ReleasedDocument {
   ContainerFingerprint containerVersion;
   // The run that released it, whose replacement file the write-back uses.
   uint32_t run = 0;
+  // False when the container's rights refuse its replace (a read-only file, a share that refuses
+  // deletes): the new container is kept elsewhere without a try to put it in place, which would
+  // leave a replacement with the container's rights beside it.
+  bool containerTakesEdits = true;
 };
 
 // Where the edits of a write-back went.

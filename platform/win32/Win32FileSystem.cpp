@@ -425,6 +425,27 @@ class Win32FileSystem final : public FileSystem {
 
   bool IsLocalAbsolutePath(const std::string& path) override { return IsDriveAbsolutePath(path); }
 
+  // Write and delete access is what a replace of the file needs; asking for it changes nothing.
+  // The probe is deleted by the system as its handle closes, also when the process is ended
+  // before it closes it.
+  FileError ProbeReplace(const std::string& path, const std::string& probePath) override {
+    const auto widePath = WidePath(path), wideProbe = WidePath(probePath);
+    if (path.empty() || probePath.empty()) return FileError::Missing;
+    if (!widePath || !wideProbe) return FileError::Other;
+    {
+      const ScopedKernelHandle file(
+          ::CreateFileW(widePath->c_str(), GENERIC_WRITE | DELETE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (!file) return OpenErrorOf(::GetLastError());
+    }
+    const ScopedKernelHandle probe(::CreateFileW(
+        wideProbe->c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (!probe) return OpenErrorOf(::GetLastError());
+    return FileError::None;
+  }
+
   bool CopyAccess(const std::string& from, const std::string& to) override {
     return CopyAccessList(from, to);
   }

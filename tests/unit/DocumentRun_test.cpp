@@ -871,6 +871,108 @@ TEST_F(DocumentUnlockTest, AWriteBackThatNeverGetsItsTurnKeepsTheEdits) {
   EXPECT_EQ(Read().content, "original\n");
 }
 
+// A program that holds the container when the editor is done (a sync client uploading the last
+// checkpoint, a scanner) is waited for, the watch going on, for up to a minute: the edits go into
+// the container once it lets go, and are kept elsewhere only when it holds on longer.
+TEST_F(DocumentUnlockTest, AContainerHeldByAnotherProgramIsWaitedForUpToAMinute) {
+  struct Case {
+    const char* what;
+    uint64_t heldMilliseconds;
+    bool inContainer;
+  } cases[] = {
+      {"held for a few seconds", 5000, true},
+      {"held for most of a minute", 50000, true},
+      {"held for good", UINT64_MAX, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(PathOf("appdata/Selko"));
+    std::filesystem::create_directories(PathOf("appdata/Selko"));
+    Protect("report.doc", "pw");
+    dialog = test::FakeDialog();
+    files.heldByOthers.clear();
+    uint64_t heldSince = 0;
+    system.onStart = [&](const std::string&) {
+      WriteFile("appdata/Selko/TmpZuvFile.4242.doc",
+                ReadFile("appdata/Selko/TmpZuvFile.4242.doc") + "edited\n");
+      files.heldByOthers.insert(container);
+      // The application has run by now.
+      heldSince = system.now;
+      return true;
+    };
+    system.onPause = [&] {
+      if (system.now - heldSince >= c.heldMilliseconds) files.heldByOthers.erase(container);
+    };
+    Unlock("pw");
+    system.onPause = nullptr;
+    files.heldByOthers.clear();
+    if (c.inContainer) {
+      EXPECT_EQ(dialog.errors, std::vector<std::string>{});
+      EXPECT_EQ(Read().content, "original\nedited\n");
+    } else {
+      const std::string kept = PathOf("appdata/Selko/SelkoRecovered1.zuvec");
+      EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::EditsKept(container, kept)});
+      EXPECT_EQ(Read().content, "original\n");
+      std::filesystem::rename(kept, container);
+      EXPECT_EQ(Read().content, "original\nedited\n");
+    }
+    EXPECT_EQ(PerUserFiles(), std::vector<std::string>{});
+    EXPECT_FALSE(Exists("docs/report.doc.zuvec.4242.zuvtmp"));
+  }
+}
+
+// A container that cannot take the edits back at all is found as its document is released: the
+// user is told before the document opens, can still read it, and the edits are kept elsewhere
+// at the end, without a try to put them into the container meanwhile.
+TEST_F(DocumentUnlockTest, AContainerThatCannotBeWrittenIsToldAtTheReleaseAndStillOpens) {
+  struct Case {
+    const char* what;
+    std::function<void()> refuse;
+  } cases[] = {
+      {"a read-only container",
+       [&] {
+         std::filesystem::permissions(container, std::filesystem::perms::owner_write,
+                                      std::filesystem::perm_options::remove);
+       }},
+      {"a share that refuses deletes", [&] { files.deleteRefused.insert(container); }},
+      {"a folder that refuses new files",
+       [&] { files.denied.insert(container + ".4242.zuvprobe"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(PathOf("appdata/Selko"));
+    std::filesystem::create_directories(PathOf("appdata/Selko"));
+    std::filesystem::remove(container);
+    Protect("report.doc", "pw");
+    files.deleteRefused.clear();
+    files.denied.clear();
+    dialog = test::FakeDialog();
+    c.refuse();
+    bool toldBeforeOpening = false;
+    system.onStart = [&](const std::string&) {
+      toldBeforeOpening =
+          dialog.notices == std::vector<std::string>{texts::ContainerNotWritable(container)};
+      WriteFile("appdata/Selko/TmpZuvFile.4242.doc",
+                ReadFile("appdata/Selko/TmpZuvFile.4242.doc") + "edited\n");
+      return true;
+    };
+    files.calls.clear();
+    Unlock("pw");
+    EXPECT_TRUE(toldBeforeOpening);
+    EXPECT_EQ(dialog.notices.size(), 1u);
+    ASSERT_EQ(system.started.size(), 1u);
+    ASSERT_EQ(dialog.errors.size(), 1u);
+    EXPECT_EQ(dialog.errors[0],
+              texts::EditsKept(container, PathOf("appdata/Selko/SelkoRecovered1.zuvec")));
+    EXPECT_EQ(Read().content, "original\n");
+    // Nothing of the probe stays beside the container.
+    EXPECT_EQ(EntriesOf("docs"), std::vector<std::string>{"report.doc.zuvec"});
+    std::filesystem::permissions(container, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    system.started.clear();
+  }
+}
+
 constexpr char kInternetZone[] = "[ZoneTransfer]\r\nZoneId=3\r\n";
 
 TEST_F(DocumentUnlockTest, TheContainersMarkOfTheWebIsOnTheDocumentBeforeItOpens) {

@@ -35,6 +35,10 @@ TEST(TextsTest, HoldTheirOriginals) {
       {texts::kShellOpenedNotice,
        "文档已在其他程序中打开。编辑完毕并关闭该文档后，请点击“确定”，文档将被重新加密。"},
       {texts::kPasswordKeyMissing, "无法读取本模块的密码密钥，模块无法运行。"},
+      {texts::ContainerNotWritable("\\\\server\\docs\\a.doc.zuvec"),
+       "注意！“\\\\server\\docs\\a.doc.zuvec”无法写入（文件是只读的，或者所在位置不允许替换文件），"
+       "修改无法保存回这个文件。您仍可以查看文档；如果修改了文档，关闭后修改将另行保存，"
+       "届时会告诉您保存的位置。"},
       {texts::EditsKept("D:\\Docs\\a.doc.zuvec", "C:\\Selko\\SelkoRecovered1.doc"),
        "错误！文档无法重新加密，您对“D:\\Docs\\a.doc.zuvec”的修改已保存在"
        "“C:\\Selko\\SelkoRecovered1.doc”。"},

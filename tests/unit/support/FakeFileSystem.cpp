@@ -276,3 +276,18 @@ bool FakeFileSystem::CopyAccess(const std::string& from, const std::string& to) 
 }
 
 }  // namespace selko::test
+
+namespace selko::test {
+
+// What holds or refuses the file answers as the system would; a folder that refuses new files is
+// a probe path that the rights refuse.
+FileError FakeFileSystem::ProbeReplace(const std::string& path, const std::string& probePath) {
+  calls.push_back(CallOf(OpKind::Probe, path + " " + probePath));
+  if (Listed(failing, OpKind::Probe)) return FileError::Other;
+  if (Held(path) || heldWithoutDeleteSharing.count(path)) return FileError::SharingViolation;
+  if (denied.count(path) || deleteRefused.count(path) || denied.count(probePath))
+    return FileError::AccessDenied;
+  return real_.ProbeReplace(Real(path), Real(probePath));
+}
+
+}  // namespace selko::test
