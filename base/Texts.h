@@ -111,6 +111,10 @@ inline constexpr char kContainerNotWritable[] =
 // %1: the container that the edits belong to; %2: where the edits are.
 inline constexpr char kEditsKept[] = "错误！文档无法重新加密，您对“%1”的修改已保存在“%2”。";
 
+// Shown when protecting a document again would have filled the disk, so that its edits were
+// kept as they are. %1: the container that the edits belong to; %2: where the edits are.
+inline constexpr char kEditsKeptNoSpace[] = "错误！磁盘空间不足，文档无法重新加密，您对“%1”的修改已保存在“%2”。";
+
 // Shown when the container was changed by someone else while its document was open, so that
 // the edits did not go back into it. %1: the container; %2: where the edits are.
 inline constexpr char kContainerChanged[] = "错误！“%1”在编辑期间已被其他程序更改，您的修改没有写回，已保存在“%2”。";
@@ -221,6 +225,9 @@ inline std::string ContainerNotWritable(std::string_view container) {
 }
 inline std::string EditsKept(std::string_view container, std::string_view kept) {
   return Fill(kEditsKept, {container, kept});
+}
+inline std::string EditsKeptNoSpace(std::string_view container, std::string_view kept) {
+  return Fill(kEditsKeptNoSpace, {container, kept});
 }
 inline std::string ContainerChanged(std::string_view container, std::string_view kept) {
   return Fill(kContainerChanged, {container, kept});

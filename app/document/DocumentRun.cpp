@@ -9,6 +9,7 @@
 #include "app/shell/CodeTypes.h"
 #include "app/shell/Launcher.h"
 #include "app/shell/OpenCommand.h"
+#include "base/Error.h"
 #include "base/PathRules.h"
 #include "base/Texts.h"
 #include "cipher/PasswordCodec.h"
@@ -37,6 +38,22 @@ constexpr int kRecordPauseMilliseconds = 100;
 // waited for up to a minute before the edits are kept elsewhere: uploads of a large file take
 // that long, and the user gets the document's edits where it belongs.
 constexpr uint64_t kHeldContainerMilliseconds = 60000;
+
+// The progress of a checkpoint: passed on to the dialog's piece of work, which keeps the windows
+// answering; once the session has ended, it stops the checkpoint with an error.
+class CheckpointProgress final : public Progress {
+ public:
+  CheckpointProgress(Progress* work, const bool& sessionEnded)
+      : work_(work), sessionEnded_(sessionEnded) {}
+  void Advance(int64_t done, int64_t total) override {
+    if (work_) work_->Advance(done, total);
+    if (sessionEnded_) throw Error(texts::kStreamWriteError);
+  }
+
+ private:
+  Progress* work_;
+  const bool& sessionEnded_;
+};
 
 }  // namespace
 
@@ -206,9 +223,10 @@ void DocumentRun::EndSession() {
   }
   const std::string containerPath = record_.containerPath;
   const std::string releasedDocument = *waiting_;
-  if (DocumentHeld(releasedDocument)) {
+  if (checkpointing_ || DocumentHeld(releasedDocument)) {
     // The application still has the document, and the system will end it too: whatever it
-    // saves last is there for the next start to recover.
+    // saves last is there for the next start to recover. So is a save that a checkpoint was
+    // putting into the container, which stops as this returns.
     waiting_.reset();
     editsLeftInPlace_ = true;
   } else {
@@ -230,6 +248,8 @@ void DocumentRun::ProtectWaitingDocument() {
       dialog_.ShowError(texts::EditsKept(document.containerPath, back.keptPath));
     if (back.outcome == WriteBackResult::Outcome::ContainerChanged)
       dialog_.ShowError(texts::ContainerChanged(document.containerPath, back.keptPath));
+    if (back.outcome == WriteBackResult::Outcome::NoSpace)
+      dialog_.ShowError(texts::EditsKeptNoSpace(document.containerPath, back.keptPath));
   } catch (const std::exception& fault) {
     dialog_.ShowFault(fault.what());
     files.DeleteFile(document.path + std::string(kDocumentContainerSuffix));
@@ -378,8 +398,16 @@ void DocumentRun::WaitWhileContainerHeld(EditorWatch& watch) {
 
 SaveProtection DocumentRun::ProtectSave() {
   if (!waiting_ || containerUnwritable_) return SaveProtection::Refused;
-  const Checkpoint checkpoint = CheckpointDocument(platform_, passwordKey_, WaitingDocument());
-  // The end of the session may protect the document, and end the wait, during the checkpoint.
+  Checkpoint checkpoint{SaveProtection::TryLater, {}};
+  {
+    // A large document takes a while: the windows keep answering, and the session may end
+    // meanwhile, which leaves the document for the next start and stops the checkpoint.
+    const std::unique_ptr<Progress> work = dialog_.BeginWork();
+    CheckpointProgress progress(work.get(), sessionEnded_);
+    checkpointing_ = true;
+    checkpoint = CheckpointDocument(platform_, passwordKey_, WaitingDocument(), &progress);
+    checkpointing_ = false;
+  }
   if (!waiting_) return SaveProtection::Refused;
   if (checkpoint.outcome != SaveProtection::InPlace) return checkpoint.outcome;
   // The final write-back, and a later start's recovery, compare the container with the

@@ -135,6 +135,8 @@ class DocumentRun {
   bool editsLeftInPlace_ = false;
   // The container's rights refuse its replace: no save goes into it.
   bool containerUnwritable_ = false;
+  // A checkpoint is writing the document's new container.
+  bool checkpointing_ = false;
   bool sessionEnded_ = false;
 };
 

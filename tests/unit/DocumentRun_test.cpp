@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <utility>
 
@@ -54,6 +55,14 @@ class DocumentUnlockTest : public test::ModuleFolderTest {
     form.FormShow();
     ASSERT_EQ(form.DocumentPath(), container);
     form.OKButtonClick();
+  }
+  // A case of a table starts from an empty per-user folder, a container of "original\n" and a
+  // dialog that has shown nothing.
+  void StartAfresh() {
+    std::filesystem::remove_all(PathOf("appdata/Selko"));
+    std::filesystem::create_directories(PathOf("appdata/Selko"));
+    Protect("report.doc", "pw");
+    dialog = test::FakeDialog();
   }
   // Reads the container back as the module reads it.
   test::ContainerContents Read() { return test::ReadBack(NativeFileSystem(), container); }
@@ -386,14 +395,19 @@ TEST_F(DocumentUnlockTest, AWriteErrorWhileProtectingAgainKeepsTheEdits) {
 }
 
 // The release and the protection each report their progress as one piece of work, which ends
-// before anything else is shown.
+// before anything else is shown; the protection's is the new container's writing, then its copy
+// beside the container.
 TEST_F(DocumentUnlockTest, ReleaseAndProtectionAreEachOnePieceOfWork) {
   Protect("report.doc", "pw");
   Unlock("pw");
   const int64_t original = 9, edited = 16;  // "original\n", then "edited\n" appended
+  const auto newContainerSize = ReadContainerFingerprint(NativeFileSystem(), container);
+  ASSERT_TRUE(newContainerSize.has_value());
+  const int64_t copied = newContainerSize->size;
   ASSERT_EQ(dialog.works.size(), 2u);
   EXPECT_EQ(dialog.works[0], (std::vector<std::pair<int64_t, int64_t>>{{original, original}}));
-  EXPECT_EQ(dialog.works[1], (std::vector<std::pair<int64_t, int64_t>>{{edited, edited}}));
+  EXPECT_EQ(dialog.works[1],
+            (std::vector<std::pair<int64_t, int64_t>>{{edited, edited}, {copied, copied}}));
   EXPECT_EQ(dialog.events, (std::vector<std::string>{"work", "worked", "hide", "work", "worked",
                                                      "process", "terminate"}));
 }
@@ -886,10 +900,7 @@ TEST_F(DocumentUnlockTest, AContainerHeldByAnotherProgramIsWaitedForUpToAMinute)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove_all(PathOf("appdata/Selko"));
-    std::filesystem::create_directories(PathOf("appdata/Selko"));
-    Protect("report.doc", "pw");
-    dialog = test::FakeDialog();
+    StartAfresh();
     files.heldByOthers.clear();
     uint64_t heldSince = 0;
     system.onStart = [&](const std::string&) {
@@ -940,13 +951,10 @@ TEST_F(DocumentUnlockTest, AContainerThatCannotBeWrittenIsToldAtTheReleaseAndSti
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove_all(PathOf("appdata/Selko"));
-    std::filesystem::create_directories(PathOf("appdata/Selko"));
     std::filesystem::remove(container);
-    Protect("report.doc", "pw");
+    StartAfresh();
     files.deleteRefused.clear();
     files.denied.clear();
-    dialog = test::FakeDialog();
     c.refuse();
     bool toldBeforeOpening = false;
     system.onStart = [&](const std::string&) {
@@ -1229,15 +1237,125 @@ TEST_F(DocumentUnlockTest, AContentLargerThanTheFreeSpaceIsRefusedBeforeAnything
   EXPECT_TRUE(system.started.empty());
   EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
   EXPECT_EQ(ReadFile("docs/report.doc.zuvec"), before);
-  // A content that fits, and leaves 64 MiB free, is released.
+  // A content that fits, and leaves 64 MiB free, is released; the application frees room for
+  // the write-back.
   files.freeSpace[PathOf("appdata/Selko/")] = {9 + (int64_t{64} << 20), 0};
   dialog = test::FakeDialog();
+  const auto edit = system.onStart;
+  system.onStart = [&](const std::string& line) {
+    files.freeSpace.clear();
+    return edit(line);
+  };
   Unlock("pw");
   EXPECT_TRUE(dialog.errors.empty());
   EXPECT_EQ(system.started.size(), 1u);
   // The reading back releases the edited content, which is longer.
   files.freeSpace.clear();
   EXPECT_EQ(Read().content, "original\nedited\n");
+}
+
+// A checkpoint or a write-back whose files would leave less room than a release leaves, beside
+// the editor's next save of the document, writes nothing: checkpoints are tried later, and the
+// write-back keeps the edits as they are and says why.
+TEST_F(DocumentUnlockTest, ProtectingADocumentNeverFillsTheDisk) {
+  const int64_t margin = int64_t{64} << 20;
+  struct Case {
+    const char* what;
+    std::string folder;
+    int64_t free;
+  } cases[] = {
+      // The new container and the editor's next save do not both fit.
+      {"beside the document", PathOf("appdata/Selko/"), margin + 40},
+      {"beside the container", PathOf("docs/"), margin + 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartAfresh();
+    files.calls.clear();
+    files.freeSpace.clear();
+    // An editor that was running already shows the document in its title and saves it twice.
+    system.processRunsMilliseconds = 300;
+    uint64_t openedAt = 0;
+    system.onStart = [&](const std::string&) {
+      openedAt = system.now;
+      system.windowTitles = {"TmpZuvFile.4242.doc - Writer"};
+      files.freeSpace[c.folder] = {c.free, int64_t{1} << 30};
+      return true;
+    };
+    system.onPause = [&] {
+      const uint64_t editing = system.now - openedAt;
+      if (editing == 5000) WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "save 1\n");
+      if (editing == 15000) WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "save 2\n");
+      if (editing == 30000) system.windowTitles.clear();
+    };
+    Unlock("pw");
+    system.onPause = nullptr;
+    const std::string kept = PathOf("appdata/Selko/SelkoRecovered1.doc");
+    EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::EditsKeptNoSpace(container, kept)});
+    EXPECT_EQ(ReadFile("appdata/Selko/SelkoRecovered1.doc"), "save 2\n");
+    EXPECT_EQ(Read().content, "original\n");
+    EXPECT_FALSE(files.Called("open", released + ".zuvec"));
+    EXPECT_FALSE(files.Called("open", container + ".4242.zuvtmp"));
+    files.freeSpace.clear();
+    system.windowTitles.clear();
+  }
+}
+
+// A checkpoint of a large document is a piece of work whose progress the dialog shows, so that
+// the windows keep answering; when the session ends meanwhile, the checkpoint stops and the
+// document stays for the next start, which puts it into the container.
+TEST_F(DocumentUnlockTest, ACheckpointShowsItsProgressAndStopsWhenTheSessionEnds) {
+  for (const bool sessionEnds : {false, true}) {
+    SCOPED_TRACE(sessionEnds);
+    StartAfresh();
+    dialog.typed = "pw";
+    std::optional<TPasswordForm> form;
+    form.emplace(Seam(), dialog, test::ConfiguredKey());
+    system.processRunsMilliseconds = 300;
+    uint64_t openedAt = 0;
+    system.onStart = [&](const std::string&) {
+      openedAt = system.now;
+      system.windowTitles = {"TmpZuvFile.4242.doc - Writer"};
+      return true;
+    };
+    system.onPause = [&] {
+      const uint64_t editing = system.now - openedAt;
+      if (editing == 5000) WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "save 1\n");
+      if (editing == 30000) system.windowTitles.clear();
+    };
+    // The first report of the checkpoint's progress, the second piece of work after the release.
+    dialog.onProgress = [&] {
+      if (sessionEnds && dialog.works.size() == 2) form->EndSession();
+    };
+    form->FormShow();
+    form->OKButtonClick();
+    // The module ends, and its run's marker with it.
+    form.reset();
+    system.onPause = nullptr;
+    dialog.onProgress = nullptr;
+    system.windowTitles.clear();
+    EXPECT_EQ(dialog.errors, std::vector<std::string>{});
+    EXPECT_EQ(dialog.faults, std::vector<std::string>{});
+    EXPECT_EQ(dialog.events.back(), "terminate");
+    ASSERT_GE(dialog.works.size(), 2u);
+    ASSERT_FALSE(dialog.works[1].empty());
+    if (!sessionEnds) {
+      EXPECT_EQ(dialog.works[1].front(), (std::pair<int64_t, int64_t>{7, 7}));
+      EXPECT_EQ(Read().content, "save 1\n");
+      EXPECT_EQ(PerUserFiles(), std::vector<std::string>{});
+      continue;
+    }
+    EXPECT_EQ(dialog.works.size(), 2u);
+    EXPECT_EQ(Read().content, "original\n");
+    EXPECT_EQ(PerUserFiles(),
+              (std::vector<std::string>{"TmpZuvFile.4242.doc", "TmpZuvFile.4242.recovery.ini"}));
+    EXPECT_EQ(EntriesOf("docs"), std::vector<std::string>{"report.doc.zuvec"});
+    // The next start puts the save into the container.
+    dialog = test::FakeDialog();
+    MakeForm().FormShow();
+    EXPECT_EQ(Read().content, "save 1\n");
+    EXPECT_EQ(dialog.notices.size(), 1u);
+  }
 }
 
 // Also where the module's folder lets this process create files: others may reach it.

@@ -42,6 +42,9 @@ TEST(TextsTest, HoldTheirOriginals) {
       {texts::EditsKept("D:\\Docs\\a.doc.zuvec", "C:\\Selko\\SelkoRecovered1.doc"),
        "错误！文档无法重新加密，您对“D:\\Docs\\a.doc.zuvec”的修改已保存在"
        "“C:\\Selko\\SelkoRecovered1.doc”。"},
+      {texts::EditsKeptNoSpace("D:\\Docs\\a.doc.zuvec", "C:\\Selko\\SelkoRecovered1.doc"),
+       "错误！磁盘空间不足，文档无法重新加密，您对“D:\\Docs\\a.doc.zuvec”的修改已保存在"
+       "“C:\\Selko\\SelkoRecovered1.doc”。"},
       {texts::ContainerChanged("D:\\Docs\\a.doc.zuvec", "C:\\Selko\\SelkoRecovered1.doc"),
        "错误！“D:\\Docs\\a.doc.zuvec”在编辑期间已被其他程序更改，您的修改没有写回，已保存在"
        "“C:\\Selko\\SelkoRecovered1.doc”。"},
