@@ -940,14 +940,17 @@ TEST_F(DocumentUnlockTest, AContainerThatCannotBeWrittenIsToldAtTheReleaseAndSti
     const char* what;
     std::function<void()> refuse;
   } cases[] = {
-      {"a read-only container",
-       [&] {
-         std::filesystem::permissions(container, std::filesystem::perms::owner_write,
-                                      std::filesystem::perm_options::remove);
-       }},
-      {"a share that refuses deletes", [&] { files.deleteRefused.insert(container); }},
-      {"a folder that refuses new files",
-       [&] { files.denied.insert(container + ".4242.zuvprobe"); }},
+  // Wine keeps the read-only attribute as the owner's write permission, which does not hold
+  // against root, the user of the build machines; Windows itself refuses the write.
+#if !defined(_WIN32)
+    {"a read-only container",
+     [&] {
+       std::filesystem::permissions(container, std::filesystem::perms::owner_write,
+                                    std::filesystem::perm_options::remove);
+     }},
+#endif
+    {"a share that refuses deletes", [&] { files.deleteRefused.insert(container); }},
+    {"a folder that refuses new files", [&] { files.denied.insert(container + ".4242.zuvprobe"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
