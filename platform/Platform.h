@@ -44,7 +44,8 @@ enum class FileError {
   None,
   Missing,           // no file under the name, or a folder, drive or share of the path is
                      // missing or cannot be reached now
-  AccessDenied,      // the file's rights or attributes refuse the access, or it is a folder
+  AccessDenied,      // the file's rights or attributes refuse the access, or it is a folder,
+                     // or its medium or share refuses writing
   SharingViolation,  // another process holds the file open in a way that excludes this open
   Other,
 };

@@ -392,8 +392,15 @@ FileError DocumentRun::ProbeContainer() {
 
 void DocumentRun::WaitWhileContainerHeld(EditorWatch& watch) {
   if (!waiting_ || sessionEnded_ || containerUnwritable_) return;
-  watch.WatchWhile([this] { return waiting_ && ProbeContainer() == FileError::SharingViolation; },
-                   kHeldContainerMilliseconds);
+  // The minute is the session's: checkpoints that the watch tries meanwhile take time of their
+  // own.
+  const uint64_t until = platform_.session.Milliseconds() + kHeldContainerMilliseconds;
+  watch.WatchWhile(
+      [&] {
+        return waiting_ && platform_.session.Milliseconds() < until &&
+               ProbeContainer() == FileError::SharingViolation;
+      },
+      kHeldContainerMilliseconds);
 }
 
 SaveProtection DocumentRun::ProtectSave() {

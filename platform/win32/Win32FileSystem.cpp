@@ -173,6 +173,9 @@ FileError OpenErrorOf(DWORD error) {
     case ERROR_HOST_UNREACHABLE:
       return FileError::Missing;
     case ERROR_ACCESS_DENIED:
+    // A medium or a share that refuses writing.
+    case ERROR_WRITE_PROTECT:
+    case ERROR_NETWORK_ACCESS_DENIED:
       return FileError::AccessDenied;
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:

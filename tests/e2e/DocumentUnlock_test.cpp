@@ -557,8 +557,8 @@ TEST_P(KeptEditsTest, EditsAreKeptAndNamed) {
   std::wstring kept;
   ScopedKernelHandle lock;
   if (GetParam() == Obstacle::LockedContainer) {
-    // Another process holds the container: the copy back cannot replace it, and the new
-    // container is kept.
+    // Another process holds the container for good: the run waits a minute for it, then the copy
+    // back cannot replace it, and the new container is kept.
     lock = ScopedKernelHandle(CreateFileW(container.c_str(), GENERIC_READ, 0, nullptr,
                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(lock) << "cannot lock the container";
@@ -571,7 +571,8 @@ TEST_P(KeptEditsTest, EditsAreKeptAndNamed) {
   }
   log_.Release();
 
-  const auto shown = DismissNextMessage(module.Id());
+  const milliseconds heldFor{GetParam() == Obstacle::LockedContainer ? 60000 : 0};
+  const auto shown = DismissNextMessage(module.Id(), heldFor + 2 * kDefaultTimeout);
   ASSERT_TRUE(shown.has_value()) << "no message box appeared";
   EXPECT_EQ(shown->caption, kMessageCaption);
   EXPECT_EQ(shown->text, "错误！文档无法重新加密，您对“" + Utf8(container) + "”的修改已保存在“" +
