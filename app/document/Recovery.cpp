@@ -327,8 +327,8 @@ Verdict RunRecovery::LeaveForLater(const std::string& edits) {
   if (files_.Open(container_, OpenMode::Read, ShareMode::ReadWrite, why) ||
       why != FileError::Missing)
     return Verdict::Leave;
-  // Told first and recorded after: a start that ends in between tells it again, and none that
-  // follows a start that told it tells it once more.
+  // Told first and recorded after: a start that ends in between is followed by one that tells it
+  // again; once it is recorded, no later start tells it.
   dialog_.ShowNotice(texts::RecoveryContainerAway(container_, edits));
   record_.awayTold = true;
   WriteRecoveryRecord(files_, recordPath_, record_);
