@@ -74,6 +74,22 @@ bool IsDriveAbsolutePath(std::string_view path) {
   return StartsAtDriveRoot(path) && path.find(':', 2) == std::string_view::npos;
 }
 
+bool IsSharePath(std::string_view path) {
+  if (path.size() < 2 || !IsSeparator(path[0]) || !IsSeparator(path[1]) || IsDevicePath(path) ||
+      path.find(':') != std::string_view::npos)
+    return false;
+  // The server's name, the share's name and a name in the share, each of one character at least
+  // and after a single separator.
+  size_t at = 2;
+  for (int part = 0; part < 2; ++part) {
+    const size_t begin = at;
+    while (at < path.size() && !IsSeparator(path[at])) ++at;
+    if (at == begin || at == path.size()) return false;
+    ++at;
+  }
+  return at < path.size() && !IsSeparator(path[at]);
+}
+
 bool IsDevicePath(std::string_view path) {
   return path.size() >= 4 && IsSeparator(path[0]) && IsSeparator(path[1]) &&
          (path[2] == '?' || path[2] == '.') && IsSeparator(path[3]);

@@ -56,6 +56,11 @@ bool IsFullPath(std::string_view path);
 // not. A colon is never a trail byte of code page 936, so this holds for such text as well.
 bool IsDriveAbsolutePath(std::string_view path);
 
+// True for "\\<server>\<share>\<name>..." (either separator): a full path of a file on a
+// network share, with no colon in it. A device path ("\\?\", "\\.\"), a path that names no file
+// in a share, and a file's named stream are not.
+bool IsSharePath(std::string_view path);
+
 // True for a path that the system reads as a device path: two separators, '?' or '.' and a
 // separator ("\\?\C:\a", "\\.\COM1", "//?/C:/a"). The caller of such a path chose how the
 // system reads it, so the path goes to the system as it was written.

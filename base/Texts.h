@@ -101,6 +101,13 @@ inline constexpr char kPasswordKeyMissing[] = "无法读取本模块的密码密
 // unless the box closes first, when the editor's signs say so.
 inline constexpr char kShellOpenedNotice[] = "文档已在其他程序中打开。编辑完毕并关闭该文档后，请点击“确定”，文档将被重新加密。如果文档已经关闭，请直接点击“确定”。";
 
+// Shown as a document is released when its container cannot take the edits back at all (a
+// read-only file, a share or folder that refuses the replace): the document still opens.
+// %1: the container.
+inline constexpr char kContainerNotWritable[] =
+    "注意！“%1”无法写入（文件是只读的，或者所在位置不允许替换文件），修改无法保存回这个文件。"
+    "您仍可以查看文档；如果修改了文档，关闭后修改将另行保存，届时会告诉您保存的位置。";
+
 // Shown when a document could not be protected again and its edits were kept elsewhere.
 // %1: the container that the edits belong to; %2: where the edits are.
 inline constexpr char kEditsKept[] = "错误！文档无法重新加密，您对“%1”的修改已保存在“%2”。";
@@ -109,6 +116,10 @@ inline constexpr char kEditsKept[] = "错误！文档无法重新加密，您对
 // protected into a container of its own. %1: the container that the document was released from;
 // %2: the saved file's name; %3: the new container.
 inline constexpr char kSavedBesideProtected[] = "您编辑“%1”时另存的文件“%2”已加密保存为“%3”。";
+
+// Shown when protecting a document again would have filled the disk, so that its edits were
+// kept as they are. %1: the container that the edits belong to; %2: where the edits are.
+inline constexpr char kEditsKeptNoSpace[] = "错误！磁盘空间不足，文档无法重新加密，您对“%1”的修改已保存在“%2”。";
 
 // Shown when the container was changed by someone else while its document was open, so that
 // the edits did not go back into it. %1: the container; %2: where the edits are.
@@ -128,6 +139,13 @@ inline constexpr char kRecoveredIntoKeepingPrevious[] =
 // Shown at start when the edits of a run that ended abnormally are kept elsewhere.
 // %1: the container that the edits belong to; %2: where the edits are.
 inline constexpr char kRecoveredKept[] = "上次打开文档时模块意外结束，您对“%1”的修改已保存在“%2”。";
+
+// Shown once at start when the container of a run that ended abnormally cannot be reached (its
+// drive or network share is away, or it is no longer there): the edits wait for it.
+// %1: the container that the edits belong to; %2: where the edits are.
+inline constexpr char kRecoveryContainerAway[] =
+    "上次打开文档时模块意外结束，“%1”目前无法访问（所在的磁盘或网络共享不可用），"
+    "您对它的修改保存在“%2”。恢复访问后再打开加密文件时，这些修改将重新加密保存，届时会再通知您。";
 
 // Asked before a released document of a type that runs code is opened. %1: its stored name as
 // shown (control characters removed, a long name shortened); %2: its type, the extension.
@@ -208,12 +226,18 @@ inline std::string ReleaseFailure(std::string_view executablePath) {
 inline std::string ExtractionFailure(std::string_view executablePath) {
   return Fill(kExtractionFailure, {executablePath});
 }
+inline std::string ContainerNotWritable(std::string_view container) {
+  return Fill(kContainerNotWritable, {container});
+}
 inline std::string EditsKept(std::string_view container, std::string_view kept) {
   return Fill(kEditsKept, {container, kept});
 }
 inline std::string SavedBesideProtected(std::string_view container, std::string_view savedName,
                                         std::string_view protectedAt) {
   return Fill(kSavedBesideProtected, {container, savedName, protectedAt});
+}
+inline std::string EditsKeptNoSpace(std::string_view container, std::string_view kept) {
+  return Fill(kEditsKeptNoSpace, {container, kept});
 }
 inline std::string ContainerChanged(std::string_view container, std::string_view kept) {
   return Fill(kContainerChanged, {container, kept});
@@ -227,6 +251,9 @@ inline std::string RecoveredIntoKeepingPrevious(std::string_view container,
 }
 inline std::string RecoveredKept(std::string_view container, std::string_view kept) {
   return Fill(kRecoveredKept, {container, kept});
+}
+inline std::string RecoveryContainerAway(std::string_view container, std::string_view edits) {
+  return Fill(kRecoveryContainerAway, {container, edits});
 }
 inline std::string RunsCodeQuestion(std::string_view shownName, std::string_view extension) {
   return Fill(kRunsCodeQuestion, {shownName, extension});

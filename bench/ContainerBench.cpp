@@ -1,8 +1,9 @@
 // Times the container and payload operations on one large file against the floors that bound
 // them: WriteContainer and ReadContainer against a bare zlib loop (deflate at level 0, inflate)
 // between the same files, AppendPayload and ExtractPayloadToNewFile against a plain chunked copy of
-// the same number of bytes. Prints each operation's best time, its floor's, their ratio and the
-// peak resident memory of the process.
+// the same number of bytes, and a document's checkpoint against a plain copy of the document.
+// Prints each operation's best time, its floor's, their ratio and the peak resident memory of the
+// process.
 //
 // Usage: selko_bench [SIZE [DIRECTORY [REPETITIONS]]]
 //   SIZE         bytes of the plain file, with an optional K, M or G suffix; default 1G, or the
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "app/PasswordForm.h"
+#include "app/document/WriteBack.h"
 #include "app/run/NoDialog.h"
 #include "app/run/Release.h"
 #include "cipher/PasswordCodec.h"
@@ -334,6 +336,38 @@ int main(int argc, char** argv) {
            form.OKButtonClick();
            if (!dialog.LastError().empty())
              throw std::runtime_error("unlock failed: " + dialog.LastError());
+         }},
+        // A checkpoint of a save of the document: a new container of it written beside it and read
+        // back, copied beside the container, flushed and read back again, and put in the
+        // container's place. Its floor is a plain copy of the document; writing the new container
+        // and reading it back alone make about twice that, and the copy beside the container
+        // (written and read back) about twice again. Both prepare scratch space of what
+        // the checkpoint writes, two containers of the document's size; the checkpoint's also
+        // makes the container that it replaces, of the version that it finds there.
+        {"Checkpoint", "plain copy", 4.5,
+         [&] {
+           remove("floor.out");
+           WriteScratch(at("scratch.bin"), 2 * size);
+         },
+         [&] { PlainCopy(at("plain.bin"), at("floor.out")); },
+         [&] {
+           WriteScratch(at("scratch.bin"), 2 * size);
+           PlainCopy(at("c.zuvec"), at("checkpointed.zuvec"));
+         },
+         [&] {
+           const std::optional<selko::ContainerFingerprint> version =
+               selko::ReadContainerFingerprint(files, at("checkpointed.zuvec"));
+           const selko::ReleasedDocument document{at("checkpointed.zuvec"),
+                                                  at("plain.bin"),
+                                                  storedPassword,
+                                                  "bench.doc",
+                                                  version.value_or(selko::ContainerFingerprint{}),
+                                                  1};
+           const selko::Platform platform{files, selko::NativeRegistry(), selko::NativeProcesses(),
+                                          selko::NativeShell(), selko::NativeSession()};
+           if (selko::CheckpointDocument(platform, key, document).outcome !=
+               selko::SaveProtection::InPlace)
+             throw std::runtime_error("Checkpoint failed");
          }},
         {"ExtractPayload", "plain copy", 1.2, [&] { remove("floor.out"); },
          [&] { PlainCopy(at("program.exe"), at("floor.out")); }, [&] { remove("programzuv"); },

@@ -42,8 +42,10 @@ enum class SeekOrigin { Begin, End };
 // Why the system refused to open a file.
 enum class FileError {
   None,
-  Missing,           // no file under the name, or a folder of the path is missing
-  AccessDenied,      // the file's rights or attributes refuse the access, or it is a folder
+  Missing,           // no file under the name, or a folder, drive or share of the path is
+                     // missing or cannot be reached now
+  AccessDenied,      // the file's rights or attributes refuse the access, or it is a folder,
+                     // or its medium or share refuses writing
   SharingViolation,  // another process holds the file open in a way that excludes this open
   Other,
 };
@@ -165,6 +167,14 @@ class FileSystem {
   // The space on the volume of `directory` as this user sees it (quotas counted); nullopt when
   // the system does not say.
   virtual std::optional<VolumeSpace> FreeSpace(const std::string& directory) = 0;
+  // Whether the file at `path` could be replaced now by a file made beside it, found without
+  // changing anything: the file is opened for writing and deletion, sharing it with every other
+  // opener, and a new file is made beside it, which the system removes again however the module
+  // ends (`probePath`, a name that no file has, where the system needs a name). None when both
+  // worked; AccessDenied when the rights or attributes of the file or of its folder refuse (a
+  // read-only file, a share that refuses deletes or new files); SharingViolation when another
+  // process holds the file so that it cannot be replaced now; Missing or Other as for Open.
+  virtual FileError ProbeReplace(const std::string& path, const std::string& probePath) = 0;
 };
 
 }  // namespace selko

@@ -10,6 +10,7 @@
 #include "app/shell/CodeTypes.h"
 #include "app/shell/Launcher.h"
 #include "app/shell/OpenCommand.h"
+#include "base/Error.h"
 #include "base/PathRules.h"
 #include "base/Texts.h"
 #include "cipher/PasswordCodec.h"
@@ -34,6 +35,26 @@ constexpr uint32_t kRunNumberAttempts = 100;
 // tried again for about half a second before the document is given up.
 constexpr int kRecordAttempts = 5;
 constexpr int kRecordPauseMilliseconds = 100;
+// A program that holds the container (a sync client uploading it, a scanner reading it) is
+// waited for up to a minute before the edits are kept elsewhere: uploads of a large file take
+// that long, and the user gets the document's edits where it belongs.
+constexpr uint64_t kHeldContainerMilliseconds = 60000;
+
+// The progress of a checkpoint: passed on to the dialog's piece of work, which keeps the windows
+// answering; once the session has ended, it stops the checkpoint with an error.
+class CheckpointProgress final : public Progress {
+ public:
+  CheckpointProgress(Progress* work, const bool& sessionEnded)
+      : work_(work), sessionEnded_(sessionEnded) {}
+  void Advance(int64_t done, int64_t total) override {
+    if (work_) work_->Advance(done, total);
+    if (sessionEnded_) throw Error(texts::kStreamWriteError);
+  }
+
+ private:
+  Progress* work_;
+  const bool& sessionEnded_;
+};
 
 }  // namespace
 
@@ -69,7 +90,11 @@ void DocumentRun::Unlock(const std::string& containerPath) {
     return Refuse(reader, containerPath, *refusal);
   const std::string releasedDocument =
       ReleaseDocument(reader, containerPath, extension, releasesDocument);
-  if (!releasedDocument.empty()) OpenAndProtect(containerPath, releasedDocument, extension);
+  if (releasedDocument.empty()) return;
+  CheckContainerTakesEdits();
+  // The session may end while the user reads the notice: the document is not opened then.
+  if (sessionEnded_) return EndRun(containerPath, releasedDocument);
+  OpenAndProtect(containerPath, releasedDocument, extension);
 }
 
 bool DocumentRun::CheckPassword(ContainerReader& reader) {
@@ -199,9 +224,10 @@ void DocumentRun::EndSession() {
   }
   const std::string containerPath = record_.containerPath;
   const std::string releasedDocument = *waiting_;
-  if (DocumentHeld(releasedDocument)) {
+  if (checkpointing_ || DocumentHeld(releasedDocument)) {
     // The application still has the document, and the system will end it too: whatever it
-    // saves last is there for the next start to recover.
+    // saves last is there for the next start to recover. So is a save that a checkpoint was
+    // putting into the container, which stops as this returns.
     waiting_.reset();
     editsLeftInPlace_ = true;
   } else {
@@ -223,6 +249,8 @@ void DocumentRun::ProtectWaitingDocument() {
       dialog_.ShowError(texts::EditsKept(document.containerPath, back.keptPath));
     if (back.outcome == WriteBackResult::Outcome::ContainerChanged)
       dialog_.ShowError(texts::ContainerChanged(document.containerPath, back.keptPath));
+    if (back.outcome == WriteBackResult::Outcome::NoSpace)
+      dialog_.ShowError(texts::EditsKeptNoSpace(document.containerPath, back.keptPath));
   } catch (const std::exception& fault) {
     dialog_.ShowFault(fault.what());
     files.DeleteFile(document.path + std::string(kDocumentContainerSuffix));
@@ -361,6 +389,7 @@ bool DocumentRun::OpenReleasedDocument(const std::string& releasedDocument,
     editorElsewhere = watch.SignNow() || !platform_.files.FileExists(releasedDocument);
   }
   FinishWhenEditorDone(watch, editorElsewhere);
+  WaitWhileContainerHeld(watch);
   return true;
 }
 
@@ -390,10 +419,44 @@ bool DocumentRun::ContainerHoldsWaitingDocument() {
          ContainerHoldsFile(files, record_.containerPath, *waiting_);
 }
 
+void DocumentRun::CheckContainerTakesEdits() {
+  // Found now, while the released document is still unread, rather than after the editing. A
+  // container that is held just now is waited for at the write-back instead.
+  if (ProbeContainer() != FileError::AccessDenied) return;
+  containerUnwritable_ = true;
+  dialog_.ShowNotice(texts::ContainerNotWritable(record_.containerPath));
+}
+
+FileError DocumentRun::ProbeContainer() {
+  return platform_.files.ProbeReplace(record_.containerPath,
+                                      ReplaceProbePath(record_.containerPath, run_.value_or(0)));
+}
+
+void DocumentRun::WaitWhileContainerHeld(EditorWatch& watch) {
+  if (!waiting_ || sessionEnded_ || containerUnwritable_) return;
+  // The minute is the session's: checkpoints that the watch tries meanwhile take time of their
+  // own.
+  const uint64_t until = platform_.session.Milliseconds() + kHeldContainerMilliseconds;
+  watch.WatchWhile(
+      [&] {
+        return waiting_ && platform_.session.Milliseconds() < until &&
+               ProbeContainer() == FileError::SharingViolation;
+      },
+      kHeldContainerMilliseconds);
+}
+
 SaveProtection DocumentRun::ProtectSave() {
-  if (!waiting_) return SaveProtection::Refused;
-  const Checkpoint checkpoint = CheckpointDocument(platform_, passwordKey_, WaitingDocument());
-  // The end of the session may protect the document, and end the wait, during the checkpoint.
+  if (!waiting_ || containerUnwritable_) return SaveProtection::Refused;
+  Checkpoint checkpoint{SaveProtection::TryLater, {}};
+  {
+    // A large document takes a while: the windows keep answering, and the session may end
+    // meanwhile, which leaves the document for the next start and stops the checkpoint.
+    const std::unique_ptr<Progress> work = dialog_.BeginWork();
+    CheckpointProgress progress(work.get(), sessionEnded_);
+    checkpointing_ = true;
+    checkpoint = CheckpointDocument(platform_, passwordKey_, WaitingDocument(), &progress);
+    checkpointing_ = false;
+  }
   if (!waiting_) return SaveProtection::Refused;
   if (checkpoint.outcome != SaveProtection::InPlace) return checkpoint.outcome;
   // The final write-back, and a later start's recovery, compare the container with the
@@ -404,8 +467,9 @@ SaveProtection DocumentRun::ProtectSave() {
 }
 
 ReleasedDocument DocumentRun::WaitingDocument() const {
-  return ReleasedDocument{record_.containerPath,    *waiting_,       storedPassword_, storedName_,
-                          record_.containerVersion, run_.value_or(0)};
+  return ReleasedDocument{
+      record_.containerPath,    *waiting_,        storedPassword_,      storedName_,
+      record_.containerVersion, run_.value_or(0), !containerUnwritable_};
 }
 
 bool DocumentRun::DocumentHeld(const std::string& releasedDocument) {

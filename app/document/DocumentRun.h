@@ -83,6 +83,15 @@ class DocumentRun {
   // True when the container has the version that the run last put there (or released) and
   // holds exactly the waiting document.
   bool ContainerHoldsWaitingDocument();
+  // Looks whether the container can take the edits back; when its rights refuse (a read-only
+  // file, a share that refuses deletes), the user is told at once, and saves are no longer
+  // tried into it.
+  void CheckContainerTakesEdits();
+  // How the container's replace would fare now (FileSystem::ProbeReplace).
+  FileError ProbeContainer();
+  // While another program holds the container (a sync client uploading the last checkpoint, a
+  // scanner), the write-back waits for it a while, watching the document meanwhile.
+  void WaitWhileContainerHeld(EditorWatch& watch);
   // Protects the waiting document again as it is now, keeping it: a save noticed while an
   // editor may still have it; whether the container now holds it, or it should be tried later.
   SaveProtection ProtectSave();
@@ -128,6 +137,10 @@ class DocumentRun {
   // The released document's path while its application has it.
   std::optional<std::string> waiting_;
   bool editsLeftInPlace_ = false;
+  // The container's rights refuse its replace: no save goes into it.
+  bool containerUnwritable_ = false;
+  // A checkpoint is writing the document's new container.
+  bool checkpointing_ = false;
   bool sessionEnded_ = false;
 };
 

@@ -173,6 +173,15 @@ bool EditorWatch::AwaitsUser() {
   return !signWhileAwaitingUser_ || quietLooksAwaitingUser_ < LooksIn(kQuietMilliseconds);
 }
 
+bool EditorWatch::WatchWhile(const std::function<bool()>& holds, uint64_t milliseconds) {
+  for (int look = 0;; ++look) {
+    if (!holds()) return true;
+    if (Stopped() || look >= LooksIn(milliseconds)) return false;
+    Look();
+    platform_.session.Pause(kLookMilliseconds);
+  }
+}
+
 bool EditorWatch::ReappearsWithin(uint64_t milliseconds) {
   for (int look = 0;; ++look) {
     if (platform_.files.FileExists(document_)) return true;

@@ -89,6 +89,9 @@ class EditorWatch {
   // After the document's deletion: true when it exists again within `milliseconds`, saved late
   // by an editor that still had it.
   bool ReappearsWithin(uint64_t milliseconds);
+  // Goes on looking, protecting settled saves, while `holds` is true, for at most
+  // `milliseconds`; true when `holds` ended within them.
+  bool WatchWhile(const std::function<bool()>& holds, uint64_t milliseconds);
 
  private:
   // One look: notes a change of the document and any sign, and protects a save that has

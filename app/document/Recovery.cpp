@@ -121,6 +121,10 @@ class RunRecovery {
   // The edits in the document, kept elsewhere, or in the document itself when nothing could
   // keep them elsewhere.
   Verdict KeepDocument();
+  // The container cannot be read now, and the run is left for a later start. When the container
+  // is away (its drive or share cannot be reached now, or it is no longer there), the user is
+  // told once where the edits wait, in `edits`, and which container they belong to.
+  Verdict LeaveForLater(const std::string& edits);
   // True when `path` is a whole new container that this run wrote.
   bool WrittenByRun(const std::string& path);
   void DeleteWriteBackFiles();
@@ -156,7 +160,7 @@ Verdict RunRecovery::RecoverDocument() {
   const std::optional<ContainerFingerprint> version = ReadContainerFingerprint(files_, container_);
   // A container that cannot be read now (held by another program, on a drive or share that is
   // away) is judged at a later start.
-  if (!version) return Verdict::Leave;
+  if (!version) return LeaveForLater(document_);
   if (record_.written && *version == *record_.written) {
     // The run put its edits in place and ended before it deleted the document.
     DeleteWriteBackFiles();
@@ -186,7 +190,7 @@ Verdict RunRecovery::RecoverWrittenContainer() {
     return Verdict::Done;
   }
   const std::optional<ContainerFingerprint> version = ReadContainerFingerprint(files_, container_);
-  if (!version) return Verdict::Leave;
+  if (!version) return LeaveForLater(whole);
   if (*version == *record_.written) {
     DeleteWriteBackFiles();
     return Verdict::Done;
@@ -320,6 +324,20 @@ std::optional<std::string> RunRecovery::Keep(const std::string& source,
   record_.noticePath.clear();
   WriteRecoveryRecord(files_, recordPath_, record_);
   return std::nullopt;
+}
+
+Verdict RunRecovery::LeaveForLater(const std::string& edits) {
+  if (record_.awayTold) return Verdict::Leave;
+  FileError why = FileError::None;
+  if (files_.Open(container_, OpenMode::Read, ShareMode::ReadWrite, why) ||
+      why != FileError::Missing)
+    return Verdict::Leave;
+  // Told first and recorded after: a start that ends in between is followed by one that tells it
+  // again; once it is recorded, no later start tells it.
+  dialog_.ShowNotice(texts::RecoveryContainerAway(container_, edits));
+  record_.awayTold = true;
+  WriteRecoveryRecord(files_, recordPath_, record_);
+  return Verdict::Leave;
 }
 
 bool RunRecovery::WrittenByRun(const std::string& path) {

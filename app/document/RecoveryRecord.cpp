@@ -11,14 +11,22 @@
 namespace selko {
 namespace {
 
-constexpr std::string_view kFirstLine = "SelkoDecryption recovery record 3";
-enum Key { kContainer, kSize, kCheck, kDocument, kWritten, kKept, kNotice, kKeyCount };
-constexpr const char* kKeys[kKeyCount] = {"container", "size", "check", "document",
-                                          "written",   "kept", "notice"};
-// The previous format: the same keys without "written" and "notice".
-constexpr std::string_view kPreviousFirstLine = "SelkoDecryption recovery record 2";
-constexpr Key kPreviousKeys[] = {kContainer, kSize, kCheck, kDocument, kKept};
-constexpr Key kKeyOrder[] = {kContainer, kSize, kCheck, kDocument, kWritten, kKept, kNotice};
+enum Key { kContainer, kSize, kCheck, kDocument, kWritten, kKept, kNotice, kAway, kKeyCount };
+constexpr const char* kKeys[kKeyCount] = {"container", "size", "check",  "document",
+                                          "written",   "kept", "notice", "away"};
+constexpr Key kKeyOrder[] = {kContainer, kSize, kCheck, kDocument, kWritten, kKept, kNotice, kAway};
+// The formats that are read: this one, and those of earlier modules with fewer keys.
+struct Format {
+  std::string_view firstLine;
+  std::span<const Key> keys;
+};
+constexpr Key kFormat3Keys[] = {kContainer, kSize, kCheck, kDocument, kWritten, kKept, kNotice};
+constexpr Key kFormat2Keys[] = {kContainer, kSize, kCheck, kDocument, kKept};
+constexpr Format kFormats[] = {
+    {"SelkoDecryption recovery record 4", kKeyOrder},
+    {"SelkoDecryption recovery record 3", kFormat3Keys},
+    {"SelkoDecryption recovery record 2", kFormat2Keys},
+};
 // A record is a few hundred bytes, a little more with long paths; anything much longer is not
 // one.
 constexpr int64_t kLongestRecord = 1 << 16;
@@ -63,7 +71,8 @@ std::string FormatRecoveryRecord(const RecoveryRecord& record) {
         std::to_string(record.written->size) + " " + std::to_string(record.written->checkValue);
   values[kKept] = record.editsKeptInDocument ? "1" : "0";
   values[kNotice] = record.noticePath;
-  std::string text = std::string(kFirstLine) + "\r\n";
+  values[kAway] = record.awayTold ? "1" : "0";
+  std::string text = std::string(kFormats[0].firstLine) + "\r\n";
   for (Key key : kKeyOrder) text += kKeys[key] + ("=" + values[key]) + "\r\n";
   return text;
 }
@@ -72,10 +81,12 @@ std::optional<RecoveryRecord> ParseRecoveryRecord(std::string_view text) {
   const std::vector<std::string_view> lines = Lines(text);
   if (lines.empty()) return std::nullopt;
   std::span<const Key> keys;
-  if (lines[0] == kFirstLine) keys = kKeyOrder;
-  if (lines[0] == kPreviousFirstLine) keys = kPreviousKeys;
+  for (const Format& format : kFormats)
+    if (lines[0] == format.firstLine) keys = format.keys;
   if (keys.empty() || lines.size() != keys.size() + 1) return std::nullopt;
   std::string_view values[kKeyCount];
+  // A format without the line reads as told nothing.
+  values[kAway] = "0";
   for (size_t i = 0; i < keys.size(); ++i) {
     const std::string_view key = kKeys[keys[i]];
     const std::string_view line = lines[i + 1];
@@ -84,13 +95,15 @@ std::optional<RecoveryRecord> ParseRecoveryRecord(std::string_view text) {
     values[keys[i]] = line.substr(key.size() + 1);
   }
   const std::optional<ContainerFingerprint> version = Version(values[kSize], values[kCheck]);
-  if (!version || (values[kKept] != "0" && values[kKept] != "1")) return std::nullopt;
+  auto isFlag = [](std::string_view value) { return value == "0" || value == "1"; };
+  if (!version || !isFlag(values[kKept]) || !isFlag(values[kAway])) return std::nullopt;
   RecoveryRecord record{std::string(values[kContainer]),
                         *version,
                         std::string(values[kDocument]),
                         values[kKept] == "1",
                         std::nullopt,
-                        std::string(values[kNotice])};
+                        std::string(values[kNotice]),
+                        values[kAway] == "1"};
   if (!values[kWritten].empty()) {
     const size_t space = values[kWritten].find(' ');
     if (space == std::string_view::npos) return std::nullopt;
@@ -155,7 +168,8 @@ bool IsTrustedRecordFile(FileSystem& files, const std::string& perUserDirectory,
 }
 
 bool NamesOwnPlaces(FileSystem& files, const std::string& directory, const RecoveryRecord& record) {
-  if (!files.IsLocalAbsolutePath(record.containerPath)) return false;
+  if (!files.IsLocalAbsolutePath(record.containerPath) && !IsSharePath(record.containerPath))
+    return false;
   return record.noticePath.empty() ||
          AsciiLowerCased(DirectoryOf(record.noticePath)) == AsciiLowerCased(directory);
 }

@@ -2,8 +2,9 @@
 // that ended abnormally back into their container. It is a short text file in the system's
 // ANSI code page, one "key=value" line after a fixed first line:
 //
-//   SelkoDecryption recovery record 3
-//   container=D:\Docs\report.doc.zuvec   the container that the document was released from
+//   SelkoDecryption recovery record 4
+//   container=D:\Docs\report.doc.zuvec   the container that the document was released from,
+//                                        on a drive or a share
 //   size=24576                           the container's size at the release
 //   check=3735928559                     its check value at the release (ContainerFingerprint)
 //   document=TmpZuvFile.4242.doc         the released document's name, beside the record
@@ -13,12 +14,14 @@
 //   kept=0                               1 when the edits stay in the released document itself
 //   notice=D:\Sel\SelkoRecovered1.doc    where the edits are being kept, set before they are
 //                                        moved there; empty otherwise
+//   away=0                               1 once a start has told the user that the container
+//                                        could not be reached and where the edits wait
 //
 // Lines end in CR LF; a line feed alone is accepted. The keys stand in this order, each once.
 // A path holds no line break, since the system allows none in file names. The stored name and
-// password are not recorded: the container holds them. A record of the previous format
-// ("record 2": no "written" and no "notice" lines) is still read, so that the edits of a run of
-// the previous module survive an update.
+// password are not recorded: the container holds them. Records of the earlier formats ("record
+// 3": no "away" line; "record 2": no "written", "notice" and "away" lines) are still read, so
+// that the edits of a run of an earlier module survive an update.
 #pragma once
 
 #include <optional>
@@ -43,6 +46,9 @@ struct RecoveryRecord {
   // Where the edits are being moved; a start that finds the record with the edits there shows
   // the notice before it deletes the record.
   std::string noticePath;
+  // A start told the user that the container could not be reached (a share or a drive that is
+  // away) and where the edits wait for it: later starts do not tell it again.
+  bool awayTold = false;
   bool operator==(const RecoveryRecord&) const = default;
 };
 
@@ -76,9 +82,11 @@ RecordReading ReadRecordFile(FileSystem& files, const std::string& path);
 bool IsTrustedRecordFile(FileSystem& files, const std::string& perUserDirectory,
                          const std::string& path);
 // True when `record`, read from a file in `directory`, names only places that a run of this
-// module writes: its container by an absolute path on a local drive (no share, device or
-// relative path, which would make the start reach out to another computer or elsewhere), and
-// the place where edits are kept, when named, in `directory`.
+// module writes: its container by a full path on a drive (a local or a mapped one) or on a share,
+// as a run is given it, and the place where edits are kept, when named, in `directory`. The
+// record is trusted for what it names because only the user's own runs write it
+// (IsTrustedRecordFile); a device path or a path relative to a folder, which no run records,
+// names no container.
 bool NamesOwnPlaces(FileSystem& files, const std::string& directory, const RecoveryRecord& record);
 
 }  // namespace selko

@@ -33,7 +33,8 @@ enum class Copied { Done, NameTaken, Failed };
 // Copies `from` into a new file `to` that only the current user may open, flushed; a file that
 // this call did not create is never written or deleted, and nothing is made when `from` cannot
 // be opened.
-Copied CopyToNewFile(FileSystem& files, const std::string& from, const std::string& to) {
+Copied CopyToNewFile(FileSystem& files, const std::string& from, const std::string& to,
+                     Progress* progress = nullptr) {
   bool made = false;
   try {
     std::unique_ptr<Stream> source = files.Open(from, OpenMode::Read, ShareMode::Read);
@@ -43,7 +44,7 @@ Copied CopyToNewFile(FileSystem& files, const std::string& from, const std::stri
     if (!target) return files.FileExists(to) ? Copied::NameTaken : Copied::Failed;
     made = true;
     const int64_t size = source->Size();
-    if (size >= 0 && CopyExactly(*source, *target, size)) {
+    if (size >= 0 && CopyExactly(*source, *target, size, progress)) {
       target->Flush();
       return Copied::Done;
     }
@@ -68,6 +69,21 @@ std::optional<std::string> MakeUnderFreeName(FileSystem& files, const std::strin
     if (!files.FileExists(name)) break;
   }
   return std::nullopt;
+}
+
+// A container holds its content compressed, or stored where it does not compress: never much
+// more than the content, a header and zlib's few bytes per stored block.
+int64_t LargestContainerOf(int64_t contentSize) {
+  return contentSize + contentSize / 1000 + (int64_t{1} << 16);
+}
+
+// True when protecting a document of `documentSize` bytes leaves room on the disk: for its new
+// container beside the document and the editor's next save of the document there, and for the
+// new container's copy beside the container, each leaving what a release leaves free.
+bool RoomToProtect(FileSystem& files, const ReleasedDocument& document, int64_t documentSize) {
+  return RoomFor(files, DirectoryOf(document.path),
+                 LargestContainerOf(documentSize) + documentSize) &&
+         RoomFor(files, DirectoryOf(document.containerPath), LargestContainerOf(documentSize));
 }
 
 // The edits kept elsewhere when possible, otherwise in the released document itself.
@@ -108,23 +124,29 @@ WriteBackResult ProtectAgain(Platform platform, Dialog& dialog, const TPasswordK
   if (ContainerHoldsFile(files, document.containerPath, releasedDocument))
     return {WriteBackResult::Outcome::NothingToWrite, {}};
 
+  // A document that would fill the disk is kept as it is: moved elsewhere in its own folder.
+  if (const std::optional<FileStamp> stamp = files.Stamp(releasedDocument);
+      stamp && !RoomToProtect(files, document, stamp->size))
+    return Kept(files, releasedDocument, beforeKeeping, WriteBackResult::Outcome::NoSpace);
+
   // The document branch of ProtectFile, except that the plain document stays until the
   // container that holds its content is in place.
   const std::string newContainer = releasedDocument + std::string(kDocumentContainerSuffix);
-  bool written = false;
-  {
-    const std::unique_ptr<Progress> work = dialog.BeginWork();
-    written = WriteDocumentContainer(files, passwordKey, releasedDocument, newContainer,
-                                     ContainerPassword::Stored(document.storedPassword),
-                                     document.storedName, work.get(), ShareMode::None,
-                                     OpenMode::CreatePrivate);
-  }
+  // The new container's writing and its copy beside the container are one piece of work.
+  const std::unique_ptr<Progress> work = dialog.BeginWork();
+  const bool written = WriteDocumentContainer(files, passwordKey, releasedDocument, newContainer,
+                                              ContainerPassword::Stored(document.storedPassword),
+                                              document.storedName, work.get(), ShareMode::None,
+                                              OpenMode::CreatePrivate);
   if (!written) {
     files.DeleteFile(newContainer);
     return Kept(files, releasedDocument, beforeKeeping);
   }
-  switch (PutInPlace(platform, newContainer, document.containerPath, document.containerVersion,
-                     document.run)) {
+  const Placed placed = document.containerTakesEdits
+                            ? PutInPlace(platform, newContainer, document.containerPath,
+                                         document.containerVersion, document.run, work.get())
+                            : Placed::Failed;
+  switch (placed) {
     case Placed::InPlace:
       files.DeleteFile(newContainer);
       files.DeleteFile(releasedDocument);
@@ -152,7 +174,7 @@ WriteBackResult ProtectAgain(Platform platform, Dialog& dialog, const TPasswordK
 
 Placed PutInPlace(Platform platform, const std::string& newContainer,
                   const std::string& containerPath, const ContainerFingerprint& releasedVersion,
-                  uint32_t run) {
+                  uint32_t run, Progress* progress) {
   FileSystem& files = platform.files;
   const std::string replacement = ReplacementPath(containerPath, run);
   // The new container carries the container's mark of the web, in its place or wherever it is
@@ -176,7 +198,8 @@ Placed PutInPlace(Platform platform, const std::string& newContainer,
   // name after that fails the write-back rather than be written through.
   if (replacement != newContainer) {
     files.DeleteFile(replacement);
-    if (CopyToNewFile(files, newContainer, replacement) != Copied::Done) return Placed::Failed;
+    if (CopyToNewFile(files, newContainer, replacement, progress) != Copied::Done)
+      return Placed::Failed;
   }
   // What replaces the container is on the disk, and whole, before the old one goes.
   if (!FlushFile(files, replacement) || !IsCompleteContainer(files, replacement))
@@ -253,10 +276,12 @@ std::optional<std::string> KeepEdits(FileSystem& files, const std::string& relea
 }
 
 Checkpoint CheckpointDocument(Platform platform, const TPasswordKey& passwordKey,
-                              const ReleasedDocument& document) {
+                              const ReleasedDocument& document, Progress* progress) {
   FileSystem& files = platform.files;
   const std::optional<FileStamp> before = files.Stamp(document.path);
   if (!before || before->size == 0) return {SaveProtection::Refused, {}};
+  // Tried again later: the user or the editor may free some space meanwhile.
+  if (!RoomToProtect(files, document, before->size)) return {SaveProtection::TryLater, {}};
   const std::string newContainer = document.path + std::string(kDocumentContainerSuffix);
   std::optional<ContainerFingerprint> version;
   try {
@@ -264,7 +289,7 @@ Checkpoint CheckpointDocument(Platform platform, const TPasswordKey& passwordKey
     // it, and a document that changed during the reading gives no checkpoint.
     if (WriteDocumentContainer(files, passwordKey, document.path, newContainer,
                                ContainerPassword::Stored(document.storedPassword),
-                               document.storedName, nullptr, ShareMode::ReadWrite,
+                               document.storedName, progress, ShareMode::ReadWrite,
                                OpenMode::CreatePrivate) &&
         files.Stamp(document.path) == before)
       version = ReadContainerFingerprint(files, newContainer);
@@ -274,7 +299,7 @@ Checkpoint CheckpointDocument(Platform platform, const TPasswordKey& passwordKey
   Checkpoint result{SaveProtection::TryLater, {}};
   if (version) {
     switch (PutInPlace(platform, newContainer, document.containerPath, document.containerVersion,
-                       document.run)) {
+                       document.run, progress)) {
       case Placed::InPlace:
         result = {SaveProtection::InPlace, *version};
         break;

@@ -31,6 +31,10 @@ struct ReleasedDocument {
   ContainerFingerprint containerVersion;
   // The run that released it, whose replacement file the write-back uses.
   uint32_t run = 0;
+  // False when the container's rights refuse its replace (a read-only file, a share that refuses
+  // deletes): the new container is kept elsewhere without a try to put it in place, which would
+  // leave a replacement with the container's rights beside it.
+  bool containerTakesEdits = true;
 };
 
 // Where the edits of a write-back went.
@@ -41,6 +45,7 @@ struct WriteBackResult {
                        // container stays as it is
     Kept,              // they could not go back and are kept under `keptPath`
     ContainerChanged,  // the container changed since the release; kept under `keptPath`
+    NoSpace,           // protecting them would have filled the disk; kept under `keptPath`
   } outcome;
   std::string keptPath;
 };
@@ -75,8 +80,9 @@ bool WriteDocumentContainer(FileSystem& files, const TPasswordKey& passwordKey,
 
 // Protects `document` again into its container, provided that the container still has the
 // version of the release; the document is deleted only once its content is in the container.
-// Errors while the new container is written are raised; its progress is one piece of work of
-// `dialog`.
+// Errors while the new container is written are raised; its writing and its copy beside the
+// container are one piece of work of `dialog`. A document whose new container and copy would
+// leave less room than a release leaves, beside the editor's next save of it, is kept instead.
 WriteBackResult ProtectAgain(Platform platform, Dialog& dialog, const TPasswordKey& passwordKey,
                              const ReleasedDocument& document,
                              const BeforeKeeping& beforeKeeping = {});
@@ -87,7 +93,7 @@ WriteBackResult ProtectAgain(Platform platform, Dialog& dialog, const TPasswordK
 // what the container granted before. Fails when the replacement's name is taken.
 Placed PutInPlace(Platform platform, const std::string& newContainer,
                   const std::string& containerPath, const ContainerFingerprint& releasedVersion,
-                  uint32_t run);
+                  uint32_t run, Progress* progress = nullptr);
 
 // Moves, or else copies, a file that holds the user's edits to "SelkoRecovered<n>" and
 // `extension` in `directory`, the folder of the released document, which the start-up sweep
@@ -131,8 +137,11 @@ struct Checkpoint {
 // container still has `document.containerVersion`, but keeps the document and says nothing. The
 // document is read while others keep it open, and the reading counts only when the document did
 // not change meanwhile. What is not put in place is left to the final write-back, which says
-// what became of it.
+// what became of it. Nothing is written, and it is tried later, when there is not the room that
+// ProtectAgain asks for. `progress`, when given, is told how far the new container's writing and
+// its copy beside the container have got; an error that it raises ends the checkpoint, which is
+// then to be tried later.
 Checkpoint CheckpointDocument(Platform platform, const TPasswordKey& passwordKey,
-                              const ReleasedDocument& document);
+                              const ReleasedDocument& document, Progress* progress = nullptr);
 
 }  // namespace selko

@@ -63,9 +63,7 @@ Release ReleaseContent(FileSystem& files, ContainerReader& reader, const Release
   auto noSpace = [&] {
     return Release{true, texts::NotEnoughSpace(outputDirectory), {}, nullptr, true};
   };
-  if (const std::optional<VolumeSpace> space = files.FreeSpace(outputDirectory);
-      space && contentSize > space->free - SpaceToLeave(*space))
-    return noSpace();
+  if (!RoomFor(files, outputDirectory, contentSize)) return noSpace();
   if (!isProgram && place.replacesEarlierDocument) files.DeleteFile(outputPath);
   if (!isProgram && place.movedWhenWhole) {
     try {
@@ -92,6 +90,11 @@ Release ReleaseContent(FileSystem& files, ContainerReader& reader, const Release
   }
   if (isProgram) return {false, {}, {}, std::move(output)};
   return {false, {}, outputPath, nullptr};
+}
+
+bool RoomFor(FileSystem& files, const std::string& directory, int64_t bytes) {
+  const std::optional<VolumeSpace> space = files.FreeSpace(directory);
+  return !space || bytes <= space->free - SpaceToLeave(*space);
 }
 
 bool FlushFile(FileSystem& files, const std::string& path) {

@@ -65,6 +65,11 @@ struct Release {
 Release ReleaseContent(FileSystem& files, ContainerReader& reader, const ReleasePlace& place,
                        Progress* progress = nullptr);
 
+// True when `bytes` more in `directory` leave what a release leaves free on its volume: the
+// larger of 64 MiB and 1% of it. Also true where the system does not tell the free space; a
+// write that finds the disk full fails then instead.
+bool RoomFor(FileSystem& files, const std::string& directory, int64_t bytes);
+
 // Puts what the file at `path` holds, and its name in its folder, on the disk; false when it
 // could not be opened or flushed.
 bool FlushFile(FileSystem& files, const std::string& path);

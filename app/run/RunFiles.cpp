@@ -44,6 +44,10 @@ std::string ReplacementPath(const std::string& containerPath, uint32_t run) {
   return containerPath + "." + std::to_string(run) + ".zuvtmp";
 }
 
+std::string ReplaceProbePath(const std::string& containerPath, uint32_t run) {
+  return containerPath + "." + std::to_string(run) + ".zuvprobe";
+}
+
 std::string WriteBackMarkerName(FileSystem& files, const std::string& containerPath) {
   if (const std::optional<std::string> identity = files.Identity(containerPath))
     return "SelkoDecryption.WriteBack.File." + *identity;

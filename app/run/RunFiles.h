@@ -41,6 +41,10 @@ std::string RunRecordName(uint32_t run);
 // "<container>.<run>.zuvtmp". Each run has its own, so that no run takes another's for its own;
 // every such file ends in ".zuvtmp", as the single one of earlier versions did.
 std::string ReplacementPath(const std::string& containerPath, uint32_t run);
+// The name that a run's probe of whether its container can be replaced (FileSystem::
+// ProbeReplace) gives the file that it makes beside the container for a moment:
+// "<container>.<run>.zuvprobe".
+std::string ReplaceProbePath(const std::string& containerPath, uint32_t run);
 // Edits, and previous versions of containers, that could not go back are kept under this name
 // and a number in the released document's folder, where the start-up sweep leaves them alone.
 inline constexpr char kRecoveredBaseName[] = "SelkoRecovered";

@@ -271,6 +271,22 @@ class PosixFileSystem final : public FileSystem {
     return path.size() > 1 && path[0] == '/' && path[1] != '/';
   }
 
+  // A file without a name (O_TMPFILE) goes with its descriptor however the process ends; where
+  // the file system makes none, the probe is made under its name and deleted at once.
+  FileError ProbeReplace(const std::string& path, const std::string& probePath) override {
+    FileError why = FileError::None;
+    if (!Open(path, OpenMode::WriteExisting, ShareMode::ReadWrite, why)) return why;
+    const size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    int probe = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    const bool named = probe < 0 && (errno == EOPNOTSUPP || errno == EISDIR);
+    if (named) probe = ::open(probePath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (probe < 0) return OpenErrorOf(errno);
+    ::close(probe);
+    if (named) ::unlink(probePath.c_str());
+    return FileError::None;
+  }
+
   // The permission bits stand for the access list.
   bool CopyAccess(const std::string& from, const std::string& to) override {
     struct stat st {};

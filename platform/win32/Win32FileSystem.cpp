@@ -160,8 +160,22 @@ FileError OpenErrorOf(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
+    // A drive that is not there or not ready, a share or server that cannot be reached now.
+    case ERROR_INVALID_DRIVE:
+    case ERROR_NOT_READY:
+    case ERROR_BAD_NETPATH:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_UNEXP_NET_ERR:
+    case ERROR_NETNAME_DELETED:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_NO_NET_OR_BAD_PATH:
+    case ERROR_NETWORK_UNREACHABLE:
+    case ERROR_HOST_UNREACHABLE:
       return FileError::Missing;
     case ERROR_ACCESS_DENIED:
+    // A medium or a share that refuses writing.
+    case ERROR_WRITE_PROTECT:
+    case ERROR_NETWORK_ACCESS_DENIED:
       return FileError::AccessDenied;
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
@@ -413,6 +427,27 @@ class Win32FileSystem final : public FileSystem {
   }
 
   bool IsLocalAbsolutePath(const std::string& path) override { return IsDriveAbsolutePath(path); }
+
+  // Write and delete access is what a replace of the file needs; asking for it changes nothing.
+  // The probe is deleted by the system as its handle closes, also when the process is ended
+  // before it closes it.
+  FileError ProbeReplace(const std::string& path, const std::string& probePath) override {
+    const auto widePath = WidePath(path), wideProbe = WidePath(probePath);
+    if (path.empty() || probePath.empty()) return FileError::Missing;
+    if (!widePath || !wideProbe) return FileError::Other;
+    {
+      const ScopedKernelHandle file(
+          ::CreateFileW(widePath->c_str(), GENERIC_WRITE | DELETE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (!file) return OpenErrorOf(::GetLastError());
+    }
+    const ScopedKernelHandle probe(::CreateFileW(
+        wideProbe->c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (!probe) return OpenErrorOf(::GetLastError());
+    return FileError::None;
+  }
 
   bool CopyAccess(const std::string& from, const std::string& to) override {
     return CopyAccessList(from, to);

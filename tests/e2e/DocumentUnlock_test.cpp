@@ -559,8 +559,8 @@ TEST_P(KeptEditsTest, EditsAreKeptAndNamed) {
   std::wstring kept;
   ScopedKernelHandle lock;
   if (GetParam() == Obstacle::LockedContainer) {
-    // Another process holds the container: the copy back cannot replace it, and the new
-    // container is kept.
+    // Another process holds the container for good: the run waits a minute for it, then the copy
+    // back cannot replace it, and the new container is kept.
     lock = ScopedKernelHandle(CreateFileW(container.c_str(), GENERIC_READ, 0, nullptr,
                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(lock) << "cannot lock the container";
@@ -573,7 +573,8 @@ TEST_P(KeptEditsTest, EditsAreKeptAndNamed) {
   }
   log_.Release();
 
-  const auto shown = DismissNextMessage(module.Id());
+  const milliseconds heldFor{GetParam() == Obstacle::LockedContainer ? 60000 : 0};
+  const auto shown = DismissNextMessage(module.Id(), heldFor + 2 * kDefaultTimeout);
   ASSERT_TRUE(shown.has_value()) << "no message box appeared";
   EXPECT_EQ(shown->caption, kMessageCaption);
   EXPECT_EQ(shown->text, "错误！文档无法重新加密，您对“" + Utf8(container) + "”的修改已保存在“" +
@@ -701,6 +702,73 @@ INSTANTIATE_TEST_SUITE_P(SavedAs, SavedAsTest, ::testing::Values(false, true),
                          [](const auto& info) {
                            return std::string(info.param ? "ModuleEnded" : "RunEnds");
                          });
+
+// The language under which `image` keeps `name` of `type`, the first it lists.
+BOOL CALLBACK TakeLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR taken) {
+  *reinterpret_cast<WORD*>(taken) = language;
+  return FALSE;
+}
+
+// Gives the module at `executable` the password key `digits` in place of its own, as a
+// deployment's resource editor would: a module of another deployment.
+bool SetPasswordKey(const std::wstring& executable, std::string_view digits) {
+  WORD language = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
+  if (HMODULE image = LoadLibraryExW(executable.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {
+    EnumResourceLanguagesW(image, RT_RCDATA, L"PASSWORDKEY", TakeLanguage,
+                           reinterpret_cast<LONG_PTR>(&language));
+    FreeLibrary(image);
+  }
+  HANDLE update = BeginUpdateResourceW(executable.c_str(), FALSE);
+  if (!update) return false;
+  std::string bytes(digits);
+  const bool set = UpdateResourceW(update, RT_RCDATA, L"PASSWORDKEY", language, bytes.data(),
+                                   static_cast<DWORD>(bytes.size()));
+  return EndUpdateResourceW(update, !set) && set;
+}
+
+// A module of another deployment, whose password key is not the one that the container's
+// password was stored under, starts first after a run ended during the edit: it puts the edits
+// into the container with the stored password as it was, so the password still opens it.
+TEST_F(DocumentUnlockTest, EditsOfAModuleEndedDuringTheEditKeepTheirPasswordUnderAnotherKey) {
+  association_.Register();
+  association_.SetCommand(L"open", EditorCommand(L"append"));
+  const std::wstring container = MakeContainer(DocumentName());
+  ModuleCopy other(L"another key");
+  ASSERT_TRUE(SetPasswordKey(other.ExePath(), "F0E1D2C3B4A5968778695A4B3C2D1E0F"))
+      << "the other module's key could not be set";
+  Process module = StartAndUnlock(container);
+  ASSERT_TRUE(log_.WaitForRecords("appended")) << "the editor did not run";
+  module.Kill();
+  ASSERT_TRUE(module.WaitForExit().has_value());
+
+  Process next = other.Start({container});
+  const auto notice = DismissNextMessage(next.Id());
+  ASSERT_TRUE(notice.has_value()) << "the other module said nothing";
+  EXPECT_EQ(notice->text, RecoveredNotice(container));
+  // The other module reads every stored password otherwise: the container's is no password of
+  // its own.
+  const HWND otherDialog = WaitForDialog(next);
+  ASSERT_NE(otherDialog, nullptr) << "the start did not go on";
+  EnterPassword(otherDialog, kPassword);
+  const auto refusal = DismissNextMessage(next.Id());
+  ASSERT_TRUE(refusal.has_value()) << "the other module took the password";
+  EXPECT_EQ(refusal->text, kWrongPassword);
+  next.Kill();
+  ASSERT_TRUE(next.WaitForExit().has_value());
+  // Read back under the key that the password was stored under.
+  ExpectContainerHolds(container, std::string(kOriginal) + std::string(kAppendedLine));
+  ExpectPreviousVersionKept();
+  log_.Release();
+
+  // The module of the container's own deployment opens it with its password.
+  Process again = StartAndUnlock(container);
+  ASSERT_TRUE(log_.WaitForRecords("appended", 2)) << "the password no longer opens the container";
+  EXPECT_EQ(again.WaitForExit(), std::optional<DWORD>(0));
+  ExpectContainerHolds(
+      container, std::string(kOriginal) + std::string(kAppendedLine) + std::string(kAppendedLine));
+  ExpectNothingLeft(container);
+  log_.Release();
+}
 
 // A single-instance editor passes the document to its running instance and ends at once: the
 // module asks the user to say when the document is done with, and protects what was saved by

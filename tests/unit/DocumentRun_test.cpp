@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <utility>
 
@@ -55,6 +56,14 @@ class DocumentUnlockTest : public test::ModuleFolderTest {
     form.FormShow();
     ASSERT_EQ(form.DocumentPath(), container);
     form.OKButtonClick();
+  }
+  // A case of a table starts from an empty per-user folder, a container of "original\n" and a
+  // dialog that has shown nothing.
+  void StartAfresh() {
+    std::filesystem::remove_all(PathOf("appdata/Selko"));
+    std::filesystem::create_directories(PathOf("appdata/Selko"));
+    Protect("report.doc", "pw");
+    dialog = test::FakeDialog();
   }
   // Reads the container back as the module reads it.
   test::ContainerContents Read() { return test::ReadBack(NativeFileSystem(), container); }
@@ -388,14 +397,19 @@ TEST_F(DocumentUnlockTest, AWriteErrorWhileProtectingAgainKeepsTheEdits) {
 }
 
 // The release and the protection each report their progress as one piece of work, which ends
-// before anything else is shown.
+// before anything else is shown; the protection's is the new container's writing, then its copy
+// beside the container.
 TEST_F(DocumentUnlockTest, ReleaseAndProtectionAreEachOnePieceOfWork) {
   Protect("report.doc", "pw");
   Unlock("pw");
   const int64_t original = 9, edited = 16;  // "original\n", then "edited\n" appended
+  const auto newContainerSize = ReadContainerFingerprint(NativeFileSystem(), container);
+  ASSERT_TRUE(newContainerSize.has_value());
+  const int64_t copied = newContainerSize->size;
   ASSERT_EQ(dialog.works.size(), 2u);
   EXPECT_EQ(dialog.works[0], (std::vector<std::pair<int64_t, int64_t>>{{original, original}}));
-  EXPECT_EQ(dialog.works[1], (std::vector<std::pair<int64_t, int64_t>>{{edited, edited}}));
+  EXPECT_EQ(dialog.works[1],
+            (std::vector<std::pair<int64_t, int64_t>>{{edited, edited}, {copied, copied}}));
   EXPECT_EQ(dialog.events, (std::vector<std::string>{"work", "worked", "hide", "work", "worked",
                                                      "process", "terminate"}));
 }
@@ -1006,6 +1020,105 @@ TEST_F(DocumentUnlockTest, AWriteBackThatNeverGetsItsTurnKeepsTheEdits) {
   EXPECT_EQ(Read().content, "original\n");
 }
 
+// A program that holds the container when the editor is done (a sync client uploading the last
+// checkpoint, a scanner) is waited for, the watch going on, for up to a minute: the edits go into
+// the container once it lets go, and are kept elsewhere only when it holds on longer.
+TEST_F(DocumentUnlockTest, AContainerHeldByAnotherProgramIsWaitedForUpToAMinute) {
+  struct Case {
+    const char* what;
+    uint64_t heldMilliseconds;
+    bool inContainer;
+  } cases[] = {
+      {"held for a few seconds", 5000, true},
+      {"held for most of a minute", 50000, true},
+      {"held for good", UINT64_MAX, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartAfresh();
+    files.heldByOthers.clear();
+    uint64_t heldSince = 0;
+    system.onStart = [&](const std::string&) {
+      WriteFile("appdata/Selko/TmpZuvFile.4242.doc",
+                ReadFile("appdata/Selko/TmpZuvFile.4242.doc") + "edited\n");
+      files.heldByOthers.insert(container);
+      // The application has run by now.
+      heldSince = system.now;
+      return true;
+    };
+    system.onPause = [&] {
+      if (system.now - heldSince >= c.heldMilliseconds) files.heldByOthers.erase(container);
+    };
+    Unlock("pw");
+    system.onPause = nullptr;
+    files.heldByOthers.clear();
+    if (c.inContainer) {
+      EXPECT_EQ(dialog.errors, std::vector<std::string>{});
+      EXPECT_EQ(Read().content, "original\nedited\n");
+    } else {
+      const std::string kept = PathOf("appdata/Selko/SelkoRecovered1.zuvec");
+      EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::EditsKept(container, kept)});
+      EXPECT_EQ(Read().content, "original\n");
+      std::filesystem::rename(kept, container);
+      EXPECT_EQ(Read().content, "original\nedited\n");
+    }
+    EXPECT_EQ(PerUserFiles(), std::vector<std::string>{});
+    EXPECT_FALSE(Exists("docs/report.doc.zuvec.4242.zuvtmp"));
+  }
+}
+
+// A container that cannot take the edits back at all is found as its document is released: the
+// user is told before the document opens, can still read it, and the edits are kept elsewhere
+// at the end, without a try to put them into the container meanwhile.
+TEST_F(DocumentUnlockTest, AContainerThatCannotBeWrittenIsToldAtTheReleaseAndStillOpens) {
+  struct Case {
+    const char* what;
+    std::function<void()> refuse;
+  } cases[] = {
+  // Wine keeps the read-only attribute as the owner's write permission, which does not hold
+  // against root, the user of the build machines; Windows itself refuses the write.
+#if !defined(_WIN32)
+    {"a read-only container",
+     [&] {
+       std::filesystem::permissions(container, std::filesystem::perms::owner_write,
+                                    std::filesystem::perm_options::remove);
+     }},
+#endif
+    {"a share that refuses deletes", [&] { files.deleteRefused.insert(container); }},
+    {"a folder that refuses new files", [&] { files.denied.insert(container + ".4242.zuvprobe"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(container);
+    StartAfresh();
+    files.deleteRefused.clear();
+    files.denied.clear();
+    c.refuse();
+    bool toldBeforeOpening = false;
+    system.onStart = [&](const std::string&) {
+      toldBeforeOpening =
+          dialog.notices == std::vector<std::string>{texts::ContainerNotWritable(container)};
+      WriteFile("appdata/Selko/TmpZuvFile.4242.doc",
+                ReadFile("appdata/Selko/TmpZuvFile.4242.doc") + "edited\n");
+      return true;
+    };
+    files.calls.clear();
+    Unlock("pw");
+    EXPECT_TRUE(toldBeforeOpening);
+    EXPECT_EQ(dialog.notices.size(), 1u);
+    ASSERT_EQ(system.started.size(), 1u);
+    ASSERT_EQ(dialog.errors.size(), 1u);
+    EXPECT_EQ(dialog.errors[0],
+              texts::EditsKept(container, PathOf("appdata/Selko/SelkoRecovered1.zuvec")));
+    EXPECT_EQ(Read().content, "original\n");
+    // Nothing of the probe stays beside the container.
+    EXPECT_EQ(EntriesOf("docs"), std::vector<std::string>{"report.doc.zuvec"});
+    std::filesystem::permissions(container, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    system.started.clear();
+  }
+}
+
 constexpr char kInternetZone[] = "[ZoneTransfer]\r\nZoneId=3\r\n";
 
 TEST_F(DocumentUnlockTest, TheContainersMarkOfTheWebIsOnTheDocumentBeforeItOpens) {
@@ -1262,15 +1375,125 @@ TEST_F(DocumentUnlockTest, AContentLargerThanTheFreeSpaceIsRefusedBeforeAnything
   EXPECT_TRUE(system.started.empty());
   EXPECT_EQ(ModuleFiles(), std::vector<std::string>{"SelkoDecryption.exe"});
   EXPECT_EQ(ReadFile("docs/report.doc.zuvec"), before);
-  // A content that fits, and leaves 64 MiB free, is released.
+  // A content that fits, and leaves 64 MiB free, is released; the application frees room for
+  // the write-back.
   files.freeSpace[PathOf("appdata/Selko/")] = {9 + (int64_t{64} << 20), 0};
   dialog = test::FakeDialog();
+  const auto edit = system.onStart;
+  system.onStart = [&](const std::string& line) {
+    files.freeSpace.clear();
+    return edit(line);
+  };
   Unlock("pw");
   EXPECT_TRUE(dialog.errors.empty());
   EXPECT_EQ(system.started.size(), 1u);
   // The reading back releases the edited content, which is longer.
   files.freeSpace.clear();
   EXPECT_EQ(Read().content, "original\nedited\n");
+}
+
+// A checkpoint or a write-back whose files would leave less room than a release leaves, beside
+// the editor's next save of the document, writes nothing: checkpoints are tried later, and the
+// write-back keeps the edits as they are and says why.
+TEST_F(DocumentUnlockTest, ProtectingADocumentNeverFillsTheDisk) {
+  const int64_t margin = int64_t{64} << 20;
+  struct Case {
+    const char* what;
+    std::string folder;
+    int64_t free;
+  } cases[] = {
+      // The new container and the editor's next save do not both fit.
+      {"beside the document", PathOf("appdata/Selko/"), margin + 40},
+      {"beside the container", PathOf("docs/"), margin + 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartAfresh();
+    files.calls.clear();
+    files.freeSpace.clear();
+    // An editor that was running already shows the document in its title and saves it twice.
+    system.processRunsMilliseconds = 300;
+    uint64_t openedAt = 0;
+    system.onStart = [&](const std::string&) {
+      openedAt = system.now;
+      system.windowTitles = {"TmpZuvFile.4242.doc - Writer"};
+      files.freeSpace[c.folder] = {c.free, int64_t{1} << 30};
+      return true;
+    };
+    system.onPause = [&] {
+      const uint64_t editing = system.now - openedAt;
+      if (editing == 5000) WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "save 1\n");
+      if (editing == 15000) WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "save 2\n");
+      if (editing == 30000) system.windowTitles.clear();
+    };
+    Unlock("pw");
+    system.onPause = nullptr;
+    const std::string kept = PathOf("appdata/Selko/SelkoRecovered1.doc");
+    EXPECT_EQ(dialog.errors, std::vector<std::string>{texts::EditsKeptNoSpace(container, kept)});
+    EXPECT_EQ(ReadFile("appdata/Selko/SelkoRecovered1.doc"), "save 2\n");
+    EXPECT_EQ(Read().content, "original\n");
+    EXPECT_FALSE(files.Called("open", released + ".zuvec"));
+    EXPECT_FALSE(files.Called("open", container + ".4242.zuvtmp"));
+    files.freeSpace.clear();
+    system.windowTitles.clear();
+  }
+}
+
+// A checkpoint of a large document is a piece of work whose progress the dialog shows, so that
+// the windows keep answering; when the session ends meanwhile, the checkpoint stops and the
+// document stays for the next start, which puts it into the container.
+TEST_F(DocumentUnlockTest, ACheckpointShowsItsProgressAndStopsWhenTheSessionEnds) {
+  for (const bool sessionEnds : {false, true}) {
+    SCOPED_TRACE(sessionEnds);
+    StartAfresh();
+    dialog.typed = "pw";
+    std::optional<TPasswordForm> form;
+    form.emplace(Seam(), dialog, test::ConfiguredKey());
+    system.processRunsMilliseconds = 300;
+    uint64_t openedAt = 0;
+    system.onStart = [&](const std::string&) {
+      openedAt = system.now;
+      system.windowTitles = {"TmpZuvFile.4242.doc - Writer"};
+      return true;
+    };
+    system.onPause = [&] {
+      const uint64_t editing = system.now - openedAt;
+      if (editing == 5000) WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "save 1\n");
+      if (editing == 30000) system.windowTitles.clear();
+    };
+    // The first report of the checkpoint's progress, the second piece of work after the release.
+    dialog.onProgress = [&] {
+      if (sessionEnds && dialog.works.size() == 2) form->EndSession();
+    };
+    form->FormShow();
+    form->OKButtonClick();
+    // The module ends, and its run's marker with it.
+    form.reset();
+    system.onPause = nullptr;
+    dialog.onProgress = nullptr;
+    system.windowTitles.clear();
+    EXPECT_EQ(dialog.errors, std::vector<std::string>{});
+    EXPECT_EQ(dialog.faults, std::vector<std::string>{});
+    EXPECT_EQ(dialog.events.back(), "terminate");
+    ASSERT_GE(dialog.works.size(), 2u);
+    ASSERT_FALSE(dialog.works[1].empty());
+    if (!sessionEnds) {
+      EXPECT_EQ(dialog.works[1].front(), (std::pair<int64_t, int64_t>{7, 7}));
+      EXPECT_EQ(Read().content, "save 1\n");
+      EXPECT_EQ(PerUserFiles(), std::vector<std::string>{});
+      continue;
+    }
+    EXPECT_EQ(dialog.works.size(), 2u);
+    EXPECT_EQ(Read().content, "original\n");
+    EXPECT_EQ(PerUserFiles(),
+              (std::vector<std::string>{"TmpZuvFile.4242.doc", "TmpZuvFile.4242.recovery.ini"}));
+    EXPECT_EQ(EntriesOf("docs"), std::vector<std::string>{"report.doc.zuvec"});
+    // The next start puts the save into the container.
+    dialog = test::FakeDialog();
+    MakeForm().FormShow();
+    EXPECT_EQ(Read().content, "save 1\n");
+    EXPECT_EQ(dialog.notices.size(), 1u);
+  }
 }
 
 // Also where the module's folder lets this process create files: others may reach it.

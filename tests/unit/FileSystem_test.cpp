@@ -357,6 +357,39 @@ TEST_F(FileSystemTest, AFileOfThisComputerIsNeverInTheInternetZones) {
 #endif
 }
 
+// The probe of a replace changes nothing of the file and leaves nothing beside it; a file under
+// the probe's name stays as it is. A holder that keeps a replace from the file makes it a sharing
+// violation (only the Win32 file system enforces share modes), and a read-only file refuses it
+// (Wine keeps the attribute as the owner's write permission, which does not hold against root,
+// the user of the build machines).
+TEST_F(FileSystemTest, AReplaceProbeChangesNothingAndLeavesNothingBehind) {
+  WriteFile("c.zuvec", "container");
+  const std::string path = PathOf("c.zuvec"), probe = PathOf("c.zuvec.1.zuvprobe");
+  const std::optional<FileStamp> stamp = files_.Stamp(path);
+  EXPECT_EQ(files_.ProbeReplace(path, probe), FileError::None);
+  EXPECT_EQ(files_.Stamp(path), stamp);
+  EXPECT_EQ(ReadFile("c.zuvec"), "container");
+  EXPECT_EQ(EntriesOf(""), std::vector<std::string>{"c.zuvec"});
+  EXPECT_EQ(files_.ProbeReplace(PathOf("missing.zuvec"), PathOf("missing.zuvec.1.zuvprobe")),
+            FileError::Missing);
+  WriteFile("c.zuvec.1.zuvprobe", "a bystander");
+  files_.ProbeReplace(path, probe);
+  EXPECT_EQ(ReadFile("c.zuvec.1.zuvprobe"), "a bystander");
+#if defined(_WIN32)
+  for (const ShareMode share : {ShareMode::None, ShareMode::Read, ShareMode::ReadWrite}) {
+    auto held = files_.Open(path, OpenMode::Read, share);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(files_.ProbeReplace(path, PathOf("c.zuvec.2.zuvprobe")),
+              FileError::SharingViolation)
+        << static_cast<int>(share);
+  }
+#else
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+  EXPECT_EQ(files_.ProbeReplace(path, PathOf("c.zuvec.2.zuvprobe")), FileError::AccessDenied);
+#endif
+  EXPECT_EQ(EntriesOf(""), (std::vector<std::string>{"c.zuvec", "c.zuvec.1.zuvprobe"}));
+}
+
 #if defined(_WIN32)
 // Only the Win32 file system enforces share modes; the native one cannot.
 TEST_F(FileSystemTest, AnExclusiveOpenLocksTheFileAgainstOthers) {

@@ -153,6 +153,30 @@ TEST(IsDriveAbsolutePath, OnlyAPathFromTheRootOfALocalDriveIsOne) {
   for (const Case& c : cases) EXPECT_EQ(IsDriveAbsolutePath(c.path), c.local) << c.path;
 }
 
+TEST(IsSharePath, OnlyAPathOfAFileOnAShareIsOne) {
+  struct Case {
+    const char* path;
+    bool share;
+  } cases[] = {
+      {"\\\\server\\share\\report.doc.zuvec", true},
+      {"//server/share/report.doc.zuvec", true},
+      {"\\\\server\\share", false},
+      {"\\\\server\\share\\", false},
+      {"\\\\server\\共享\\报告.doc.zuvec", true},
+      {"\\\\server\\", false},
+      {"\\\\server", false},
+      {"\\\\\\share\\x.zuvec", false},
+      {"\\\\server\\\\x.zuvec", false},
+      {"\\\\?\\UNC\\server\\share\\x.zuvec", false},
+      {"\\\\.\\pipe\\x", false},
+      {"\\\\server\\share\\x.zuvec:Zone.Identifier", false},
+      {"C:\\Docs\\x.zuvec", false},
+      {"\\Docs\\x.zuvec", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsSharePath(c.path), c.share) << c.path;
+}
+
 // `given` is what a caller hands the seam; `full` is what GetFullPathNameW makes of it (nullptr
 // for a path that goes to the system as it is, without being made full); `passed` is what the
 // file call gets.

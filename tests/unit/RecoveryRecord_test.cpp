@@ -21,15 +21,23 @@ const RecoveryRecord kRecord{"D:\\Docs\\\xB1\xA8\xB8\xE6.doc.zuvec",
                              {},
                              {}};
 constexpr char kRecordText[] =
-    "SelkoDecryption recovery record 3\r\n"
+    "SelkoDecryption recovery record 4\r\n"
     "container=D:\\Docs\\\xB1\xA8\xB8\xE6.doc.zuvec\r\n"
     "size=24576\r\n"
     "check=3735928559\r\n"
     "document=TmpZuvFile.4242.doc\r\n"
     "written=\r\n"
     "kept=0\r\n"
-    "notice=\r\n";
-// The same run in the previous format, which a start still reads.
+    "notice=\r\n"
+    "away=0\r\n";
+// The same run in the earlier formats, which a start still reads: the one before without the
+// "away" line, and the first.
+std::string Format3RecordText() {
+  std::string text = kRecordText;
+  text.replace(text.find("record 4"), 8, "record 3");
+  text.erase(text.find("away=0\r\n"));
+  return text;
+}
 constexpr char kPreviousRecordText[] =
     "SelkoDecryption recovery record 2\r\n"
     "container=D:\\Docs\\\xB1\xA8\xB8\xE6.doc.zuvec\r\n"
@@ -44,14 +52,16 @@ TEST(RecoveryRecordTest, IsWrittenAsKeyValueLines) {
   kept.editsKeptInDocument = true;
   kept.written = ContainerFingerprint{24600, 1234567};
   kept.noticePath = "D:\\Sel\\SelkoRecovered1.doc";
+  kept.awayTold = true;
   const std::string text = FormatRecoveryRecord(kept);
   EXPECT_NE(text.find("\r\nwritten=24600 1234567\r\nkept=1\r\n"
-                      "notice=D:\\Sel\\SelkoRecovered1.doc\r\n"),
+                      "notice=D:\\Sel\\SelkoRecovered1.doc\r\naway=1\r\n"),
             std::string::npos);
   EXPECT_EQ(ParseRecoveryRecord(text), kept);
 }
 
-TEST(RecoveryRecordTest, ReadsThePreviousFormat) {
+TEST(RecoveryRecordTest, ReadsTheEarlierFormats) {
+  EXPECT_EQ(ParseRecoveryRecord(Format3RecordText()), kRecord);
   EXPECT_EQ(ParseRecoveryRecord(kPreviousRecordText), kRecord);
 }
 
@@ -86,8 +96,9 @@ TEST(RecoveryRecordTest, RefusesWhatIsNotAWholeRecord) {
     std::string text;
   } cases[] = {
       {"empty", ""},
-      {"another first line", replaced("record 3", "record 1")},
-      {"the previous first line over the new keys", replaced("record 3", "record 2")},
+      {"another first line", replaced("record 4", "record 1")},
+      {"an earlier first line over the new keys", replaced("record 4", "record 3")},
+      {"the first format's first line over the new keys", replaced("record 4", "record 2")},
       {"cut short", text.substr(0, text.find("kept="))},
       {"a line more", text + "more=1\r\n"},
       {"keys out of order",
@@ -98,6 +109,7 @@ TEST(RecoveryRecordTest, RefusesWhatIsNotAWholeRecord) {
       {"an empty check value", replaced("check=3735928559", "check=")},
       {"a check value beyond 32 bits", replaced("check=3735928559", "check=4294967296")},
       {"kept neither 0 nor 1", replaced("kept=0", "kept=yes")},
+      {"away neither 0 nor 1", replaced("away=0", "away=")},
       {"an empty document", replaced("document=TmpZuvFile.4242.doc", "document")},
       {"a written version without check value", replaced("written=", "written=24600")},
       {"a written version that is no number", replaced("written=", "written=24600 x")},
@@ -182,12 +194,13 @@ TEST_F(RecoveryRecordFileTest, ReadsNothingFromAMissingOrForeignFile) {
 
 // Which records a start acts on: only one that this user's runs wrote, naming places that they
 // write.
-TEST_F(RecoveryRecordFileTest, IsHonouredOnlyInThePerUserFolderFromTheUserNamingLocalPlaces) {
+TEST_F(RecoveryRecordFileTest, IsHonouredOnlyInThePerUserFolderFromTheUserNamingItsOwnPlaces) {
   std::filesystem::create_directories(PathOf("appdata/Selko"));
   std::filesystem::create_directories(PathOf("module"));
   const std::string perUser = PathOf("appdata/Selko/");
   const std::string container = "C:\\Docs\\report.doc.zuvec";
   files.aliases[container] = PathOf("report.doc.zuvec");
+  files.folderAliases["Z:\\"] = PathOf("mapped/");
   struct Case {
     const char* what;
     std::string folder;
@@ -205,7 +218,10 @@ TEST_F(RecoveryRecordFileTest, IsHonouredOnlyInThePerUserFolderFromTheUserNaming
       {"with a mark of the web", perUser,
        [&](const std::string& path) { files.zoneMarks[path] = "[ZoneTransfer]\r\nZoneId=3\r\n"; },
        container, "", false},
-      {"a container on a share", perUser, nullptr, "\\\\attacker\\share\\x.zuvec", "", false},
+      {"a container on a share", perUser, nullptr, "\\\\server\\share\\x.zuvec", "", true},
+      {"a container on a mapped drive", perUser, nullptr, "Z:\\x.zuvec", "", true},
+      {"a container on a server without a share", perUser, nullptr, "\\\\server\\x.zuvec", "",
+       false},
       {"a container behind a device path", perUser, nullptr, "\\\\?\\C:\\Docs\\x.zuvec", "", false},
       {"a container relative to the current folder", perUser, nullptr, "Docs\\x.zuvec", "", false},
       {"edits kept outside the per-user folder", perUser, nullptr, container,

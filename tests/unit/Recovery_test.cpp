@@ -44,9 +44,15 @@ class RecoveryTest : public test::ModuleFolderTest {
   // Run 1111 released the container's document into `folder` and ended; the document now
   // holds `document`.
   void EndedRun(const std::string& document, const std::string& folder = "appdata/Selko") {
+    EndedRunNaming(container, document, folder);
+  }
+  // The same, with the record naming the container by `containerPath`: the path by which the run
+  // was given it, which may be one that the module would see on Windows only.
+  void EndedRunNaming(const std::string& containerPath, const std::string& document,
+                      const std::string& folder = "appdata/Selko") {
     const auto version = ReadContainerFingerprint(NativeFileSystem(), container);
     ASSERT_TRUE(version.has_value());
-    record = RecoveryRecord{container, *version, "TmpZuvFile.1111.doc", false, {}, {}};
+    record = RecoveryRecord{containerPath, *version, "TmpZuvFile.1111.doc", false, {}, {}};
     WriteFile(folder + "/TmpZuvFile.1111.recovery.ini", FormatRecoveryRecord(record));
     WriteFile(folder + "/TmpZuvFile.1111.doc", document);
   }
@@ -339,14 +345,6 @@ const UnjudgeableCase kUnjudgeable[] = {
      [](RecoveryTest& t) { t.files.heldByOthers.insert(t.container); }},
     {"ContainerRefused", [](RecoveryTest& t) { t.files.denied.insert(t.container); }},
     {"ContainerReadBreaksOff", [](RecoveryTest& t) { t.files.readLimit[t.container] = 0; }},
-    {"ContainerAway",
-     [](RecoveryTest& t) {
-       t.files.aliases[t.container] = t.PathOf("docs/report.doc.zuvec.away");
-     }},
-    {"ContainerFolderAway",
-     [](RecoveryTest& t) {
-       t.files.aliases[t.container] = t.PathOf("drive-away/report.doc.zuvec");
-     }},
     {"DocumentHeldByAnotherProcess",
      [](RecoveryTest& t) {
        t.files.heldByOthers.insert(t.PathOf("appdata/Selko/TmpZuvFile.1111.doc"));
@@ -375,6 +373,106 @@ TEST_P(RecoveryUnjudgeableTest, ARunThatCannotBeJudgedNowIsLeftWholeForALaterSta
 
 INSTANTIATE_TEST_SUITE_P(Recovery, RecoveryUnjudgeableTest, ::testing::ValuesIn(kUnjudgeable),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A container on a share or a mapped drive is recovered at the next start like one on a local
+// drive: the record is trusted for where it lies and who made it, not for the container's path.
+TEST_F(RecoveryTest, AContainerOnAShareOrAMappedDriveIsRecoveredLikeAnyOther) {
+  for (const std::string folder : {"\\\\server\\share\\", "Z:\\"}) {
+    SCOPED_TRACE(folder);
+    dialog = test::FakeDialog();
+    std::filesystem::remove_all(PathOf("appdata/Selko"));
+    std::filesystem::create_directories(PathOf("appdata/Selko"));
+    Protect("original\n");
+    files.folderAliases = {{folder, PathOf("docs/")}};
+    const std::string containerPath = folder + "report.doc.zuvec";
+    EndedRunNaming(containerPath, "edited\n");
+    Start();
+    EXPECT_EQ(Read(container).content, "edited\n");
+    const std::string previous = PathOf("appdata/Selko/SelkoRecovered1.zuvec");
+    EXPECT_EQ(dialog.notices, std::vector<std::string>{
+                                  texts::RecoveredIntoKeepingPrevious(containerPath, previous)});
+    EXPECT_EQ(Read(previous).content, "original\n");
+    EXPECT_EQ(EntriesOf("appdata/Selko"), std::vector<std::string>{"SelkoRecovered1.zuvec"});
+    EXPECT_EQ(EntriesOf("docs"), std::vector<std::string>{"report.doc.zuvec"});
+  }
+}
+
+// While the container's share or drive is away, or the container is not where it was, the edits
+// stay where the run left them; the user is told once where they are and which container they
+// belong to, and the start after the container is back puts them into it.
+TEST_F(RecoveryTest, WhileTheContainerIsAwayTheEditsStayAndTheUserIsToldOnce) {
+  struct Case {
+    const char* what;
+    std::string containerPath;
+    std::function<void()> away, back;
+  } cases[] = {
+      {"a share", "\\\\server\\share\\report.doc.zuvec",
+       [&] {
+         files.folderAliases = {{"\\\\server\\share\\", PathOf("share-away/")}};
+       },
+       [&] {
+         files.folderAliases = {{"\\\\server\\share\\", PathOf("docs/")}};
+       }},
+      {"a mapped drive", "Z:\\report.doc.zuvec",
+       [&] {
+         files.folderAliases = {{"Z:\\", PathOf("drive-away/")}};
+       },
+       [&] {
+         files.folderAliases = {{"Z:\\", PathOf("docs/")}};
+       }},
+      {"a local container that is gone", container,
+       [&] { files.aliases[container] = PathOf("docs/report.doc.zuvec.away"); },
+       [&] { files.aliases.clear(); }},
+      {"a local container whose folder is gone", container,
+       [&] { files.aliases[container] = PathOf("drive-away/report.doc.zuvec"); },
+       [&] { files.aliases.clear(); }},
+  };
+  const std::string document = PathOf("appdata/Selko/TmpZuvFile.1111.doc");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(PathOf("appdata/Selko"));
+    std::filesystem::create_directories(PathOf("appdata/Selko"));
+    Protect("original\n");
+    EndedRunNaming(c.containerPath, "edited\n");
+    c.away();
+    for (int start = 0; start < 2; ++start) {
+      dialog = test::FakeDialog();
+      Start();
+      EXPECT_EQ(EntriesOf("appdata/Selko"), RunLeftWhole());
+      EXPECT_EQ(ReadFile("appdata/Selko/TmpZuvFile.1111.doc"), "edited\n");
+      // Told at the first start only.
+      const std::vector<std::string> told{texts::RecoveryContainerAway(c.containerPath, document)};
+      EXPECT_EQ(dialog.notices, start == 0 ? told : std::vector<std::string>{}) << start;
+    }
+    c.back();
+    dialog = test::FakeDialog();
+    Start();
+    EXPECT_EQ(Read(container).content, "edited\n");
+    EXPECT_EQ(dialog.notices, std::vector<std::string>{texts::RecoveredIntoKeepingPrevious(
+                                  c.containerPath, PathOf("appdata/Selko/SelkoRecovered1.zuvec"))});
+    files.folderAliases.clear();
+    files.aliases.clear();
+  }
+}
+
+// A start that ends while the notice is shown, before the record says that the user was told,
+// is followed by one that tells it again: the notice is never lost.
+TEST_F(RecoveryTest, ANoticeOfAnAwayContainerCutShortIsShownAgain) {
+  files.folderAliases = {{"Z:\\", PathOf("drive-away/")}};
+  EndedRunNaming("Z:\\report.doc.zuvec", "edited\n");
+  const std::string recordPath = PathOf("appdata/Selko/TmpZuvFile.1111.recovery.ini");
+  // The record cannot be written again after the notice, as if the start had ended there.
+  files.heldWithoutDeleteSharing.insert(recordPath);
+  Start();
+  ASSERT_EQ(dialog.notices.size(), 1u);
+  files.heldWithoutDeleteSharing.clear();
+  dialog = test::FakeDialog();
+  Start();
+  EXPECT_EQ(dialog.notices.size(), 1u);
+  const auto stays = test::ReadRecoveryRecord(NativeFileSystem(), recordPath);
+  ASSERT_TRUE(stays.has_value());
+  EXPECT_TRUE(stays->awayTold);
+}
 
 TEST_F(RecoveryTest, ARunThatAnotherStartJudgesIsLeftToIt) {
   // The other start holds the run's marker while it judges the run; it decides that the edits
@@ -414,7 +512,7 @@ TEST_F(RecoveryTest, ADocumentSpelledInAnotherCaseIsStillTheRunsDocument) {
 TEST_F(RecoveryTest, ARecordOfThePreviousFormatIsRecovered) {
   EndedRun("edited\n");
   std::string text = FormatRecoveryRecord(record);
-  text.replace(text.find("record 3"), 8, "record 2");
+  text.replace(text.find("record 4"), 8, "record 2");
   text.erase(text.find("written="), std::string("written=\r\n").size());
   text.erase(text.find("notice="));
   WriteFile("appdata/Selko/TmpZuvFile.1111.recovery.ini", text);

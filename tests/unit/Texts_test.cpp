@@ -36,6 +36,10 @@ TEST(TextsTest, HoldTheirOriginals) {
        "文档已在其他程序中打开。编辑完毕并关闭该文档后，请点击“确定”，文档将被重新加密。"
        "如果文档已经关闭，请直接点击“确定”。"},
       {texts::kPasswordKeyMissing, "无法读取本模块的密码密钥，模块无法运行。"},
+      {texts::ContainerNotWritable("\\\\server\\docs\\a.doc.zuvec"),
+       "注意！“\\\\server\\docs\\a.doc.zuvec”无法写入（文件是只读的，或者所在位置不允许替换文件），"
+       "修改无法保存回这个文件。您仍可以查看文档；如果修改了文档，关闭后修改将另行保存，"
+       "届时会告诉您保存的位置。"},
       {texts::EditsKept("D:\\Docs\\a.doc.zuvec", "C:\\Selko\\SelkoRecovered1.doc"),
        "错误！文档无法重新加密，您对“D:\\Docs\\a.doc.zuvec”的修改已保存在"
        "“C:\\Selko\\SelkoRecovered1.doc”。"},
@@ -43,6 +47,9 @@ TEST(TextsTest, HoldTheirOriginals) {
                                    "D:\\Docs\\a.odt.zuvec"),
        "您编辑“D:\\Docs\\a.doc.zuvec”时另存的文件“TmpZuvFile.4242.odt”已加密保存为"
        "“D:\\Docs\\a.odt.zuvec”。"},
+      {texts::EditsKeptNoSpace("D:\\Docs\\a.doc.zuvec", "C:\\Selko\\SelkoRecovered1.doc"),
+       "错误！磁盘空间不足，文档无法重新加密，您对“D:\\Docs\\a.doc.zuvec”的修改已保存在"
+       "“C:\\Selko\\SelkoRecovered1.doc”。"},
       {texts::ContainerChanged("D:\\Docs\\a.doc.zuvec", "C:\\Selko\\SelkoRecovered1.doc"),
        "错误！“D:\\Docs\\a.doc.zuvec”在编辑期间已被其他程序更改，您的修改没有写回，已保存在"
        "“C:\\Selko\\SelkoRecovered1.doc”。"},
@@ -55,6 +62,13 @@ TEST(TextsTest, HoldTheirOriginals) {
       {texts::RecoveredKept("D:\\Docs\\a.doc.zuvec", "C:\\Selko\\SelkoRecovered1.doc"),
        "上次打开文档时模块意外结束，您对“D:\\Docs\\a.doc.zuvec”的修改已保存在"
        "“C:\\Selko\\SelkoRecovered1.doc”。"},
+      {texts::RecoveryContainerAway("\\\\server\\docs\\a.doc.zuvec",
+                                    "C:\\Selko\\TmpZuvFile.4242.doc"),
+       "上次打开文档时模块意外结束，“\\\\server\\docs\\a.doc."
+       "zuvec”目前无法访问（所在的磁盘或网络共享不可用），"
+       "您对它的修改保存在“C:\\Selko\\TmpZuvFile.4242."
+       "doc”。恢复访问后再打开加密文件时，这些修改将重新加密保存，"
+       "届时会再通知您。"},
       {texts::RunsCodeQuestion("invoice.pdf.js", ".js"),
        "警告！文件“invoice.pdf.js”的类型是“.js”，这种文件可以运行程序，打开它可能会危害您的计算机。"
        "只有在信任它的来源时才应打开。要打开这个文件吗？"},

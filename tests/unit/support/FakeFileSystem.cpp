@@ -1,5 +1,6 @@
 #include "support/FakeFileSystem.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "base/Error.h"
@@ -90,8 +91,18 @@ int64_t LimitOf(const std::map<std::string, int64_t>& limits, const std::string&
 FakeFileSystem::FakeFileSystem(FileSystem& real) : real_(real) {}
 
 std::string FakeFileSystem::Real(const std::string& path) const {
-  auto found = aliases.find(path);
-  return found == aliases.end() ? path : found->second;
+  if (auto found = aliases.find(path); found != aliases.end()) return found->second;
+  for (const auto& [folder, real] : folderAliases) {
+    if (!path.starts_with(folder)) continue;
+    std::string beneath = path.substr(folder.size());
+    std::replace(beneath.begin(), beneath.end(), '\\', '/');
+    return real + beneath;
+  }
+  return path;
+}
+
+bool FakeFileSystem::Aliased(const std::string& path) const {
+  return Real(path) != path;
 }
 
 bool FakeFileSystem::Called(const std::string& operation, const std::string& path) const {
@@ -137,7 +148,7 @@ std::vector<std::string> FakeFileSystem::FindFiles(const std::string& directory,
                                                    const std::string& pattern) {
   calls.push_back(CallOf(OpKind::Find, directory + pattern));
   if (Listed(failing, OpKind::Find)) return {};
-  return real_.FindFiles(directory, pattern);
+  return real_.FindFiles(Real(directory), pattern);
 }
 
 std::optional<FileStamp> FakeFileSystem::Stamp(const std::string& path) {
@@ -254,15 +265,29 @@ bool FakeFileSystem::HasZoneIdentifier(const std::string& path) {
 }
 
 bool FakeFileSystem::IsLocalAbsolutePath(const std::string& path) {
-  // An alias is a path as the module would see it on Windows, and Windows' rule judges it.
-  if (aliases.count(path)) return IsDriveAbsolutePath(path);
-  return real_.IsLocalAbsolutePath(path);
+  // A path that the module would see on Windows is judged by Windows' rule.
+  return real_.IsLocalAbsolutePath(path) || (Aliased(path) && IsDriveAbsolutePath(path));
 }
 
 bool FakeFileSystem::CopyAccess(const std::string& from, const std::string& to) {
   calls.push_back(CallOf(OpKind::Rights, from + " " + to));
   if (Listed(failing, OpKind::Rights)) return false;
   return real_.CopyAccess(Real(from), Real(to));
+}
+
+}  // namespace selko::test
+
+namespace selko::test {
+
+// What holds or refuses the file answers as the system would; a folder that refuses new files is
+// a probe path that the rights refuse.
+FileError FakeFileSystem::ProbeReplace(const std::string& path, const std::string& probePath) {
+  calls.push_back(CallOf(OpKind::Probe, path + " " + probePath));
+  if (Listed(failing, OpKind::Probe)) return FileError::Other;
+  if (Held(path) || heldWithoutDeleteSharing.count(path)) return FileError::SharingViolation;
+  if (denied.count(path) || deleteRefused.count(path) || denied.count(probePath))
+    return FileError::AccessDenied;
+  return real_.ProbeReplace(Real(path), Real(probePath));
 }
 
 }  // namespace selko::test

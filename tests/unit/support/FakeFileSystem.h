@@ -33,7 +33,7 @@ class FakeFileSystem final : public FileSystem {
 
   // Every call, as "<operation> <path>[ <path>]": "exists", "delete", "rename", "copy",
   // "replace", "find", "stamp", "identity", "open", "hold", "zone", "mkdir", "owner",
-  // "marked", "rights", "space", and "flush" for a stream's flush.
+  // "marked", "rights", "space", "probe", and "flush" for a stream's flush.
   std::vector<std::string> calls;
   std::vector<OpenCall> opens;
 
@@ -48,6 +48,9 @@ class FakeFileSystem final : public FileSystem {
   std::set<std::string> sharedByOthers;
   // Paths that the system refuses to open for their rights (access denied).
   std::set<std::string> denied;
+  // Paths whose rights let them be opened and written but not deleted (a share that refuses
+  // deletes): deleting, renaming and replacing them fail, and so does a probe of their replace.
+  std::set<std::string> deleteRefused;
   // Paths whose streams refuse writes once this many bytes have been written through them.
   std::map<std::string, int64_t> writeLimit;
   // Paths whose write limit is a full disk's: the refusal says that the volume has no room left
@@ -56,12 +59,18 @@ class FakeFileSystem final : public FileSystem {
   // Paths whose streams raise a read error once this many bytes have been read through them.
   std::map<std::string, int64_t> readLimit;
   // Operations ("delete", "rename", "copy", "replace", "identity", "hold", "zone", "mark", "flush",
-  // "find", "rights") that fail whatever their paths; a failing flush raises a write error, a
-  // failing find lists nothing, as for a folder that cannot be listed.
+  // "find", "rights", "probe") that fail whatever their paths; a failing flush raises a write
+  // error, a failing find lists nothing, as for a folder that cannot be listed, and a failing
+  // probe finds neither rights nor holder (FileError::Other).
   std::set<std::string> failing;
   // Paths that the module would see on Windows (C:\a\x.doc) and the real files that stand
   // for them. Calls are recorded under the alias.
   std::map<std::string, std::string> aliases;
+  // Folders that the module would see on Windows, with their trailing separator (a share
+  // "\\\\server\\share\\", a mapped drive "Z:\\"), and the real folders that stand for them: a
+  // path beneath one names the file beneath the real one, its backslashes made slashes. A real
+  // folder that does not exist stands for a share or drive that is away.
+  std::map<std::string, std::string> folderAliases;
 
   // Marks of the web ("Zone.Identifier" streams) by path; CopyZoneIdentifier copies them here,
   // unless they are longer than a mark can be, and MarkZone writes them here.
@@ -108,15 +117,19 @@ class FakeFileSystem final : public FileSystem {
   bool HasZoneIdentifier(const std::string& path) override;
   bool IsLocalAbsolutePath(const std::string& path) override;
   bool CopyAccess(const std::string& from, const std::string& to) override;
+  FileError ProbeReplace(const std::string& path, const std::string& probePath) override;
 
  private:
   bool Held(const std::string& path) const { return heldByOthers.count(path) != 0; }
   bool Undeletable(const std::string& path) const {
-    return Held(path) || heldWithoutDeleteSharing.count(path) != 0;
+    return Held(path) || heldWithoutDeleteSharing.count(path) != 0 ||
+           deleteRefused.count(path) != 0;
   }
   // What a stream of `path` does when flushed: records the call, and fails when told to.
   std::function<void()> FlushOf(const std::string& path);
   std::string Real(const std::string& path) const;
+  // True when `path` is one that the module would see on Windows (an alias or beneath one).
+  bool Aliased(const std::string& path) const;
   // Opens `path` through `open`, the real file system's call, unless a holder or the rights of
   // another process refuse it, and records the open.
   std::unique_ptr<Stream> OpenAs(const std::string& path, OpenMode mode, ShareMode share,

@@ -29,6 +29,7 @@ enum class OpKind {
   Marked,
   Rights,
   Space,
+  Probe,
   ClaimMarker,
   Pause,
   StartProcess,

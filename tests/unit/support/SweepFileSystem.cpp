@@ -40,6 +40,7 @@ const std::vector<FailureRow>& FailureTable() {
       {OpKind::Marked, {F::AccessDenied}},
       {OpKind::Rights, {F::AccessDenied, F::Missing}},
       {OpKind::Space, {}},
+      {OpKind::Probe, {F::AccessDenied, F::SharingViolation}},
       {OpKind::ClaimMarker, {F::Refused}},
       {OpKind::Pause, {}},
       {OpKind::StartProcess, {F::Refused}},
@@ -493,6 +494,16 @@ bool SweepFileSystem::HasZoneIdentifier(const std::string&) {
 
 bool SweepFileSystem::IsLocalAbsolutePath(const std::string& path) {
   return IsDriveAbsolutePath(path);
+}
+
+// The disk keeps no access lists and leaves every file it has replaceable, unless the step fails
+// as the rights or a holder would make it fail.
+FileError SweepFileSystem::ProbeReplace(const std::string& path, const std::string&) {
+  Step step(process_, OpKind::Probe);
+  if (step.Fails(FailureKind::AccessDenied)) return FileError::AccessDenied;
+  if (step.Fails(FailureKind::SharingViolation)) return FileError::SharingViolation;
+  if (!step.Goes()) return FileError::Other;
+  return disk_.Find(path) ? FileError::None : FileError::Missing;
 }
 
 // The disk keeps no access lists: the rights go over when both files are there.

@@ -226,6 +226,7 @@ class SweepFileSystem final : public FileSystem {
   bool OwnedByCurrentUser(const std::string& path) override;
   bool HasZoneIdentifier(const std::string& path) override;
   bool IsLocalAbsolutePath(const std::string& path) override;
+  FileError ProbeReplace(const std::string& path, const std::string& probePath) override;
   bool CopyAccess(const std::string& from, const std::string& to) override;
 
  private:
