@@ -125,6 +125,11 @@ inline constexpr char kEditsKeptNoSpace[] = "错误！磁盘空间不足，文�
 // the edits did not go back into it. %1: the container; %2: where the edits are.
 inline constexpr char kContainerChanged[] = "错误！“%1”在编辑期间已被其他程序更改，您的修改没有写回，已保存在“%2”。";
 
+// Shown at start when a document was saved again after the run that released it had ended, so
+// that nothing names its container any more. %1: where the edits are.
+inline constexpr char kUnaccountedSaveKept[] =
+    "打开的文档在模块结束后又被保存，这些修改已保存在“%1”。";
+
 // Shown at start when the edits of a run that ended abnormally went back into their container.
 // %1: the container.
 inline constexpr char kRecoveredInto[] = "上次打开文档时模块意外结束，您的修改已重新加密保存到“%1”。";
@@ -241,6 +246,9 @@ inline std::string EditsKeptNoSpace(std::string_view container, std::string_view
 }
 inline std::string ContainerChanged(std::string_view container, std::string_view kept) {
   return Fill(kContainerChanged, {container, kept});
+}
+inline std::string UnaccountedSaveKept(std::string_view kept) {
+  return Fill(kUnaccountedSaveKept, {kept});
 }
 inline std::string RecoveredInto(std::string_view container) {
   return Fill(kRecoveredInto, {container});

@@ -369,6 +369,11 @@ class Sweep {
   // stays for a later start.
   bool ProtectSavedBeside(const std::string& directory, uint32_t run, const RecoveryRecord& record,
                           std::vector<std::string>& notices);
+  // Keeps the plain files of run `run` that no record accounts for under "SelkoRecovered" names,
+  // adding where each went to `notices`; Done once none is left. Beside the module, where earlier
+  // versions released documents without records, they simply go.
+  Verdict KeepUnaccounted(const std::string& directory, uint32_t run,
+                          std::vector<std::string>& notices);
 
   Platform platform_;
   Dialog& dialog_;
@@ -435,9 +440,10 @@ void Sweep::SweepRun(const std::string& directory, uint32_t run) {
 Verdict Sweep::JudgeRun(const std::string& directory, uint32_t run,
                         const std::vector<std::string>& runNames,
                         std::vector<std::string>& notices) {
-  // Documents of a run without a record file were released before the record was written:
-  // there is nothing to recover them into.
-  if (!Contains(runNames, RunRecordName(run))) return Verdict::Done;
+  // A run releases its document only once its record is written, and deletes the record only
+  // once its files are gone: a plain file of a run without a record was saved by an editor after
+  // the run had ended.
+  if (!Contains(runNames, RunRecordName(run))) return KeepUnaccounted(directory, run, notices);
   // A record that this user's runs may not have written is neither acted on nor deleted, and
   // neither are the files beside it.
   const std::string recordPath = directory + RunRecordName(run);
@@ -449,7 +455,7 @@ Verdict Sweep::JudgeRun(const std::string& directory, uint32_t run,
   // document of this run, recovers nothing.
   if (reading.outcome == RecordReading::Outcome::NoRecord ||
       !IsRunDocumentName(reading.record.documentName, run))
-    return Verdict::Done;
+    return KeepUnaccounted(directory, run, notices);
   if (!NamesOwnPlaces(platform_.files, directory, reading.record)) return Verdict::Leave;
   RunRecovery recovery(platform_, dialog_, passwordKey_, directory, run, reading.record, runNames);
   const Verdict verdict = recovery.Recover();
@@ -486,6 +492,22 @@ bool Sweep::ProtectSavedBeside(const std::string& directory, uint32_t run,
     }
   }
   return allGone;
+}
+
+Verdict Sweep::KeepUnaccounted(const std::string& directory, uint32_t run,
+                               std::vector<std::string>& notices) {
+  FileSystem& files = platform_.files;
+  if (!SameName(directory, PerUserReleaseDirectory(platform_.session))) return Verdict::Done;
+  for (const std::string& name : SavedBesideNames(files, directory, run, "")) {
+    const std::optional<FileStamp> stamp = files.Stamp(directory + name);
+    // An empty file holds nothing to keep; it goes with the run.
+    if (!stamp || stamp->size == 0) continue;
+    const std::optional<std::string> kept =
+        KeepElsewhere(files, directory + name, Extension(name), directory);
+    if (!kept) return Verdict::Leave;
+    notices.push_back(texts::UnaccountedSaveKept(*kept));
+  }
+  return Verdict::Done;
 }
 
 }  // namespace

@@ -223,16 +223,37 @@ TEST_F(RecoveryTest, AKeptContainerOpensLikeAnyOther) {
   EXPECT_EQ(Read(PathOf("appdata/Selko/SelkoRecovered1.zuvec")).content, "edited\n");
 }
 
-TEST_F(RecoveryTest, ReleasedDocumentsWithoutAWholeRecordAreDeleted) {
+// A run deletes its record only once its document is gone: a document that no whole record
+// accounts for was saved again after its run had ended. It is kept and the user told, as nothing
+// names its container any more; what holds no edits goes.
+TEST_F(RecoveryTest, ReleasedDocumentsThatNoWholeRecordAccountsForAreKeptAndTold) {
   EndedRun("edited\n");
   WriteFile("appdata/Selko/TmpZuvFile.1111.recovery.ini", "not a record");
   WriteFile("appdata/Selko/TmpZuvFile.doc", "released without a run of its own");
-  WriteFile("appdata/Selko/TmpZuvFile.2222.doc", "released without a record");
-  WriteFile("appdata/Selko/TmpZuvFile.3333.recovery.ini.new", "a record cut short");
+  WriteFile("appdata/Selko/TmpZuvFile.2222.doc", "saved after its run ended");
+  WriteFile("appdata/Selko/TmpZuvFile.2222.recovery.ini.new", "a record cut short");
+  WriteFile("appdata/Selko/TmpZuvFile.4444.doc", "");
+  Start();
+  const std::string kept1 = PathOf("appdata/Selko/SelkoRecovered1.doc");
+  const std::string kept2 = PathOf("appdata/Selko/SelkoRecovered2.doc");
+  EXPECT_EQ(dialog.notices, (std::vector<std::string>{texts::UnaccountedSaveKept(kept1),
+                                                      texts::UnaccountedSaveKept(kept2)}));
+  EXPECT_EQ(EntriesOf("appdata/Selko"),
+            (std::vector<std::string>{"SelkoRecovered1.doc", "SelkoRecovered2.doc"}));
+  EXPECT_EQ(ReadFile("appdata/Selko/SelkoRecovered1.doc"), "edited\n");
+  EXPECT_EQ(ReadFile("appdata/Selko/SelkoRecovered2.doc"), "saved after its run ended");
+  EXPECT_EQ(Read(container).content, "original\n");
+}
+
+// Beside the module, where earlier versions released documents without records, every
+// "TmpZuvFile.*" goes as it always did.
+TEST_F(RecoveryTest, ReleasedDocumentsBesideTheModuleWithoutARecordAreDeleted) {
+  WriteFile("module/TmpZuvFile.doc", "released by an earlier version");
+  WriteFile("module/TmpZuvFile.2222.doc", "released without a record");
   Start();
   EXPECT_EQ(dialog.notices, std::vector<std::string>{});
-  EXPECT_EQ(EntriesOf("appdata/Selko"), std::vector<std::string>{});
-  EXPECT_EQ(Read(container).content, "original\n");
+  EXPECT_FALSE(std::filesystem::exists(PathOf("module/TmpZuvFile.doc")));
+  EXPECT_FALSE(std::filesystem::exists(PathOf("module/TmpZuvFile.2222.doc")));
 }
 
 TEST_F(RecoveryTest, ARecordNamingAnotherFileIsNoRecord) {
@@ -243,7 +264,10 @@ TEST_F(RecoveryTest, ARecordNamingAnotherFileIsNoRecord) {
   Start();
   EXPECT_EQ(ReadFile("module/precious.doc"), "not a run's file");
   EXPECT_EQ(Read(container).content, "original\n");
-  EXPECT_EQ(dialog.notices, std::vector<std::string>{});
+  // The run's document is one that no record accounts for.
+  EXPECT_EQ(dialog.notices, std::vector<std::string>{texts::UnaccountedSaveKept(
+                                PathOf("appdata/Selko/SelkoRecovered1.doc"))});
+  EXPECT_EQ(ReadFile("appdata/Selko/SelkoRecovered1.doc"), "edited\n");
 }
 
 TEST_F(RecoveryTest, TheFilesOfALiveRunAreLeftAlone) {
@@ -490,12 +514,14 @@ TEST_F(RecoveryTest, ARunThatAnotherStartJudgesIsLeftToIt) {
   EXPECT_EQ(ReadFile("appdata/Selko/TmpZuvFile.1111.doc"), "edited\n");
 }
 
-TEST_F(RecoveryTest, OnlyDocumentsWithoutARecordFileAreDeletedUnjudged) {
+TEST_F(RecoveryTest, OnlyDocumentsWithoutARecordFileAreKeptUnjudged) {
   EndedRun("edited\n");
-  WriteFile("appdata/Selko/TmpZuvFile.2222.doc", "released without a record");
+  WriteFile("appdata/Selko/TmpZuvFile.2222.doc", "saved after its run ended");
   files.heldByOthers.insert(PathOf("appdata/Selko/TmpZuvFile.1111.recovery.ini"));
   Start();
-  EXPECT_EQ(EntriesOf("appdata/Selko"), RunLeftWhole());
+  std::vector<std::string> left = RunLeftWhole();
+  left.insert(left.begin(), "SelkoRecovered1.doc");
+  EXPECT_EQ(EntriesOf("appdata/Selko"), left);
 }
 
 TEST_F(RecoveryTest, ADocumentSpelledInAnotherCaseIsStillTheRunsDocument) {

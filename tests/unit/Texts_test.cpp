@@ -53,6 +53,8 @@ TEST(TextsTest, HoldTheirOriginals) {
       {texts::ContainerChanged("D:\\Docs\\a.doc.zuvec", "C:\\Selko\\SelkoRecovered1.doc"),
        "错误！“D:\\Docs\\a.doc.zuvec”在编辑期间已被其他程序更改，您的修改没有写回，已保存在"
        "“C:\\Selko\\SelkoRecovered1.doc”。"},
+      {texts::UnaccountedSaveKept("C:\\Selko\\SelkoRecovered1.doc"),
+       "打开的文档在模块结束后又被保存，这些修改已保存在“C:\\Selko\\SelkoRecovered1.doc”。"},
       {texts::RecoveredInto("D:\\Docs\\a.doc.zuvec"),
        "上次打开文档时模块意外结束，您的修改已重新加密保存到“D:\\Docs\\a.doc.zuvec”。"},
       {texts::RecoveredIntoKeepingPrevious("D:\\Docs\\a.doc.zuvec",
