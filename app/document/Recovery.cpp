@@ -239,6 +239,11 @@ Verdict RunRecovery::WriteBack() {
       DeleteWriteBackFiles();
       return Verdict::Done;
     }
+    // A write-back that would fill the disk keeps the edits as they are instead.
+    if (!RoomToProtect(files_, document_, container_, size)) {
+      opened.reset();
+      return KeepDocument();
+    }
   }
   bool written = false;
   {

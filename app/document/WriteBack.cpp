@@ -77,15 +77,6 @@ int64_t LargestContainerOf(int64_t contentSize) {
   return contentSize + contentSize / 1000 + (int64_t{1} << 16);
 }
 
-// True when protecting a document of `documentSize` bytes leaves room on the disk: for its new
-// container beside the document and the editor's next save of the document there, and for the
-// new container's copy beside the container, each leaving what a release leaves free.
-bool RoomToProtect(FileSystem& files, const ReleasedDocument& document, int64_t documentSize) {
-  return RoomFor(files, DirectoryOf(document.path),
-                 LargestContainerOf(documentSize) + documentSize) &&
-         RoomFor(files, DirectoryOf(document.containerPath), LargestContainerOf(documentSize));
-}
-
 // The edits kept elsewhere when possible, otherwise in the released document itself.
 WriteBackResult Kept(FileSystem& files, const std::string& releasedDocument,
                      const BeforeKeeping& beforeKeeping,
@@ -94,6 +85,13 @@ WriteBackResult Kept(FileSystem& files, const std::string& releasedDocument,
 }
 
 }  // namespace
+
+bool RoomToProtect(FileSystem& files, const std::string& documentPath,
+                   const std::string& containerPath, int64_t documentSize) {
+  return RoomFor(files, DirectoryOf(documentPath),
+                 LargestContainerOf(documentSize) + documentSize) &&
+         RoomFor(files, DirectoryOf(containerPath), LargestContainerOf(documentSize));
+}
 
 std::string ContainerPassword::StoredText(const TPasswordKey& passwordKey) const {
   if (stored) return text;
@@ -126,7 +124,7 @@ WriteBackResult ProtectAgain(Platform platform, Dialog& dialog, const TPasswordK
 
   // A document that would fill the disk is kept as it is: moved elsewhere in its own folder.
   if (const std::optional<FileStamp> stamp = files.Stamp(releasedDocument);
-      stamp && !RoomToProtect(files, document, stamp->size))
+      stamp && !RoomToProtect(files, document.path, document.containerPath, stamp->size))
     return Kept(files, releasedDocument, beforeKeeping, WriteBackResult::Outcome::NoSpace);
 
   // The document branch of ProtectFile, except that the plain document stays until the
@@ -281,7 +279,8 @@ Checkpoint CheckpointDocument(Platform platform, const TPasswordKey& passwordKey
   const std::optional<FileStamp> before = files.Stamp(document.path);
   if (!before || before->size == 0) return {SaveProtection::Refused, {}};
   // Tried again later: the user or the editor may free some space meanwhile.
-  if (!RoomToProtect(files, document, before->size)) return {SaveProtection::TryLater, {}};
+  if (!RoomToProtect(files, document.path, document.containerPath, before->size))
+    return {SaveProtection::TryLater, {}};
   const std::string newContainer = document.path + std::string(kDocumentContainerSuffix);
   std::optional<ContainerFingerprint> version;
   try {

@@ -70,6 +70,13 @@ struct ContainerPassword {
   bool stored = false;
 };
 
+// True when protecting the document at `documentPath`, of `documentSize` bytes, into the
+// container at `containerPath` leaves room on the disk: for its new container beside the document
+// and the editor's next save of the document there, and for the new container's copy beside the
+// container, each leaving what a release leaves free.
+bool RoomToProtect(FileSystem& files, const std::string& documentPath,
+                   const std::string& containerPath, int64_t documentSize);
+
 // Writes a new container of the document at `document` to `containerPath` under `password`,
 // storing `storedName`; otherwise as WriteContainerFile, whose errors it raises.
 bool WriteDocumentContainer(FileSystem& files, const TPasswordKey& passwordKey,

@@ -606,6 +606,28 @@ TEST_F(RecoveryTest, WithoutRoomForThePreviousContainerTheRunIsLeftForALaterStar
 }
 
 // Write-back files that are not what the run wrote never go in the container's place.
+// A write-back that would fill the disk, beside the document or beside the container, keeps the
+// edits as they are, without writing a new container.
+TEST_F(RecoveryTest, ARecoveryThatWouldFillTheDiskKeepsTheEdits) {
+  const int64_t margin = int64_t{64} << 20;
+  for (const std::string folder : {"appdata/Selko/", "docs/"}) {
+    SCOPED_TRACE(folder);
+    std::filesystem::remove_all(PathOf("appdata/Selko"));
+    std::filesystem::create_directories(PathOf("appdata/Selko"));
+    dialog.notices.clear();
+    files.calls.clear();
+    EndedRun("edited\n");
+    files.freeSpace = {{PathOf(folder), {margin + 20, int64_t{1} << 30}}};
+    Start();
+    files.freeSpace.clear();
+    const std::string kept = PathOf("appdata/Selko/SelkoRecovered1.doc");
+    EXPECT_EQ(dialog.notices, std::vector<std::string>{texts::RecoveredKept(container, kept)});
+    EXPECT_EQ(ReadFile("appdata/Selko/SelkoRecovered1.doc"), "edited\n");
+    EXPECT_EQ(Read(container).content, "original\n");
+    EXPECT_FALSE(files.Called("open", PathOf("appdata/Selko/TmpZuvFile.1111.doc.zuvec")));
+  }
+}
+
 TEST_F(RecoveryTest, OnlyTheContainerThatTheRunWroteGoesInPlace) {
   struct Case {
     const char* what;
