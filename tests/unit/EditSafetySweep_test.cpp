@@ -162,14 +162,24 @@ const Disk& SeededDisk() {
     AddFolders(disk);
     for (const auto& [path, bytes] : Bystanders()) disk.Put(path, bytes);
     disk.Put(kContainer, ContainerOf(1));
-    // The container's folder may be a share that refuses deletions, or the container read-only:
-    // failures there stand for every run.
-    disk.lastingFolders = {kDocs};
+    // The container lies on a share, which may refuse deletions, hold the container read-only
+    // for every run, or lose a write that it acknowledged.
+    disk.shares = {kDocs};
     disk.Journal();
     return disk;
   }();
   return seeded;
 }
+
+// Where an editor is in its family's acts.
+struct EditorState {
+  const EditorFamily* family;
+  uint32_t process;
+  std::string document;
+  uint64_t startedAt = 0;
+  bool started = false;
+  size_t next = 0;
+};
 
 // What the runs so far have left: the disk, what the user was told, the newest version saved into
 // each file (by path as the editor named it), the version that the container held at each look
@@ -189,6 +199,8 @@ struct Story {
   bool waitedWithoutEnd = false;
   // The container's bytes at the last look, so that a look at the same bytes adds nothing.
   std::optional<std::string> containerLookedAt;
+  // An editor that goes on after the user ended the module: it acts during the next start.
+  std::optional<EditorState> goesOn;
 };
 
 std::string OpAt(int64_t index, const std::vector<OpKind>& log) {
@@ -298,34 +310,35 @@ bool Told(const Story& story, const std::string& path) {
 // The editor of one run: plays its family's acts, as the fake system's clock reaches them.
 class Editor {
  public:
-  Editor(Story& story, const EditorFamily& family, uint32_t process)
-      : story_(story), family_(family), process_(process) {}
+  Editor(Story& story, EditorState& state) : story_(story), state_(state) {}
 
   // The module has started the application with `commandLine` at `now` on the session's clock.
   void Start(const std::string& commandLine, uint64_t now) {
     const size_t open = commandLine.find('"');
     const size_t close = commandLine.find('"', open + 1);
     if (open == std::string::npos || close == std::string::npos) return;
-    document_ = commandLine.substr(open + 1, close - open - 1);
-    startedAt_ = now;
-    started_ = true;
+    state_.document = commandLine.substr(open + 1, close - open - 1);
+    state_.startedAt = now;
+    state_.started = true;
   }
   // The document's name without its extension, as the editor's window shows it.
   std::string Stem() const {
-    const std::string name = document_.substr(DirectoryOf(document_).size());
+    const std::string name = state_.document.substr(DirectoryOf(state_.document).size());
     return name.substr(0, name.size() - Extension(name).size());
   }
   // Plays every act due by `now`; `act` plays those that need the module's side (titles, the
   // session's end, a second run).
   template <typename Act>
   void PlayUntil(uint64_t now, Act act, bool reading = false) {
-    while (started_ && next_ < family_.acts.size() && family_.acts[next_].at <= now - startedAt_) {
-      const EditorAct& step = family_.acts[next_];
+    while (state_.started && state_.next < state_.family->acts.size() &&
+           state_.family->acts[state_.next].at <= now - state_.startedAt) {
+      const EditorAct& step = state_.family->acts[state_.next];
       // An act that waits for the module's reading comes anyway when none comes for a while.
-      if (step.duringReading && !reading && now - startedAt_ < step.at + kReadingWaitMilliseconds)
+      if (step.duringReading && !reading &&
+          now - state_.startedAt < step.at + kReadingWaitMilliseconds)
         return;
       reading = false;
-      ++next_;
+      ++state_.next;
       if (!Play(step)) act(step);
       LookAtContainer(story_);
     }
@@ -333,29 +346,31 @@ class Editor {
   // The module has just measured `path`: plays the act due that waits for it, and what follows.
   template <typename Act>
   void PlayWhileReading(const std::string& path, uint64_t now, Act act) {
-    if (started_ && next_ < family_.acts.size() && family_.acts[next_].duringReading &&
-        AsciiLowerCased(path) == AsciiLowerCased(document_))
+    if (state_.started && state_.next < state_.family->acts.size() &&
+        state_.family->acts[state_.next].duringReading &&
+        AsciiLowerCased(path) == AsciiLowerCased(state_.document))
       PlayUntil(now, act, true);
   }
   // Plays the rest, as the editor goes on after the module has ended; nothing when the power
   // was lost, which ended the editor as well.
   template <typename Act>
   void PlayRest(Act act) {
-    while (started_ && next_ < family_.acts.size()) PlayUntil(UINT64_MAX / 2, act, true);
-    story_.disk.EndProcess(process_, PowerLoss::None);
+    while (state_.started && state_.next < state_.family->acts.size())
+      PlayUntil(UINT64_MAX / 2, act, true);
+    story_.disk.EndProcess(state_.process, PowerLoss::None);
   }
   // True when the user has waited long after the editor's last act.
   bool PatienceGone(uint64_t now) const {
-    const uint64_t last = family_.acts.empty() ? 0 : family_.acts.back().at;
-    return started_ && now - startedAt_ > last + kPatienceMilliseconds;
+    const uint64_t last = state_.family->acts.empty() ? 0 : state_.family->acts.back().at;
+    return state_.started && now - state_.startedAt > last + kPatienceMilliseconds;
   }
 
  private:
   // Plays an act on the disk; false for one of the module's side.
   bool Play(const EditorAct& step) {
     Disk& disk = story_.disk;
-    const std::string folder = DirectoryOf(document_);
-    const std::string name = document_.substr(folder.size());
+    const std::string folder = DirectoryOf(state_.document);
+    const std::string name = state_.document.substr(folder.size());
     const std::string stem = name.substr(0, name.size() - Extension(name).size());
     const std::string backup = folder + "~WRD0001.tmp";
     const std::string owner = std::string(step.suffix) == "~$" ? folder + "~$" + name.substr(2)
@@ -365,45 +380,46 @@ class Editor {
     };
     switch (step.kind) {
       case EditorAct::Hold:
-        disk.Hold(document_, process_);
+        disk.Hold(state_.document, state_.process);
         return true;
       case EditorAct::Close:
-        disk.EndProcess(process_, PowerLoss::None);
+        disk.EndProcess(state_.process, PowerLoss::None);
         return true;
       case EditorAct::Save:
-        saved(document_, disk.SaveInPlace(document_, Version(step.version), process_));
+        saved(state_.document,
+              disk.SaveInPlace(state_.document, Version(step.version), state_.process));
         return true;
       case EditorAct::SaveThroughTemporary:
-        saved(document_,
-              disk.SaveThroughTemporary(document_, folder + "~WRL0001.tmp", Version(step.version)));
+        saved(state_.document, disk.SaveThroughTemporary(state_.document, folder + "~WRL0001.tmp",
+                                                         Version(step.version)));
         return true;
       case EditorAct::RenameToBackup:
-        disk.MoveClosed(document_, backup);
+        disk.MoveClosed(state_.document, backup);
         return true;
       case EditorAct::MoveInNew: {
         const std::string temporary = folder + "~WRL0002.tmp";
         const bool done = disk.SaveInPlace(temporary, Version(step.version)) &&
-                          disk.MoveClosed(temporary, document_);
-        saved(document_, done);
+                          disk.MoveClosed(temporary, state_.document);
+        saved(state_.document, done);
         // A save that failed puts the backup back, as it was.
         if (!done) {
           disk.DeleteClosed(temporary);
-          disk.MoveClosed(backup, document_);
+          disk.MoveClosed(backup, state_.document);
         }
         return true;
       }
       case EditorAct::DeleteBackup:
-        if (disk.Get(document_)) disk.DeleteClosed(backup);
+        if (disk.Get(state_.document)) disk.DeleteClosed(backup);
         return true;
       case EditorAct::SaveAs:
         saved(folder + stem + step.suffix,
-              disk.SaveInPlace(folder + stem + step.suffix, Version(step.version), process_));
+              disk.SaveInPlace(folder + stem + step.suffix, Version(step.version), state_.process));
         return true;
       case EditorAct::Empty:
-        disk.SaveInPlace(document_, "", process_);
+        disk.SaveInPlace(state_.document, "", state_.process);
         return true;
       case EditorAct::OwnerFile:
-        disk.SaveInPlace(owner, "li", process_);
+        disk.SaveInPlace(owner, "li", state_.process);
         return true;
       case EditorAct::DropOwnerFile:
         disk.DeleteClosed(owner);
@@ -422,18 +438,14 @@ class Editor {
       case EditorAct::TitleGone:
       case EditorAct::SecondRun:
       case EditorAct::SessionEnds:
+      case EditorAct::ModuleEnded:
         return false;
     }
     return true;
   }
 
   Story& story_;
-  const EditorFamily& family_;
-  uint32_t process_;
-  std::string document_;
-  uint64_t startedAt_ = 0;
-  bool started_ = false;
-  size_t next_ = 0;
+  EditorState& state_;
 };
 
 // The family of the second run of one container: it saves in place and ends.
@@ -471,8 +483,19 @@ std::vector<OpKind> RunModule(Story& story, uint32_t id, const EditorFamily* fam
       story.told.insert(story.told.end(), shown->begin(), shown->end());
   };
   process.onEnd = tell;
+  EditorState state{family, editorProcess};
   std::optional<Editor> editor;
-  if (family) editor.emplace(story, *family, editorProcess);
+  if (family) editor.emplace(story, state);
+  // An editor that went on after the last run ended that run's module acts once this start has
+  // flushed its first file: in the middle of its recovery.
+  std::optional<EditorState> goesOn = std::exchange(story.goesOn, std::nullopt);
+  auto goOn = [&] {
+    if (!goesOn) return;
+    EditorState going = *goesOn;
+    goesOn.reset();
+    Editor(story, going).PlayRest([](const EditorAct&) {});
+  };
+  bool moduleEndedByUser = false;
   {
     TPasswordForm form(Platform{files, registry, system, fake, system}, dialog,
                        test::ConfiguredKey());
@@ -486,6 +509,10 @@ std::vector<OpKind> RunModule(Story& story, uint32_t id, const EditorFamily* fam
       if (step.kind == EditorAct::TitleOther) fake.windowTitles = {"notes.txt - Editor"};
       if (step.kind == EditorAct::TitleGone) fake.windowTitles.clear();
       if (step.kind == EditorAct::SessionEnds && !process.Ended()) endSession();
+      if (step.kind == EditorAct::ModuleEnded && !process.Ended()) {
+        moduleEndedByUser = true;
+        process.End(PowerLoss::None);
+      }
       if (step.kind == EditorAct::SecondRun)
         RunModule(story, kSecondRun, &SecondRunFamily(step.version), {}, kSecondEditor);
     };
@@ -497,6 +524,7 @@ std::vector<OpKind> RunModule(Story& story, uint32_t id, const EditorFamily* fam
     };
     process.afterOperation = [&](OpKind kind, const std::string& path) {
       if (editor && kind == OpKind::Size) editor->PlayWhileReading(path, fake.now, act);
+      if (kind == OpKind::Flush) goOn();
     };
     fake.onPause = [&] {
       if (!editor) return;
@@ -516,8 +544,12 @@ std::vector<OpKind> RunModule(Story& story, uint32_t id, const EditorFamily* fam
     } catch (const std::exception& fault) {
       dialog.ShowFault(fault.what());
     }
-    if (editor && process.EndedWith() == PowerLoss::None) editor->PlayRest(act);
+    if (moduleEndedByUser)
+      story.goesOn = state;
+    else if (editor && process.EndedWith() == PowerLoss::None)
+      editor->PlayRest(act);
   }
+  goOn();
   if (!process.Ended()) tell();
   story.containerAfterRuns.push_back(WhatIsIn(story.disk, kContainer));
   LookAtContainer(story);
@@ -616,6 +648,9 @@ std::string Fingerprint(const Story& story) {
   for (const std::string& message : story.told) text += message + '\n';
   for (const auto& [path, version] : story.saved) text += path + ' ' + std::to_string(version);
   text += story.waitedWithoutEnd ? "\nendless\n" : "\n";
+  if (story.goesOn)
+    text +=
+        std::string(story.goesOn->family->name) + ' ' + std::to_string(story.goesOn->next) + '\n';
   // Only what the invariants see of the container's past counts.
   int newest = 0;
   bool broken = false;

@@ -106,12 +106,12 @@ TEST_F(SweepFileSystemTest, AnEndedProcessReachesTheDiskNoMoreAndLetsGoOfItsFile
 }
 
 // A standing failure fails every later try of its operation on its file by the process that met
-// it; in a lasting folder, by every later process as well.
-TEST_F(SweepFileSystemTest, AStandingFailureLastsForItsProcessAndInALastingFolderForAll) {
+// it; on a share, by every later process as well.
+TEST_F(SweepFileSystemTest, AStandingFailureLastsForItsProcessAndOnAShareForAll) {
   disk.AddDirectory("C:\\e");
   disk.Put("C:\\e\\private.txt", "private");
   disk.Put("C:\\d\\other.txt", "other");
-  disk.lastingFolders = {"C:\\d"};
+  disk.shares = {"C:\\d"};
   Process denying(disk, 12, {.failAt = 0, .failure = FailureKind::AccessDenied, .standing = true});
   SweepFileSystem denyingFiles(disk, denying);
   EXPECT_FALSE(denyingFiles.DeleteFile("C:\\d\\kept.txt"));
@@ -126,6 +126,22 @@ TEST_F(SweepFileSystemTest, AStandingFailureLastsForItsProcessAndInALastingFolde
   EXPECT_FALSE(onceFiles.DeleteFile("C:\\e\\private.txt"));
   EXPECT_FALSE(onceFiles.DeleteFile("C:\\e\\private.txt"));
   EXPECT_TRUE(otherFiles.DeleteFile("C:\\e\\private.txt"));
+}
+
+// A write that a share acknowledges may be lost: zeros arrive. A local disk keeps what it has
+// acknowledged.
+TEST_F(SweepFileSystemTest, AShareMayLoseAnAcknowledgedWrite) {
+  disk.AddDirectory("C:\\e");
+  disk.shares = {"C:\\d"};
+  for (const char* folder : {"C:\\d", "C:\\e"}) {
+    Process losing(disk, 15, {.failAt = 1, .failure = FailureKind::Lost});
+    SweepFileSystem losingFiles(disk, losing);
+    const std::string path = std::string(folder) + "\\new.txt";
+    auto stream = losingFiles.Open(path, OpenMode::Create, ShareMode::None);
+    ASSERT_TRUE(stream);
+    EXPECT_NO_THROW(stream->Write("abcd", 4));
+    EXPECT_EQ(disk.Get(path), folder == std::string("C:\\d") ? std::string(4, '\0') : "abcd");
+  }
 }
 
 TEST_F(SweepFileSystemTest, AFullDiskRefusesWritesUntilDeletionsMakeRoom) {

@@ -65,6 +65,11 @@ const std::vector<EditorFamily>& EditorFamilies() {
         {A::Save, 9000, 4},
         {A::Close, 12000}},
        Depth::Wide},
+      // The user ends the module while the editor goes on and saves again.
+      {"outlives-the-module",
+       kRuns,
+       {{A::Save, 1000, 2}, {A::ModuleEnded, 2000}, {A::Save, 3000, 3}},
+       Depth::Wide},
       // A running instance that saves again while the module reads the first save.
       {"saves-during-checkpoint",
        kEndsAtOnce,

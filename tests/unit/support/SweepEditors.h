@@ -32,6 +32,8 @@ struct EditorAct {
     SecondRun,      // the user opens the container again: a second run, whose editor saves
                     // version `version` in place
     SessionEnds,    // the user logs off: the module is told and then ended
+    ModuleEnded,    // the user ends the module (a task manager) while the editor goes on; what
+                    // the editor does next comes during the next start of the module
   } kind;
   uint64_t at;
   int version = 0;

@@ -21,7 +21,7 @@ const std::vector<FailureRow>& FailureTable() {
   static const std::vector<FailureRow> table = {
       {OpKind::Open, {F::AccessDenied, F::SharingViolation, F::Missing}},
       {OpKind::Read, {F::DeviceError}},
-      {OpKind::Write, {F::DiskFull, F::ShortWrite}},
+      {OpKind::Write, {F::DiskFull, F::ShortWrite, F::Lost}},
       {OpKind::Flush, {F::DiskFull}},
       {OpKind::Seek, {F::DeviceError}},
       {OpKind::Size, {F::DeviceError}},
@@ -92,12 +92,14 @@ class SweepStream final : public Stream {
     if (step.Dead() || !handle_->writes) throw Error(texts::kStreamWriteError);
     if (step.Fails(FailureKind::DiskFull)) throw NoSpaceError(texts::kStreamWriteError);
     const bool shortWrite = step.Fails(FailureKind::ShortWrite);
+    // A lost write puts zeros down; off a share, the system keeps what it has acknowledged.
+    const bool lost = step.Fails(FailureKind::Lost) && disk_.OnShare(path_);
     const size_t put = shortWrite ? count / 2 : count;
     const std::string& bytes = handle_->node->bytes;
     const int64_t growth =
         static_cast<int64_t>(position_ + put) - static_cast<int64_t>(bytes.size());
     if (!disk_.Fits(growth)) throw NoSpaceError(texts::kStreamWriteError);
-    Put(static_cast<const char*>(buffer), put);
+    Put(lost ? std::string(put, '\0').data() : static_cast<const char*>(buffer), put);
     if (shortWrite) throw Error(texts::kStreamWriteError);
   }
   int64_t Seek(int64_t offset, SeekOrigin origin) override {
@@ -146,7 +148,7 @@ const std::vector<FailureKind>& FailuresOf(OpKind kind) {
 
 const char* NameOf(FailureKind kind) {
   static const char* const names[] = {"access-denied", "sharing-violation", "missing", "disk-full",
-                                      "short-write",   "device-error",      "refused"};
+                                      "short-write",   "device-error",      "refused", "lost"};
   return names[static_cast<size_t>(kind)];
 }
 
@@ -185,7 +187,7 @@ void Process::End(PowerLoss loss) {
 
 Disk::Disk(const Disk& other)
     : capacity(other.capacity),
-      lastingFolders(other.lastingFolders),
+      shares(other.shares),
       markers(other.markers),
       deleted_(other.deleted_),
       standing_(other.standing_),
@@ -267,11 +269,14 @@ void Disk::Stand(OpKind op, const std::string& path, FailureKind failure, uint32
     capacity -= FreeBytes();
     return;
   }
+  standing_.push_back({op, Key(path), failure, process, OnShare(path)});
+}
+
+bool Disk::OnShare(const std::string& path) const {
   const std::string key = Key(path);
-  const bool lasting =
-      std::any_of(lastingFolders.begin(), lastingFolders.end(),
-                  [&](const std::string& folder) { return key.starts_with(Key(folder) + '\\'); });
-  standing_.push_back({op, key, failure, process, lasting});
+  return std::any_of(shares.begin(), shares.end(), [&](const std::string& folder) {
+    return key.starts_with(Key(folder) + '\\');
+  });
 }
 
 std::optional<FailureKind> Disk::Standing(OpKind op, const std::string& path,

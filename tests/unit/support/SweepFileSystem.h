@@ -20,8 +20,8 @@
 // a write that finds it full fails, and so does every one after it until files are deleted.
 //
 // A fault can also stand: the operation fails in the same way at every later try by the process
-// that met it, and, in the folders that the sweep names lasting (a share that refuses deletions,
-// a read-only container), by every later process as well; or the disk is full from then on.
+// that met it, and on a share (one that refuses deletions, a read-only container there) by every
+// later process as well; or the disk is full from then on.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +47,7 @@ enum class FailureKind {
   ShortWrite,   // a write puts the first half of its bytes down, then fails
   DeviceError,  // a read, seek or size that the device refuses
   Refused,      // the system refuses a marker or a process start
+  Lost,         // a write on a share that the system acknowledges and then loses: zeros arrive
 };
 
 const char* NameOf(FailureKind kind);
@@ -224,8 +225,10 @@ class Disk {
   };
   void Stand(OpKind op, const std::string& path, FailureKind failure, uint32_t process);
   std::optional<FailureKind> Standing(OpKind op, const std::string& path, uint32_t process) const;
-  // The folders whose standing failures outlast the process that met them.
-  std::set<std::string> lastingFolders;
+  // The folders on a network share: their standing failures outlast the process that met them,
+  // and a write there may be lost after the system acknowledged it (FailureKind::Lost).
+  std::set<std::string> shares;
+  bool OnShare(const std::string& path) const;
 
   // Time passes: the system has written out every file and the journal.
   void Settle();
