@@ -341,6 +341,8 @@ class Editor {
       ++state_.next;
       if (!Play(step)) act(step);
       LookAtContainer(story_);
+      // The rest comes after the module's end.
+      if (step.kind == EditorAct::ModuleEnded) return;
     }
   }
   // The module has just measured `path`: plays the act due that waits for it, and what follows.
@@ -486,11 +488,14 @@ std::vector<OpKind> RunModule(Story& story, uint32_t id, const EditorFamily* fam
   EditorState state{family, editorProcess};
   std::optional<Editor> editor;
   if (family) editor.emplace(story, state);
-  // An editor that went on after the last run ended that run's module acts once this start has
-  // flushed its first file: in the middle of its recovery.
+  // An editor that went on after the last run ended that run's module acts at this start's first
+  // flush of a file while no one has the document open: in the middle of its recovery. What it
+  // has not done by the start's end, it does then.
   std::optional<EditorState> goesOn = std::exchange(story.goesOn, std::nullopt);
-  auto goOn = [&] {
+  auto goOn = [&](bool atEnd) {
     if (!goesOn) return;
+    const Disk::Entry* document = story.disk.Find(goesOn->document);
+    if (!atEnd && document && story.disk.IsOpen(*document->node)) return;
     EditorState going = *goesOn;
     goesOn.reset();
     Editor(story, going).PlayRest([](const EditorAct&) {});
@@ -524,7 +529,7 @@ std::vector<OpKind> RunModule(Story& story, uint32_t id, const EditorFamily* fam
     };
     process.afterOperation = [&](OpKind kind, const std::string& path) {
       if (editor && kind == OpKind::Size) editor->PlayWhileReading(path, fake.now, act);
-      if (kind == OpKind::Flush) goOn();
+      if (kind == OpKind::Flush) goOn(false);
     };
     fake.onPause = [&] {
       if (!editor) return;
@@ -549,7 +554,7 @@ std::vector<OpKind> RunModule(Story& story, uint32_t id, const EditorFamily* fam
     else if (editor && process.EndedWith() == PowerLoss::None)
       editor->PlayRest(act);
   }
-  goOn();
+  goOn(true);
   if (!process.Ended()) tell();
   story.containerAfterRuns.push_back(WhatIsIn(story.disk, kContainer));
   LookAtContainer(story);
