@@ -353,8 +353,7 @@ class Editor {
         AsciiLowerCased(path) == AsciiLowerCased(state_.document))
       PlayUntil(now, act, true);
   }
-  // Plays the rest, as the editor goes on after the module has ended; nothing when the power
-  // was lost, which ended the editor as well.
+  // Plays the rest, as the editor goes on after the module has ended, and lets its files go.
   template <typename Act>
   void PlayRest(Act act) {
     while (state_.started && state_.next < state_.family->acts.size())
@@ -549,6 +548,7 @@ std::vector<OpKind> RunModule(Story& story, uint32_t id, const EditorFamily* fam
     } catch (const std::exception& fault) {
       dialog.ShowFault(fault.what());
     }
+    // The editor goes on after the module; a power loss ends it as well.
     if (moduleEndedByUser)
       story.goesOn = state;
     else if (editor && process.EndedWith() == PowerLoss::None)
