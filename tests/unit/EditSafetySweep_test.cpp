@@ -484,7 +484,7 @@ std::vector<OpKind> RunModule(Story& story, uint32_t id, const EditorFamily* fam
       story.told.insert(story.told.end(), shown->begin(), shown->end());
   };
   process.onEnd = tell;
-  EditorState state{family, editorProcess};
+  EditorState state{.family = family, .process = editorProcess, .document = {}};
   std::optional<Editor> editor;
   if (family) editor.emplace(story, state);
   // An editor that went on after the last run ended that run's module acts at this start's first
