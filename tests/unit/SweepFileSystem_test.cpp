@@ -106,25 +106,31 @@ TEST_F(SweepFileSystemTest, AnEndedProcessReachesTheDiskNoMoreAndLetsGoOfItsFile
 }
 
 // A standing failure fails every later try of its operation on its file by the process that met
-// it; on a share, by every later process as well.
+// it; on a share, by every later process as well, and a share that refuses a deletion refuses
+// every one in its folder.
 TEST_F(SweepFileSystemTest, AStandingFailureLastsForItsProcessAndOnAShareForAll) {
   disk.AddDirectory("C:\\e");
   disk.Put("C:\\e\\private.txt", "private");
+  disk.Put("C:\\e\\other.txt", "other");
   disk.Put("C:\\d\\other.txt", "other");
   disk.shares = {"C:\\d"};
   Process denying(disk, 12, {.failAt = 0, .failure = FailureKind::AccessDenied, .standing = true});
   SweepFileSystem denyingFiles(disk, denying);
   EXPECT_FALSE(denyingFiles.DeleteFile("C:\\d\\kept.txt"));
   EXPECT_FALSE(denyingFiles.DeleteFile("C:\\d\\Kept.txt"));
-  EXPECT_TRUE(denyingFiles.DeleteFile("C:\\d\\other.txt"));
+  EXPECT_FALSE(denyingFiles.RenameFile("C:\\d\\other.txt", "C:\\d\\moved.txt"));
+  EXPECT_TRUE(denyingFiles.FileExists("C:\\d\\kept.txt"));
   Process other(disk, 13, {});
   SweepFileSystem otherFiles(disk, other);
-  EXPECT_FALSE(otherFiles.DeleteFile("C:\\d\\kept.txt"));
+  EXPECT_FALSE(otherFiles.DeleteFile("C:\\d\\other.txt"));
+  auto written = otherFiles.Open("C:\\d\\new.txt", OpenMode::Create, ShareMode::None);
+  EXPECT_TRUE(written);
 
   Process once(disk, 14, {.failAt = 0, .failure = FailureKind::AccessDenied, .standing = true});
   SweepFileSystem onceFiles(disk, once);
   EXPECT_FALSE(onceFiles.DeleteFile("C:\\e\\private.txt"));
   EXPECT_FALSE(onceFiles.DeleteFile("C:\\e\\private.txt"));
+  EXPECT_TRUE(onceFiles.DeleteFile("C:\\e\\other.txt"));
   EXPECT_TRUE(otherFiles.DeleteFile("C:\\e\\private.txt"));
 }
 

@@ -269,6 +269,11 @@ void Disk::Stand(OpKind op, const std::string& path, FailureKind failure, uint32
     capacity -= FreeBytes();
     return;
   }
+  const bool deletes = op == OpKind::Delete || op == OpKind::Replace || op == OpKind::Rename;
+  if (OnShare(path) && deletes && failure == FailureKind::AccessDenied) {
+    standing_.push_back({op, ParentOf(Key(path)), failure, process, true, true});
+    return;
+  }
   standing_.push_back({op, Key(path), failure, process, OnShare(path)});
 }
 
@@ -281,9 +286,12 @@ bool Disk::OnShare(const std::string& path) const {
 
 std::optional<FailureKind> Disk::Standing(OpKind op, const std::string& path,
                                           uint32_t process) const {
-  for (const StandingFault& fault : standing_)
+  const bool deletes = op == OpKind::Delete || op == OpKind::Replace || op == OpKind::Rename;
+  for (const StandingFault& fault : standing_) {
+    if (fault.wholeFolder && deletes && fault.path == ParentOf(Key(path))) return fault.failure;
     if (fault.op == op && fault.path == Key(path) && (fault.lasting || fault.process == process))
       return fault.failure;
+  }
   return std::nullopt;
 }
 

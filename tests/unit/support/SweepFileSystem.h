@@ -215,13 +215,15 @@ class Disk {
   bool Fits(int64_t growth) const { return growth <= FreeBytes(); }
 
   // The failures that stand: the operation of `op` on the file `path` fails with `failure` at
-  // every try by `process`, and by every process when it lies in a lasting folder.
+  // every try by `process`, and by every process when it lies on a share. A share that refuses
+  // a deletion (a delete, a replace, a rename) refuses every deletion in the folder.
   struct StandingFault {
     OpKind op;
     std::string path;
     FailureKind failure;
     uint32_t process;
     bool lasting;
+    bool wholeFolder = false;
   };
   void Stand(OpKind op, const std::string& path, FailureKind failure, uint32_t process);
   std::optional<FailureKind> Standing(OpKind op, const std::string& path, uint32_t process) const;
