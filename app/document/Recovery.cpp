@@ -377,7 +377,7 @@ class Sweep {
   // Keeps the plain files of run `run` that no record accounts for under "SelkoRecovered" names,
   // adding where each went to `notices`; Done once none is left. Beside the module, where earlier
   // versions released documents without records, they simply go.
-  Verdict KeepUnaccounted(const std::string& directory, uint32_t run,
+  Verdict KeepUnaccounted(const std::string& directory, uint32_t run, bool recordUnusable,
                           std::vector<std::string>& notices);
 
   Platform platform_;
@@ -448,7 +448,8 @@ Verdict Sweep::JudgeRun(const std::string& directory, uint32_t run,
   // A run releases its document only once its record is written, and deletes the record only
   // once its files are gone: a plain file of a run without a record was saved by an editor after
   // the run had ended.
-  if (!Contains(runNames, RunRecordName(run))) return KeepUnaccounted(directory, run, notices);
+  if (!Contains(runNames, RunRecordName(run)))
+    return KeepUnaccounted(directory, run, false, notices);
   // A record that this user's runs may not have written is neither acted on nor deleted, and
   // neither are the files beside it.
   const std::string recordPath = directory + RunRecordName(run);
@@ -460,7 +461,7 @@ Verdict Sweep::JudgeRun(const std::string& directory, uint32_t run,
   // document of this run, recovers nothing.
   if (reading.outcome == RecordReading::Outcome::NoRecord ||
       !IsRunDocumentName(reading.record.documentName, run))
-    return KeepUnaccounted(directory, run, notices);
+    return KeepUnaccounted(directory, run, true, notices);
   if (!NamesOwnPlaces(platform_.files, directory, reading.record)) return Verdict::Leave;
   RunRecovery recovery(platform_, dialog_, passwordKey_, directory, run, reading.record, runNames);
   const Verdict verdict = recovery.Recover();
@@ -499,10 +500,13 @@ bool Sweep::ProtectSavedBeside(const std::string& directory, uint32_t run,
   return allGone;
 }
 
-Verdict Sweep::KeepUnaccounted(const std::string& directory, uint32_t run,
+Verdict Sweep::KeepUnaccounted(const std::string& directory, uint32_t run, bool recordUnusable,
                                std::vector<std::string>& notices) {
   FileSystem& files = platform_.files;
   if (!SameName(directory, PerUserReleaseDirectory(platform_.session))) return Verdict::Done;
+  // A listing that missed the record is no sign that there is none: the record is asked for
+  // itself before anything of the run is kept as unaccounted for.
+  if (files.FileExists(directory + RunRecordName(run)) && !recordUnusable) return Verdict::Leave;
   for (const std::string& name : SavedBesideNames(files, directory, run, "")) {
     const std::optional<FileStamp> stamp = files.Stamp(directory + name);
     // An empty file holds nothing to keep; it goes with the run.

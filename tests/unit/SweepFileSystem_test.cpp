@@ -105,6 +105,87 @@ TEST_F(SweepFileSystemTest, AnEndedProcessReachesTheDiskNoMoreAndLetsGoOfItsFile
   EXPECT_TRUE(files.DeleteFile("C:\\d\\kept.txt"));
 }
 
+// A standing failure fails every later try of its operation on its file by the process that met
+// it; on a share, by every later process as well, and a share that refuses a deletion refuses
+// every one in its folder.
+TEST_F(SweepFileSystemTest, AStandingFailureLastsForItsProcessAndOnAShareForAll) {
+  disk.AddDirectory("C:\\e");
+  disk.Put("C:\\e\\private.txt", "private");
+  disk.Put("C:\\e\\other.txt", "other");
+  disk.Put("C:\\d\\other.txt", "other");
+  disk.shares = {"C:\\d"};
+  Process denying(disk, 12, {.failAt = 0, .failure = FailureKind::AccessDenied, .standing = true});
+  SweepFileSystem denyingFiles(disk, denying);
+  EXPECT_FALSE(denyingFiles.DeleteFile("C:\\d\\kept.txt"));
+  EXPECT_FALSE(denyingFiles.DeleteFile("C:\\d\\Kept.txt"));
+  EXPECT_FALSE(denyingFiles.RenameFile("C:\\d\\other.txt", "C:\\d\\moved.txt"));
+  EXPECT_TRUE(denyingFiles.FileExists("C:\\d\\kept.txt"));
+  Process other(disk, 13, {});
+  SweepFileSystem otherFiles(disk, other);
+  EXPECT_FALSE(otherFiles.DeleteFile("C:\\d\\other.txt"));
+  auto written = otherFiles.Open("C:\\d\\new.txt", OpenMode::Create, ShareMode::None);
+  EXPECT_TRUE(written);
+
+  Process once(disk, 14, {.failAt = 0, .failure = FailureKind::AccessDenied, .standing = true});
+  SweepFileSystem onceFiles(disk, once);
+  EXPECT_FALSE(onceFiles.DeleteFile("C:\\e\\private.txt"));
+  EXPECT_FALSE(onceFiles.DeleteFile("C:\\e\\private.txt"));
+  EXPECT_TRUE(onceFiles.DeleteFile("C:\\e\\other.txt"));
+  EXPECT_TRUE(otherFiles.DeleteFile("C:\\e\\private.txt"));
+}
+
+// A write that a share acknowledges may be lost: zeros arrive. A local disk keeps what it has
+// acknowledged.
+TEST_F(SweepFileSystemTest, AShareMayLoseAnAcknowledgedWrite) {
+  disk.AddDirectory("C:\\e");
+  disk.shares = {"C:\\d"};
+  for (const char* folder : {"C:\\d", "C:\\e"}) {
+    Process losing(disk, 15, {.failAt = 1, .failure = FailureKind::Lost});
+    SweepFileSystem losingFiles(disk, losing);
+    const std::string path = std::string(folder) + "\\new.txt";
+    auto stream = losingFiles.Open(path, OpenMode::Create, ShareMode::None);
+    ASSERT_TRUE(stream);
+    EXPECT_NO_THROW(stream->Write("abcd", 4));
+    EXPECT_EQ(disk.Get(path), folder == std::string("C:\\d") ? std::string(4, '\0') : "abcd");
+  }
+}
+
+TEST_F(SweepFileSystemTest, AFullDiskRefusesWritesUntilDeletionsMakeRoom) {
+  Process filling(disk, 13, {.failAt = 1, .failure = FailureKind::DiskFull, .standing = true});
+  SweepFileSystem fillingFiles(disk, filling);
+  auto stream = fillingFiles.Open("C:\\d\\new.txt", OpenMode::Create, ShareMode::None);
+  ASSERT_TRUE(stream);
+  EXPECT_THROW(stream->Write("abcd", 4), NoSpaceError);
+  EXPECT_THROW(stream->Write("abcd", 4), NoSpaceError);
+  EXPECT_EQ(fillingFiles.FreeSpace("C:\\d")->free, 0);
+  EXPECT_FALSE(fillingFiles.CopyFile("C:\\d\\kept.txt", "C:\\d\\copy.txt", true));
+  ASSERT_TRUE(files.DeleteFile("C:\\d\\kept.txt"));
+  EXPECT_EQ(fillingFiles.FreeSpace("C:\\d")->free, 7);
+  auto other = fillingFiles.Open("C:\\d\\other.txt", OpenMode::Create, ShareMode::None);
+  ASSERT_TRUE(other);
+  EXPECT_NO_THROW(other->Write("fits", 4));
+}
+
+// A replace reaches the disk with the next flush; the deletions since the last flush may reach
+// it before the rest.
+TEST_F(SweepFileSystemTest, AReplaceIsOnTheDiskOnlyOnceFlushed) {
+  disk.Put("C:\\d\\new", "new");
+  disk.Put("C:\\d\\copy", "copy");
+  ASSERT_TRUE(files.ReplaceFile("C:\\d\\new", "C:\\d\\kept.txt"));
+  ASSERT_TRUE(files.DeleteFile("C:\\d\\copy"));
+  Disk unflushed(disk);
+  Process lost(unflushed, 14, {});
+  lost.End(PowerLoss::DeletionsOnly);
+  EXPECT_EQ(unflushed.Get("C:\\d\\kept.txt"), "flushed");
+  EXPECT_EQ(unflushed.Get("C:\\d\\new"), "new");
+  EXPECT_EQ(unflushed.Get("C:\\d\\copy"), std::nullopt);
+
+  files.Open("C:\\d\\kept.txt", OpenMode::WriteExisting, ShareMode::None)->Flush();
+  process.End(PowerLoss::Unjournaled);
+  EXPECT_EQ(disk.Get("C:\\d\\kept.txt"), "new");
+  EXPECT_EQ(disk.Get("C:\\d\\new"), std::nullopt);
+}
+
 // What a power loss right after the last write leaves of a file written "new bytes" over the
 // flushed "old", and of a file created and moved without a flush.
 struct LossCase {
@@ -129,13 +210,14 @@ TEST_P(PowerLossTest, LeavesWhatReachedTheDisk) {
   EXPECT_EQ(disk.Get("C:\\d\\moved"), GetParam().moved);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sweep, PowerLossTest,
-                         ::testing::Values(LossCase{PowerLoss::None, "new bytes", "made"},
-                                           LossCase{PowerLoss::Truncated, "old", ""},
-                                           LossCase{PowerLoss::Torn,
-                                                    std::string("new \0\0\0\0\0", 9),
-                                                    std::string("ma\0\0", 4)},
-                                           LossCase{PowerLoss::Unjournaled, "old", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(
+    Sweep, PowerLossTest,
+    ::testing::Values(LossCase{PowerLoss::None, "new bytes", "made"},
+                      LossCase{PowerLoss::Truncated, "old", ""},
+                      LossCase{PowerLoss::Torn, std::string("new \0\0\0\0\0", 9),
+                               std::string("ma\0\0", 4)},
+                      LossCase{PowerLoss::Unjournaled, "old", std::nullopt},
+                      LossCase{PowerLoss::DeletionsOnly, "old", std::nullopt}));
 
 }  // namespace
 }  // namespace selko::test

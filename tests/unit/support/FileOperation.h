@@ -1,8 +1,7 @@
 // The operations of the file-system seam, and the process operations of the edit-safety sweep,
 // under one set of names: the recording FakeFileSystem writes a call as "<name> <path>" and
-// makes an operation fail by its name, and the sweep's processes count these operations (all but
-// Space, which the sweep's disk never answers) in their operation index and name them in a case's
-// description.
+// makes an operation fail by its name, and the sweep's processes count these operations in their
+// operation index and name them in a case's description.
 #pragma once
 
 namespace selko::test {

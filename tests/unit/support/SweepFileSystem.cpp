@@ -21,7 +21,7 @@ const std::vector<FailureRow>& FailureTable() {
   static const std::vector<FailureRow> table = {
       {OpKind::Open, {F::AccessDenied, F::SharingViolation, F::Missing}},
       {OpKind::Read, {F::DeviceError}},
-      {OpKind::Write, {F::DiskFull, F::ShortWrite}},
+      {OpKind::Write, {F::DiskFull, F::ShortWrite, F::Lost}},
       {OpKind::Flush, {F::DiskFull}},
       {OpKind::Seek, {F::DeviceError}},
       {OpKind::Size, {F::DeviceError}},
@@ -39,10 +39,11 @@ const std::vector<FailureRow>& FailureTable() {
       {OpKind::Owner, {F::AccessDenied}},
       {OpKind::Marked, {F::AccessDenied}},
       {OpKind::Rights, {F::AccessDenied, F::Missing}},
-      {OpKind::Space, {}},
+      {OpKind::Space, {F::DeviceError}},
       {OpKind::Probe, {F::AccessDenied, F::SharingViolation}},
       {OpKind::ClaimMarker, {F::Refused}},
-      {OpKind::Pause, {}},
+      // A pause that the system cuts short: it returns at once.
+      {OpKind::Pause, {F::Refused}},
       {OpKind::StartProcess, {F::Refused}},
   };
   return table;
@@ -74,12 +75,12 @@ std::string ParentOf(const std::string& path) {
 
 class SweepStream final : public Stream {
  public:
-  SweepStream(Process& process, std::shared_ptr<Disk::Handle> handle, Disk& disk)
-      : process_(process), handle_(std::move(handle)), disk_(disk) {}
+  SweepStream(Process& process, std::shared_ptr<Disk::Handle> handle, Disk& disk, std::string path)
+      : process_(process), handle_(std::move(handle)), disk_(disk), path_(std::move(path)) {}
   ~SweepStream() override { handle_->closed = true; }
 
   size_t Read(void* buffer, size_t count) override {
-    Step step(process_, OpKind::Read);
+    Step step(process_, OpKind::Read, path_);
     if (!step.Goes()) throw Error(texts::kStreamReadError);
     const std::string& bytes = handle_->node->bytes;
     const size_t got = position_ >= bytes.size() ? 0 : std::min(count, bytes.size() - position_);
@@ -88,15 +89,22 @@ class SweepStream final : public Stream {
     return got;
   }
   void Write(const void* buffer, size_t count) override {
-    Step step(process_, OpKind::Write);
-    if (step.Dead() || step.Fails(FailureKind::DiskFull) || !handle_->writes)
-      throw Error(texts::kStreamWriteError);
+    Step step(process_, OpKind::Write, path_);
+    if (step.Dead() || !handle_->writes) throw Error(texts::kStreamWriteError);
+    if (step.Fails(FailureKind::DiskFull)) throw NoSpaceError(texts::kStreamWriteError);
     const bool shortWrite = step.Fails(FailureKind::ShortWrite);
-    Put(static_cast<const char*>(buffer), shortWrite ? count / 2 : count);
+    // A lost write puts zeros down; off a share, the system keeps what it has acknowledged.
+    const bool lost = step.Fails(FailureKind::Lost) && disk_.OnShare(path_);
+    const size_t put = shortWrite ? count / 2 : count;
+    const std::string& bytes = handle_->node->bytes;
+    const int64_t growth =
+        static_cast<int64_t>(position_ + put) - static_cast<int64_t>(bytes.size());
+    if (!disk_.Fits(growth)) throw NoSpaceError(texts::kStreamWriteError);
+    Put(lost ? std::string(put, '\0').data() : static_cast<const char*>(buffer), put);
     if (shortWrite) throw Error(texts::kStreamWriteError);
   }
   int64_t Seek(int64_t offset, SeekOrigin origin) override {
-    Step step(process_, OpKind::Seek);
+    Step step(process_, OpKind::Seek, path_);
     if (!step.Goes()) return -1;
     const int64_t base =
         origin == SeekOrigin::Begin ? 0 : static_cast<int64_t>(handle_->node->bytes.size());
@@ -105,12 +113,12 @@ class SweepStream final : public Stream {
     return base + offset;
   }
   int64_t Size() override {
-    Step step(process_, OpKind::Size);
+    Step step(process_, OpKind::Size, path_);
     if (!step.Goes()) return -1;
     return static_cast<int64_t>(handle_->node->bytes.size());
   }
   void Flush() override {
-    Step step(process_, OpKind::Flush);
+    Step step(process_, OpKind::Flush, path_);
     if (!step.Goes()) throw Error(texts::kStreamWriteError);
     handle_->node->durable = handle_->node->bytes;
     // The file's flush writes the journal up to here as well.
@@ -129,6 +137,7 @@ class SweepStream final : public Stream {
   Process& process_;
   std::shared_ptr<Disk::Handle> handle_;
   Disk& disk_;
+  std::string path_;
   size_t position_ = 0;
 };
 
@@ -140,37 +149,51 @@ const std::vector<FailureKind>& FailuresOf(OpKind kind) {
 
 const char* NameOf(FailureKind kind) {
   static const char* const names[] = {"access-denied", "sharing-violation", "missing", "disk-full",
-                                      "short-write",   "device-error",      "refused"};
+                                      "short-write",   "device-error",      "refused", "lost"};
   return names[static_cast<size_t>(kind)];
 }
 
 const char* NameOf(PowerLoss loss) {
   static const char* const names[] = {"killed", "power-lost:truncated", "power-lost:torn",
-                                      "power-lost:unjournaled"};
+                                      "power-lost:unjournaled", "power-lost:deletions-only"};
   return names[static_cast<size_t>(loss)];
 }
 
-Process::Turn Process::Begin(OpKind kind) {
+Process::Turn Process::Begin(OpKind kind, const std::string& path) {
   if (ended_) return {Turn::Dead, FailureKind::AccessDenied, -1};
   const auto index = static_cast<int64_t>(log_.size());
   log_.push_back(kind);
-  if (index == plan_.failAt) return {Turn::Fail, plan_.failure, index};
+  if (index == plan_.failAt) {
+    if (plan_.standing) disk_.Stand(kind, path, plan_.failure, id_);
+    return {Turn::Fail, plan_.failure, index};
+  }
+  if (const std::optional<FailureKind> standing = disk_.Standing(kind, path, id_);
+      standing && !onlooker_)
+    return {Turn::Fail, *standing, index};
   return {Turn::Go, FailureKind::AccessDenied, index};
 }
 
-void Process::Finish(const Turn& turn) {
+void Process::Finish(const Turn& turn, OpKind kind, const std::string& path) {
+  if (turn.is == Turn::Go && afterOperation) afterOperation(kind, path);
   if (turn.is != Turn::Dead && turn.index == plan_.endAfter && !ended_) End(plan_.loss);
 }
 
 void Process::End(PowerLoss loss) {
   if (ended_) return;
   ended_ = true;
+  endedWith_ = loss;
   disk_.EndProcess(id_, loss);
   if (onEnd) onEnd();
 }
 
-Disk::Disk(const Disk& other) : directories_(other.directories_), clock_(other.clock_) {
-  markers = other.markers;
+Disk::Disk(const Disk& other)
+    : capacity(other.capacity),
+      shares(other.shares),
+      markers(other.markers),
+      deleted_(other.deleted_),
+      standing_(other.standing_),
+      directories_(other.directories_),
+      clock_(other.clock_) {
   std::map<const Node*, std::shared_ptr<Node>> copies;
   auto copy = [&](const std::map<std::string, Entry>& from, std::map<std::string, Entry>& to) {
     for (const auto& [key, entry] : from) {
@@ -227,7 +250,55 @@ std::string Disk::Fingerprint() const {
   add(live_, true);
   add(journaled_, false);
   for (const auto& [name, process] : markers) text += name + '\n';
+  for (const std::string& deleted : deleted_) text += deleted + '\n';
+  text += "--" + std::to_string(capacity) + '\n';
+  for (const StandingFault& fault : standing_)
+    text += fault.path + ' ' + NameOf(fault.op) + ' ' + NameOf(fault.failure) + ' ' +
+            std::to_string(fault.process) + '\n';
   return text;
+}
+
+int64_t Disk::FreeBytes() const {
+  int64_t used = 0;
+  for (const auto& [key, entry] : live_) used += static_cast<int64_t>(entry.node->bytes.size());
+  return capacity - used;
+}
+
+void Disk::Stand(OpKind op, const std::string& path, FailureKind failure, uint32_t process) {
+  // A disk that is full stays so for every file, until deletions make room.
+  if (failure == FailureKind::DiskFull) {
+    capacity -= FreeBytes();
+    return;
+  }
+  const bool deletes = op == OpKind::Delete || op == OpKind::Replace || op == OpKind::Rename;
+  if (OnShare(path) && deletes && failure == FailureKind::AccessDenied) {
+    standing_.push_back({op, ParentOf(Key(path)), failure, process, true, true});
+    return;
+  }
+  standing_.push_back({op, Key(path), failure, process, OnShare(path)});
+}
+
+bool Disk::OnShare(const std::string& path) const {
+  const std::string key = Key(path);
+  return std::any_of(shares.begin(), shares.end(), [&](const std::string& folder) {
+    return key.starts_with(Key(folder) + '\\');
+  });
+}
+
+std::optional<FailureKind> Disk::Standing(OpKind op, const std::string& path,
+                                          uint32_t process) const {
+  const bool deletes = op == OpKind::Delete || op == OpKind::Replace || op == OpKind::Rename;
+  for (const StandingFault& fault : standing_) {
+    if (fault.wholeFolder && deletes && fault.path == ParentOf(Key(path))) return fault.failure;
+    if (fault.op == op && fault.path == Key(path) && (fault.lasting || fault.process == process))
+      return fault.failure;
+  }
+  return std::nullopt;
+}
+
+void Disk::Settle() {
+  for (auto& [key, entry] : live_) entry.node->durable = entry.node->bytes;
+  Journal();
 }
 
 Disk::Entry* Disk::Find(const std::string& path) {
@@ -290,9 +361,21 @@ std::vector<std::string> Disk::Names(const std::string& directory,
   return names;
 }
 
-bool Disk::SaveInPlace(const std::string& path, const std::string& bytes) {
+bool Disk::SaveInPlace(const std::string& path, const std::string& bytes, uint32_t by) {
   Entry* entry = Find(path);
-  if (!entry || !Shareable(*entry->node, true, ShareMode::None)) return false;
+  if (!entry) {
+    if (!Fits(static_cast<int64_t>(bytes.size()))) return false;
+    Put(path, bytes);
+    return true;
+  }
+  // The editor writes the file: another process that has it open without sharing it for
+  // writing refuses it.
+  for (const auto& handle : handles_)
+    if (!handle->closed && handle->node == entry->node && handle->process != by &&
+        handle->share != ShareMode::ReadWrite)
+      return false;
+  if (!Fits(static_cast<int64_t>(bytes.size()) - static_cast<int64_t>(entry->node->bytes.size())))
+    return false;
   entry->node->bytes = entry->node->durable = bytes;
   entry->node->lastWrite = Tick();
   Journal();
@@ -302,7 +385,9 @@ bool Disk::SaveInPlace(const std::string& path, const std::string& bytes) {
 bool Disk::SaveThroughTemporary(const std::string& path, const std::string& temporary,
                                 const std::string& bytes) {
   Entry* entry = Find(path);
-  if (!entry || IsOpen(*entry->node) || Find(temporary)) return false;
+  if (!entry || IsOpen(*entry->node) || Find(temporary) ||
+      !Fits(static_cast<int64_t>(bytes.size())))
+    return false;
   auto node = Create(temporary);
   node->bytes = node->durable = bytes;
   Remove(path);
@@ -311,12 +396,44 @@ bool Disk::SaveThroughTemporary(const std::string& path, const std::string& temp
   return true;
 }
 
+bool Disk::Hold(const std::string& path, uint32_t by) {
+  Entry* entry = Find(path);
+  if (!entry || !Shareable(*entry->node, true, ShareMode::Read)) return false;
+  OpenHandle(by, entry->node, true, ShareMode::Read);
+  return true;
+}
+
+bool Disk::MoveClosed(const std::string& from, const std::string& to) {
+  Entry* entry = Find(from);
+  if (!entry || IsOpen(*entry->node) || Find(to)) return false;
+  Move(from, to);
+  Journal();
+  return true;
+}
+
+bool Disk::DeleteClosed(const std::string& path) {
+  Entry* entry = Find(path);
+  if (!entry || IsOpen(*entry->node)) return false;
+  Remove(path);
+  Journal();
+  return true;
+}
+
 void Disk::EndProcess(uint32_t process, PowerLoss loss) {
   for (auto& handle : handles_)
     if (handle->process == process || loss != PowerLoss::None) handle->closed = true;
   std::erase_if(markers, [&](const auto& marker) { return marker.second == process; });
+  std::erase_if(standing_,
+                [&](const auto& fault) { return fault.process == process && !fault.lasting; });
   if (loss == PowerLoss::None) return;
-  if (loss == PowerLoss::Unjournaled) live_ = journaled_;
+  if (loss == PowerLoss::Unjournaled || loss == PowerLoss::DeletionsOnly) {
+    std::set<std::string> gone;
+    if (loss == PowerLoss::DeletionsOnly)
+      for (const std::string& key : deleted_)
+        if (!live_.count(key)) gone.insert(key);
+    live_ = journaled_;
+    for (const std::string& key : gone) live_.erase(key);
+  }
   for (auto& [key, entry] : live_) {
     Node& node = *entry.node;
     if (loss == PowerLoss::Torn) {
@@ -335,21 +452,22 @@ void Disk::EndProcess(uint32_t process, PowerLoss loss) {
 }
 
 bool SweepFileSystem::FileExists(const std::string& path) {
-  Step step(process_, OpKind::Exists);
+  Step step(process_, OpKind::Exists, path);
   return step.Goes() && disk_.Find(path) != nullptr;
 }
 
 bool SweepFileSystem::DeleteFile(const std::string& path) {
-  Step step(process_, OpKind::Delete);
+  Step step(process_, OpKind::Delete, path);
   Disk::Entry* entry = disk_.Find(path);
   // No one shares a file for deletion: a file open anywhere stays.
   if (!step.Goes() || !entry || disk_.IsOpen(*entry->node)) return false;
   disk_.Remove(path);
+  disk_.NoteDeletion(path);
   return true;
 }
 
 bool SweepFileSystem::RenameFile(const std::string& from, const std::string& to) {
-  Step step(process_, OpKind::Rename);
+  Step step(process_, OpKind::Rename, from);
   Disk::Entry* entry = disk_.Find(from);
   if (!step.Goes() || !entry || disk_.IsOpen(*entry->node) || disk_.Find(to) ||
       !disk_.DirectoryExists(ParentOf(to)))
@@ -359,13 +477,15 @@ bool SweepFileSystem::RenameFile(const std::string& from, const std::string& to)
 }
 
 bool SweepFileSystem::CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
-  Step step(process_, OpKind::Copy);
+  Step step(process_, OpKind::Copy, to);
   Disk::Entry* source = disk_.Find(from);
   Disk::Entry* target = disk_.Find(to);
   // The copy reads the source sharing it with readers only, and writes the target exclusively.
   if (!step.Goes() || !source || !disk_.Shareable(*source->node, false, ShareMode::Read) ||
       !disk_.DirectoryExists(ParentOf(to)) || (target && failIfExists) ||
-      (target && disk_.IsOpen(*target->node)))
+      (target && disk_.IsOpen(*target->node)) ||
+      !disk_.Fits(static_cast<int64_t>(source->node->bytes.size()) -
+                  (target ? static_cast<int64_t>(target->node->bytes.size()) : 0)))
     return false;
   const std::shared_ptr<Disk::Node> sourceNode = source->node;
   const std::shared_ptr<Disk::Node> node = target ? target->node : disk_.Create(to);
@@ -376,7 +496,7 @@ bool SweepFileSystem::CopyFile(const std::string& from, const std::string& to, b
 }
 
 bool SweepFileSystem::ReplaceFile(const std::string& from, const std::string& to) {
-  Step step(process_, OpKind::Replace);
+  Step step(process_, OpKind::Replace, to);
   Disk::Entry* source = disk_.Find(from);
   Disk::Entry* target = disk_.Find(to);
   if (!step.Goes() || !source || disk_.IsOpen(*source->node) ||
@@ -384,27 +504,25 @@ bool SweepFileSystem::ReplaceFile(const std::string& from, const std::string& to
     return false;
   if (target) disk_.Remove(to);
   disk_.Move(from, to);
-  // The move writes through: it is on the disk when the call returns.
-  disk_.Journal();
   return true;
 }
 
 std::vector<std::string> SweepFileSystem::FindFiles(const std::string& directory,
                                                     const std::string& pattern) {
-  Step step(process_, OpKind::Find);
+  Step step(process_, OpKind::Find, directory);
   if (!step.Goes()) return {};
   return disk_.Names(directory, pattern);
 }
 
 std::optional<FileStamp> SweepFileSystem::Stamp(const std::string& path) {
-  Step step(process_, OpKind::Stamp);
+  Step step(process_, OpKind::Stamp, path);
   Disk::Entry* entry = disk_.Find(path);
   if (!step.Goes() || !entry) return std::nullopt;
   return FileStamp{static_cast<int64_t>(entry->node->bytes.size()), entry->node->lastWrite};
 }
 
 std::optional<std::string> SweepFileSystem::Identity(const std::string& path) {
-  Step step(process_, OpKind::Identity);
+  Step step(process_, OpKind::Identity, path);
   Disk::Entry* entry = disk_.Find(path);
   if (!step.Goes() || !entry) return std::nullopt;
   return "C0FFEE." + std::to_string(entry->node->index);
@@ -412,7 +530,7 @@ std::optional<std::string> SweepFileSystem::Identity(const std::string& path) {
 
 std::unique_ptr<Stream> SweepFileSystem::Open(const std::string& path, OpenMode mode,
                                               ShareMode share, FileError& why) {
-  Step step(process_, OpKind::Open);
+  Step step(process_, OpKind::Open, path);
   why = FileError::Other;
   if (step.Fails(FailureKind::AccessDenied)) why = FileError::AccessDenied;
   if (step.Fails(FailureKind::SharingViolation)) why = FileError::SharingViolation;
@@ -435,7 +553,7 @@ std::unique_ptr<Stream> SweepFileSystem::OpenNow(const std::string& path, OpenMo
     why = FileError::Other;
     return nullptr;
   }
-  if (entry && !disk_.Shareable(*entry->node, writes, share)) {
+  if (entry && !process_.Onlooker() && !disk_.Shareable(*entry->node, writes, share)) {
     why = FileError::SharingViolation;
     return nullptr;
   }
@@ -444,13 +562,13 @@ std::unique_ptr<Stream> SweepFileSystem::OpenNow(const std::string& path, OpenMo
     node->bytes.clear();
     node->lastWrite = disk_.Tick();
   }
-  return std::make_unique<SweepStream>(process_,
-                                       disk_.OpenHandle(process_.Id(), node, writes, share), disk_);
+  return std::make_unique<SweepStream>(
+      process_, disk_.OpenHandle(process_.Id(), node, writes, share), disk_, path);
 }
 
 std::unique_ptr<Stream> SweepFileSystem::HoldForReading(std::unique_ptr<Stream> written,
                                                         const std::string& path) {
-  Step step(process_, OpKind::Hold);
+  Step step(process_, OpKind::Hold, path);
   written.reset();
   if (!step.Goes()) return nullptr;
   FileError why = FileError::None;
@@ -458,13 +576,13 @@ std::unique_ptr<Stream> SweepFileSystem::HoldForReading(std::unique_ptr<Stream> 
 }
 
 // The disk keeps no alternate streams, so there is never a mark to copy.
-bool SweepFileSystem::CopyZoneIdentifier(const std::string&, const std::string&) {
-  Step step(process_, OpKind::Zone);
+bool SweepFileSystem::CopyZoneIdentifier(const std::string&, const std::string& to) {
+  Step step(process_, OpKind::Zone, to);
   return false;
 }
 
-bool SweepFileSystem::MarkZone(const std::string&, UrlZone) {
-  Step step(process_, OpKind::Zone);
+bool SweepFileSystem::MarkZone(const std::string& path, UrlZone) {
+  Step step(process_, OpKind::Zone, path);
   return false;
 }
 
@@ -474,7 +592,7 @@ std::optional<UrlZone> SweepFileSystem::ZoneOfPath(const std::string&) {
 }
 
 bool SweepFileSystem::CreateDirectory(const std::string& path) {
-  Step step(process_, OpKind::Mkdir);
+  Step step(process_, OpKind::Mkdir, path);
   if (!step.Goes()) return false;
   disk_.AddDirectory(path);
   return true;
@@ -482,14 +600,20 @@ bool SweepFileSystem::CreateDirectory(const std::string& path) {
 
 // Every file of the disk is the user's; an owner that cannot be read is no proof of it.
 bool SweepFileSystem::OwnedByCurrentUser(const std::string& path) {
-  Step step(process_, OpKind::Owner);
+  Step step(process_, OpKind::Owner, path);
   return step.Goes() && disk_.Find(path) != nullptr;
 }
 
 // No file carries a mark; a stream that cannot be looked for may be one.
-bool SweepFileSystem::HasZoneIdentifier(const std::string&) {
-  Step step(process_, OpKind::Marked);
+bool SweepFileSystem::HasZoneIdentifier(const std::string& path) {
+  Step step(process_, OpKind::Marked, path);
   return !step.Goes();
+}
+
+std::optional<VolumeSpace> SweepFileSystem::FreeSpace(const std::string& directory) {
+  Step step(process_, OpKind::Space, directory);
+  if (!step.Goes()) return std::nullopt;
+  return VolumeSpace{disk_.FreeBytes(), disk_.capacity};
 }
 
 bool SweepFileSystem::IsLocalAbsolutePath(const std::string& path) {
@@ -508,7 +632,7 @@ FileError SweepFileSystem::ProbeReplace(const std::string& path, const std::stri
 
 // The disk keeps no access lists: the rights go over when both files are there.
 bool SweepFileSystem::CopyAccess(const std::string& from, const std::string& to) {
-  Step step(process_, OpKind::Rights);
+  Step step(process_, OpKind::Rights, to);
   return step.Goes() && disk_.Find(from) && disk_.Find(to);
 }
 

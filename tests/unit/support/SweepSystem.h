@@ -17,30 +17,31 @@ class SweepSystem final : public Processes, public Session {
 
   uint32_t ProcessId() override { return process_.Id(); }
   std::unique_ptr<RunMarker> ClaimRunMarker(const std::string& name) override {
-    Step step(process_, OpKind::ClaimMarker);
+    Step step(process_, OpKind::ClaimMarker, name);
     if (!step.Goes() || disk_.markers.count(name)) return nullptr;
     disk_.markers[name] = process_.Id();
     return std::make_unique<Marker>(disk_, name, process_.Id());
   }
+  // A pause that fails is cut short: it returns at once.
   void Pause(int milliseconds) override {
     Step step(process_, OpKind::Pause);
     if (step.Goes()) fake_.Pause(milliseconds);
   }
   ProcessStart StartProcess(const std::string& program, const std::string& commandLine,
                             bool wait) override {
-    Step step(process_, OpKind::StartProcess);
+    Step step(process_, OpKind::StartProcess, program);
     if (!step.Goes()) return {false, program, "The system refused to start the process."};
     return fake_.StartProcess(program, commandLine, wait);
   }
   ProcessStart StartProcessIn(const std::string& program, const std::string& commandLine,
                               const std::string& currentDirectory, bool wait) override {
-    Step step(process_, OpKind::StartProcess);
+    Step step(process_, OpKind::StartProcess, program);
     if (!step.Goes()) return {false, program, "The system refused to start the process."};
     return fake_.StartProcessIn(program, commandLine, currentDirectory, wait);
   }
   ProcessStart StartElevated(const std::string& program, const std::string& parameters,
                              const std::string& currentDirectory, bool wait) override {
-    Step step(process_, OpKind::StartProcess);
+    Step step(process_, OpKind::StartProcess, program);
     if (!step.Goes()) return {false, program, "The system refused to start the process."};
     return fake_.StartElevated(program, parameters, currentDirectory, wait);
   }
@@ -57,7 +58,11 @@ class SweepSystem final : public Processes, public Session {
     return fake_.FindSystemProgram(name);
   }
   std::string LocalAppDataDirectory() override { return fake_.LocalAppDataDirectory(); }
-  std::vector<VisibleWindow> VisibleWindows() override { return fake_.VisibleWindows(); }
+  // An ended process sees no windows: its code may go on, but reaches nothing any more.
+  std::vector<VisibleWindow> VisibleWindows() override {
+    if (process_.Ended()) return {};
+    return fake_.VisibleWindows();
+  }
 
  private:
   // Released when its owner lets it go, unless the process's end has released it already.
