@@ -162,9 +162,15 @@ Verdict RunRecovery::RecoverDocument() {
   // away) is judged at a later start.
   if (!version) return LeaveForLater(document_);
   if (record_.written && *version == *record_.written) {
-    // The run put its edits in place and ended before it deleted the document.
-    DeleteWriteBackFiles();
-    return Verdict::Done;
+    // The run, or a start before this one, put the edits in place and ended before it deleted
+    // the document. An editor that saved the document again since then has edits that the
+    // container lacks: they go in over the version put in place.
+    if (ContainerHoldsFile(files_, container_, document_)) {
+      DeleteWriteBackFiles();
+      return Verdict::Done;
+    }
+    record_.containerVersion = *record_.written;
+    record_.written.reset();
   }
   if (*version != record_.containerVersion) return KeepDocument();
   if (ContainerHoldsFile(files_, container_, document_)) {
@@ -412,6 +418,10 @@ void Sweep::SweepRun(const std::string& directory, uint32_t run) {
   std::vector<std::string> runNames;
   for (const std::string& name : files.FindFiles(directory, RunDocumentName(run) + "*"))
     if (RunOfReleasedName(name) == run) runNames.push_back(name);
+  // An editor that outlived the run may still save while this start judges it: a file that is
+  // written meanwhile holds edits that the judgement did not see, and nothing of the run goes.
+  std::vector<std::optional<FileStamp>> listedAs;
+  for (const std::string& name : runNames) listedAs.push_back(files.Stamp(directory + name));
   std::vector<std::string> notices;
   Verdict verdict = Verdict::Leave;
   try {
@@ -425,6 +435,11 @@ void Sweep::SweepRun(const std::string& directory, uint32_t run) {
   // The record stays as long as a file that it accounts for does: one that cannot be deleted
   // now (held by another process) is judged again at a later start.
   bool allGone = true;
+  for (size_t i = 0; i < runNames.size() && verdict == Verdict::Done; ++i) {
+    const std::optional<FileStamp> now = files.Stamp(directory + runNames[i]);
+    if (now && listedAs[i] && now != listedAs[i] && !SameName(runNames[i], record))
+      verdict = Verdict::Leave;
+  }
   if (verdict == Verdict::Done) {
     // Only what the listing showed goes, the record last: until then a later start can still
     // judge the run. Owner files that a crashed editor left beside a file go with it.

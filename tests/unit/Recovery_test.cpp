@@ -628,6 +628,19 @@ TEST_F(RecoveryTest, ARecoveryThatWouldFillTheDiskKeepsTheEdits) {
   }
 }
 
+// The run put its edits in place and ended before it deleted the document, which an editor then
+// saved again: that save goes in over the version put in place, and nothing of it is deleted.
+TEST_F(RecoveryTest, ADocumentSavedAgainAfterItsEditsWentInGoesInToo) {
+  EndedRun("saved again\n");
+  Protect("edited\n");
+  record.written = ReadContainerFingerprint(NativeFileSystem(), container);
+  WriteFile("appdata/Selko/TmpZuvFile.1111.recovery.ini", FormatRecoveryRecord(record));
+  Start();
+  EXPECT_EQ(Read(container).content, "saved again\n");
+  EXPECT_EQ(Read(PathOf("appdata/Selko/SelkoRecovered1.zuvec")).content, "edited\n");
+  EXPECT_FALSE(std::filesystem::exists(PathOf("appdata/Selko/TmpZuvFile.1111.doc")));
+}
+
 TEST_F(RecoveryTest, OnlyTheContainerThatTheRunWroteGoesInPlace) {
   struct Case {
     const char* what;
