@@ -302,6 +302,7 @@ bool DocumentRun::ProtectSavedBeside(const std::string& containerPath) {
         platform_.files, passwordKey_, origin, releaseDirectory_, name, *run_);
     if (protection.outcome == BesideProtection::Outcome::Protected) {
       dialog_.ShowNotice(texts::SavedBesideProtected(containerPath, name, protection.path));
+      LetGoSavedFile(platform_.files, releaseDirectory_, name);
     } else {
       stay = stay || protection.outcome == BesideProtection::Outcome::Left;
       dialog_.ShowError(texts::EditsKept(containerPath, protection.path));

@@ -440,6 +440,9 @@ void Sweep::SweepRun(const std::string& directory, uint32_t run) {
     if (now && listedAs[i] && now != listedAs[i] && !SameName(runNames[i], record))
       verdict = Verdict::Leave;
   }
+  // The user is told before the files go: a start that ends in between leaves the run for the
+  // next one, which tells it again, rather than a protected file that no one was told of.
+  for (const std::string& notice : notices) dialog_.ShowNotice(notice);
   if (verdict == Verdict::Done) {
     // Only what the listing showed goes, the record last: until then a later start can still
     // judge the run. Owner files that a crashed editor left beside a file go with it.
@@ -450,9 +453,7 @@ void Sweep::SweepRun(const std::string& directory, uint32_t run) {
       for (const std::string& owner : OwnerFileNames(name)) files.DeleteFile(directory + owner);
     }
   }
-  // The record, which names where the edits are kept, goes only once the user has been told:
-  // a start that ends before the notice is shown leaves it for the next one to tell.
-  for (const std::string& notice : notices) dialog_.ShowNotice(notice);
+  // The record, which names where the edits are kept, goes only once the user has been told.
   if (verdict == Verdict::Done && allGone && Contains(runNames, record))
     files.DeleteFile(directory + record);
 }

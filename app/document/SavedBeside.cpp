@@ -26,6 +26,22 @@ bool EndsWithNoCase(const std::string& text, std::string_view end) {
 
 // Moves, or else copies, the new container `written` beside the container under the first free
 // name; that name, or nullopt when the container's folder takes none.
+// The container beside `origin`'s container that holds exactly the file at `path`, among those
+// named for `tail`; nullopt when none does.
+std::optional<std::string> BesideContainerHolding(FileSystem& files,
+                                                  const SavedBesideOrigin& origin,
+                                                  const std::string& tail,
+                                                  const std::string& path) {
+  for (int number = 1; number < kBesideNumbers; ++number) {
+    const std::string target =
+        BesideContainerPath(origin.containerPath, origin.storedName, tail, number);
+    // The names are taken in order: past the first free one, none was made.
+    if (!files.FileExists(target)) break;
+    if (ContainerHoldsFile(files, target, path)) return target;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> PlaceBesideContainer(FileSystem& files, const std::string& written,
                                                 const SavedBesideOrigin& origin,
                                                 const std::string& tail) {
@@ -86,6 +102,8 @@ BesideProtection ProtectSavedBeside(FileSystem& files, const TPasswordKey& passw
                                     const std::string& name, uint32_t run) {
   const std::string path = directory + name;
   const std::string tail = name.substr(RunDocumentName(run).size());
+  if (std::optional<std::string> earlier = BesideContainerHolding(files, origin, tail, path))
+    return {BesideProtection::Outcome::Protected, *earlier};
   // Written in the release folder first, where only the user reaches, and read back whole before
   // it goes beside the container. A file of that name is one that an earlier try left.
   const std::string written = path + std::string(kDocumentContainerSuffix);
@@ -112,10 +130,7 @@ BesideProtection ProtectSavedBeside(FileSystem& files, const TPasswordKey& passw
     std::optional<std::string> placed = PlaceBesideContainer(files, written, origin, tail);
     if (!placed)
       placed = KeepElsewhere(files, written, std::string(kDocumentContainerSuffix), directory);
-    if (placed) {
-      files.DeleteFile(path);
-      return gone(BesideProtection::Outcome::Protected, *placed);
-    }
+    if (placed) return {BesideProtection::Outcome::Protected, *placed};
   }
   files.DeleteFile(written);
   // Kept plain, the edits carry the container's mark like every file made from it.
@@ -123,6 +138,11 @@ BesideProtection ProtectSavedBeside(FileSystem& files, const TPasswordKey& passw
   if (std::optional<std::string> kept = KeepElsewhere(files, path, Extension(path), directory))
     return gone(BesideProtection::Outcome::Kept, *kept);
   return {BesideProtection::Outcome::Left, path};
+}
+
+void LetGoSavedFile(FileSystem& files, const std::string& directory, const std::string& name) {
+  files.DeleteFile(directory + name);
+  for (const std::string& owner : OwnerFileNames(name)) files.DeleteFile(directory + owner);
 }
 
 }  // namespace selko

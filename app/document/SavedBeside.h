@@ -54,12 +54,19 @@ struct BesideProtection {
 
 // Protects the file saved as `name` beside run `run`'s released document in `directory` into a
 // new container (BesideContainerPath, the next free number), which carries the container's mark
-// of the web; the saved file and its owner files are deleted only once the new container is
-// whole on the disk. Where the container's folder takes no new file, the new container is kept
-// in `directory` as "SelkoRecovered<n>.zuvec"; where none can be written (the file held, the
-// disk full), the file is kept as it is under such a name, and otherwise stays.
+// of the web, unless a container there holds it already (an earlier try that ended before the
+// user was told). Once protected, the saved file stays for the caller to let go
+// (LetGoSavedFile) when the user has been told where it is, so that a module that ends in
+// between leaves it for a later start to tell. Where the container's folder takes no new file,
+// the new container is kept in `directory` as "SelkoRecovered<n>.zuvec"; where none can be
+// written (the file held, the disk full), the file is kept as it is under such a name, and
+// otherwise stays.
 BesideProtection ProtectSavedBeside(FileSystem& files, const TPasswordKey& passwordKey,
                                     const SavedBesideOrigin& origin, const std::string& directory,
                                     const std::string& name, uint32_t run);
+
+// Deletes the file saved as `name` in `directory`, now protected, with the owner files that an
+// editor left beside it.
+void LetGoSavedFile(FileSystem& files, const std::string& directory, const std::string& name);
 
 }  // namespace selko
