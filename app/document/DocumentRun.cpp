@@ -1,5 +1,7 @@
 #include "app/document/DocumentRun.h"
 
+#include <algorithm>
+
 #include "app/document/EditorWatch.h"
 #include "app/document/ReleaseFolder.h"
 #include "app/document/SavedBeside.h"
@@ -10,6 +12,7 @@
 #include "app/shell/CodeTypes.h"
 #include "app/shell/Launcher.h"
 #include "app/shell/OpenCommand.h"
+#include "base/AsciiText.h"
 #include "base/Error.h"
 #include "base/PathRules.h"
 #include "base/Texts.h"
@@ -287,7 +290,8 @@ void DocumentRun::EndRun(const std::string& containerPath, const std::string& re
       for (const std::string& owner : OwnerFileNames(releasedDocument.substr(directory.size())))
         files.DeleteFile(directory + owner);
     }
-    if (!recordPath_.empty() && documentGone && !savedBesideStay) files.DeleteFile(recordPath_);
+    if (!recordPath_.empty() && documentGone && !savedBesideStay && OnlyRecordLeft())
+      files.DeleteFile(recordPath_);
   }
   dialog_.Terminate();
 }
@@ -309,6 +313,19 @@ bool DocumentRun::ProtectSavedBeside(const std::string& containerPath) {
     }
   }
   return stay;
+}
+
+bool DocumentRun::OnlyRecordLeft() {
+  // A listing that does not show the record itself cannot tell that nothing else is left.
+  const std::vector<std::string> names =
+      platform_.files.FindFiles(releaseDirectory_, RunDocumentName(*run_) + "*");
+  const std::string record = AsciiLowerCased(RunRecordName(*run_));
+  return std::all_of(names.begin(), names.end(),
+                     [&](const std::string& name) {
+                       return RunOfReleasedName(name) != run_ || AsciiLowerCased(name) == record;
+                     }) &&
+         std::any_of(names.begin(), names.end(),
+                     [&](const std::string& name) { return AsciiLowerCased(name) == record; });
 }
 
 void DocumentRun::ClaimRun() {

@@ -379,11 +379,13 @@ class Sweep {
   // containers beside its container, adding what became of each to `notices`; false when one
   // stays for a later start.
   bool ProtectSavedBeside(const std::string& directory, uint32_t run, const RecoveryRecord& record,
+                          const std::vector<std::string>& runNames,
                           std::vector<std::string>& notices);
   // Keeps the plain files of run `run` that no record accounts for under "SelkoRecovered" names,
   // adding where each went to `notices`; Done once none is left. Beside the module, where earlier
   // versions released documents without records, they simply go.
   Verdict KeepUnaccounted(const std::string& directory, uint32_t run, bool recordUnusable,
+                          const std::vector<std::string>& runNames,
                           std::vector<std::string>& notices);
 
   Platform platform_;
@@ -465,7 +467,7 @@ Verdict Sweep::JudgeRun(const std::string& directory, uint32_t run,
   // once its files are gone: a plain file of a run without a record was saved by an editor after
   // the run had ended.
   if (!Contains(runNames, RunRecordName(run)))
-    return KeepUnaccounted(directory, run, false, notices);
+    return KeepUnaccounted(directory, run, false, runNames, notices);
   // A record that this user's runs may not have written is neither acted on nor deleted, and
   // neither are the files beside it.
   const std::string recordPath = directory + RunRecordName(run);
@@ -477,20 +479,25 @@ Verdict Sweep::JudgeRun(const std::string& directory, uint32_t run,
   // document of this run, recovers nothing.
   if (reading.outcome == RecordReading::Outcome::NoRecord ||
       !IsRunDocumentName(reading.record.documentName, run))
-    return KeepUnaccounted(directory, run, true, notices);
+    return KeepUnaccounted(directory, run, true, runNames, notices);
   if (!NamesOwnPlaces(platform_.files, directory, reading.record)) return Verdict::Leave;
   RunRecovery recovery(platform_, dialog_, passwordKey_, directory, run, reading.record, runNames);
   const Verdict verdict = recovery.Recover();
   if (recovery.Notice()) notices.push_back(*recovery.Notice());
-  if (!ProtectSavedBeside(directory, run, reading.record, notices)) return Verdict::Leave;
+  if (!ProtectSavedBeside(directory, run, reading.record, runNames, notices)) return Verdict::Leave;
   return verdict;
 }
 
 bool Sweep::ProtectSavedBeside(const std::string& directory, uint32_t run,
-                               const RecoveryRecord& record, std::vector<std::string>& notices) {
+                               const RecoveryRecord& record,
+                               const std::vector<std::string>& runNames,
+                               std::vector<std::string>& notices) {
   FileSystem& files = platform_.files;
-  const std::vector<std::string> names =
-      SavedBesideNames(files, directory, run, record.documentName);
+  // Only names of the listing that the judgement is made on: a file that it missed is not
+  // deleted with the run either.
+  std::vector<std::string> names;
+  for (const std::string& name : runNames)
+    if (IsSavedBesideName(name, run, record.documentName)) names.push_back(name);
   if (names.empty()) return true;
   // The new containers open with the password of the container, and store its name.
   const std::optional<ContainerHeader> header = ReadHeader(files, record.containerPath);
@@ -517,13 +524,15 @@ bool Sweep::ProtectSavedBeside(const std::string& directory, uint32_t run,
 }
 
 Verdict Sweep::KeepUnaccounted(const std::string& directory, uint32_t run, bool recordUnusable,
+                               const std::vector<std::string>& runNames,
                                std::vector<std::string>& notices) {
   FileSystem& files = platform_.files;
   if (!SameName(directory, PerUserReleaseDirectory(platform_.session))) return Verdict::Done;
   // A listing that missed the record is no sign that there is none: the record is asked for
   // itself before anything of the run is kept as unaccounted for.
   if (files.FileExists(directory + RunRecordName(run)) && !recordUnusable) return Verdict::Leave;
-  for (const std::string& name : SavedBesideNames(files, directory, run, "")) {
+  for (const std::string& name : runNames) {
+    if (!IsSavedBesideName(name, run, "")) continue;
     const std::optional<FileStamp> stamp = files.Stamp(directory + name);
     // An empty file holds nothing to keep; it goes with the run.
     if (!stamp || stamp->size == 0) continue;

@@ -63,18 +63,19 @@ std::optional<std::string> PlaceBesideContainer(FileSystem& files, const std::st
 
 }  // namespace
 
+bool IsSavedBesideName(const std::string& name, uint32_t run, const std::string& documentName) {
+  const std::string record = AsciiLowerCased(RunRecordName(run));
+  const std::string lower = AsciiLowerCased(name);
+  return RunOfReleasedName(name) == run && lower != AsciiLowerCased(documentName) &&
+         lower.compare(0, record.size(), record) != 0 &&
+         !EndsWithNoCase(name, kDocumentContainerSuffix) && !EndsWithNoCase(name, kReleasingSuffix);
+}
+
 std::vector<std::string> SavedBesideNames(FileSystem& files, const std::string& directory,
                                           uint32_t run, const std::string& documentName) {
-  const std::string record = AsciiLowerCased(RunRecordName(run));
   std::vector<std::string> names;
-  for (const std::string& name : files.FindFiles(directory, RunDocumentName(run) + "*")) {
-    const std::string lower = AsciiLowerCased(name);
-    if (RunOfReleasedName(name) != run || lower == AsciiLowerCased(documentName) ||
-        lower.compare(0, record.size(), record) == 0 ||
-        EndsWithNoCase(name, kDocumentContainerSuffix) || EndsWithNoCase(name, kReleasingSuffix))
-      continue;
-    names.push_back(name);
-  }
+  for (const std::string& name : files.FindFiles(directory, RunDocumentName(run) + "*"))
+    if (IsSavedBesideName(name, run, documentName)) names.push_back(name);
   return names;
 }
 

@@ -31,6 +31,8 @@ struct SavedBesideOrigin {
 // record, its release file and the containers that it writes.
 std::vector<std::string> SavedBesideNames(FileSystem& files, const std::string& directory,
                                           uint32_t run, const std::string& documentName);
+// True when `name` is one of those names.
+bool IsSavedBesideName(const std::string& name, uint32_t run, const std::string& documentName);
 
 // The container of a file saved as run `run`'s name followed by a tail (".odt", " - Copy.png"):
 // beside the container `containerPath`, named after it with the tail in place of its document's
