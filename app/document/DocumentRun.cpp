@@ -190,9 +190,24 @@ void DocumentRun::OpenAndProtect(const std::string& containerPath,
     waiting_.reset();
     dialog_.ShowFault(fault.what());
   }
-  ProtectWaitingDocument();
+  if (ProtectWaitingDocument()) KeepLateSaves(releasedDocument);
   dialog_.ProcessMessages();
   EndRun(containerPath, releasedDocument);
+}
+
+void DocumentRun::KeepLateSaves(const std::string& releasedDocument) {
+  // An editor other than the application waited for may save once more as it closes the
+  // document, also after its edits were kept elsewhere: that save is protected, or kept, too.
+  bool keptElsewhere = true;
+  while (keptElsewhere && editorElsewhere_ && !sessionEnded_ && !editsLeftInPlace_) {
+    EditorWatch watch(
+        platform_, releasedDocument, [this] { return sessionEnded_; },
+        [this] { return ProtectSave(); });
+    if (!watch.ReappearsWithin(EditorWatch::kLateSaveMilliseconds)) return;
+    waiting_ = releasedDocument;
+    watch.WaitUntilQuiet();
+    keptElsewhere = ProtectWaitingDocument();
+  }
 }
 
 bool DocumentRun::WriteRunRecord(const std::string& containerPath,
@@ -239,8 +254,8 @@ void DocumentRun::EndSession() {
   EndRun(containerPath, releasedDocument);
 }
 
-void DocumentRun::ProtectWaitingDocument() {
-  if (!waiting_) return;
+bool DocumentRun::ProtectWaitingDocument() {
+  if (!waiting_) return false;
   const ReleasedDocument document = WaitingDocument();
   waiting_.reset();
   FileSystem& files = platform_.files;
@@ -254,14 +269,17 @@ void DocumentRun::ProtectWaitingDocument() {
       dialog_.ShowError(texts::ContainerChanged(document.containerPath, back.keptPath));
     if (back.outcome == WriteBackResult::Outcome::NoSpace)
       dialog_.ShowError(texts::EditsKeptNoSpace(document.containerPath, back.keptPath));
+    return !back.keptPath.empty() && back.keptPath != document.path;
   } catch (const std::exception& fault) {
     dialog_.ShowFault(fault.what());
     files.DeleteFile(document.path + std::string(kDocumentContainerSuffix));
     if (auto kept = KeepEdits(files, document.path, NameKeptPlace())) {
       if (*kept == document.path) LeaveEditsInPlace();
       dialog_.ShowError(texts::EditsKept(document.containerPath, *kept));
+      return *kept != document.path;
     }
   }
+  return false;
 }
 
 BeforeKeeping DocumentRun::NameKeptPlace() {
@@ -396,7 +414,8 @@ bool DocumentRun::OpenReleasedDocument(const std::string& releasedDocument,
   // sign of having it, only the user can say when the document is done with; the watch goes on
   // meanwhile, and a sign that shows and then goes away closes the notice. An application that
   // ran has closed the document as it ended, unless it handed it on to another process.
-  bool editorElsewhere = endedAtOnce;
+  bool& editorElsewhere = editorElsewhere_;
+  editorElsewhere = endedAtOnce;
   if (endedAtOnce) {
     if (!watch.SignWithin(kSingleInstanceMilliseconds) && !sessionEnded_)
       dialog_.ShowNoticeWhile(texts::kShellOpenedNotice, [&watch] { return watch.AwaitsUser(); });

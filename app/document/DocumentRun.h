@@ -100,8 +100,11 @@ class DocumentRun {
   // True while another process has the released document open.
   bool DocumentHeld(const std::string& releasedDocument);
   // Protects the document that the run waits for again, once, and says where the edits went;
-  // a fault is shown and the edits are kept.
-  void ProtectWaitingDocument();
+  // a fault is shown and the edits are kept. True when they were kept in a file of another name.
+  bool ProtectWaitingDocument();
+  // After the edits were kept elsewhere: a late save of the document by an editor other than
+  // the application waited for is protected or kept as well.
+  void KeepLateSaves(const std::string& releasedDocument);
   // Names each place that the edits are about to be kept in, in the run's record first.
   BeforeKeeping NameKeptPlace();
   // The edits stay in this run's released document: it is not deleted, and the run's record
@@ -140,6 +143,8 @@ class DocumentRun {
   // The released document's path while its application has it.
   std::optional<std::string> waiting_;
   bool editsLeftInPlace_ = false;
+  // An editor other than the application waited for may have the document.
+  bool editorElsewhere_ = false;
   // The container's rights refuse its replace: no save goes into it.
   bool containerUnwritable_ = false;
   // A checkpoint is writing the document's new container.
