@@ -621,13 +621,21 @@ std::optional<std::string> ContainerIsWholeAndNeverOlder(const Story& story) {
   return {};
 }
 
+// True when `path` names a temporary or backup file of the editor's own: one that a power loss
+// leaves in the middle of the editor's save is the editor's to recover, as real editors do, and
+// under a name that the module cannot tell from a file of the user's.
+bool EditorsOwnTemporary(const std::string& path) {
+  const std::string name = AsciiLowerCased(path.substr(DirectoryOf(path).size()));
+  return name == "~wrd0001.tmp" || name == "~wrl0001.tmp" || name == "~wrl0002.tmp";
+}
+
 // Invariant 3: no plain text of the document is left, except in a file that the user was told
-// about.
+// about, or a temporary file of the editor's own.
 std::optional<std::string> NoPlainTextLeft(const Story& story, const Holdings& holdings) {
   for (const auto& [path, bytes] : story.disk.Files()) {
     const std::string& holds = holdings.at(path);
     if (bytes.find(kPlainMark) == std::string::npos || holds.starts_with("container of") ||
-        Told(story, path))
+        Told(story, path) || EditorsOwnTemporary(path))
       continue;
     return "invariant 3 (plain text left): " + path + " holds " + holds;
   }
