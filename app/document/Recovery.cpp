@@ -439,7 +439,8 @@ void Sweep::SweepRun(const std::string& directory, uint32_t run) {
   bool allGone = true;
   for (size_t i = 0; i < runNames.size() && verdict == Verdict::Done; ++i) {
     const std::optional<FileStamp> now = files.Stamp(directory + runNames[i]);
-    if (now && now != listedAs[i] && !SameName(runNames[i], record))
+    const bool there = now || files.FileExists(directory + runNames[i]);
+    if (there && now != listedAs[i] && !SameName(runNames[i], record))
       verdict = Verdict::Leave;
   }
   // The user is told before the files go: a start that ends in between leaves the run for the

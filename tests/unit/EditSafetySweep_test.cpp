@@ -777,8 +777,14 @@ class Sweep {
     if (known != nextStarts_.end()) return known->second;
     std::vector<std::pair<std::string, Verdict>> outcomes;
     Story whole = story;
+    // An editor that goes on saves during the next start, which leaves what was written while it
+    // judged for the start after it.
+    const bool editorGoesOn = story.goesOn.has_value();
     const std::vector<OpKind> log = RunModule(whole, kNextStart, nullptr, {});
-    outcomes.emplace_back("next start", Judge(whole));
+    if (editorGoesOn)
+      outcomes.emplace_back("next start; last start", Finish(whole, kLastStart));
+    else
+      outcomes.emplace_back("next start", Judge(whole));
     auto add = [&](const std::string& how, FaultPlan plan) {
       Story next = story;
       RunModule(next, kNextStart, nullptr, plan);
