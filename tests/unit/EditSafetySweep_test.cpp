@@ -194,6 +194,9 @@ struct Story {
   Disk disk;
   std::vector<std::string> told;
   std::map<std::string, int> saved;
+  // The version that the container held when each document was released (by path as the
+  // editor named it): what its editor's saves grew from.
+  std::map<std::string, int> releasedFrom;
   std::vector<int> containerSeen;
   std::vector<std::string> containerAfterRuns;
   bool waitedWithoutEnd = false;
@@ -318,6 +321,7 @@ class Editor {
     const size_t close = commandLine.find('"', open + 1);
     if (open == std::string::npos || close == std::string::npos) return;
     state_.document = commandLine.substr(open + 1, close - open - 1);
+    story_.releasedFrom[state_.document] = ContainerVersion(story_.disk);
     state_.startedAt = now;
     state_.started = true;
   }
@@ -582,8 +586,16 @@ using Holdings = std::map<std::string, std::string>;
 // file that the user was told about together with the container.
 std::optional<std::string> NewestSavesKept(const Story& story, const Holdings& holdings) {
   const int inContainer = story.containerSeen.back();
+  // A save that the container's version grew from: a later run released it and saved that one.
+  auto grewFrom = [&](int version) {
+    for (const auto& [path, saved] : story.saved)
+      if (saved == inContainer && story.releasedFrom.count(path) &&
+          story.releasedFrom.at(path) >= version)
+        return true;
+    return false;
+  };
   for (const auto& [path, version] : story.saved) {
-    if (version == inContainer) continue;
+    if (version == inContainer || grewFrom(version)) continue;
     const std::string plain = "plain v" + std::to_string(version);
     const std::string container = "container of v" + std::to_string(version);
     std::string untold;
@@ -674,6 +686,8 @@ std::string Fingerprint(const Story& story) {
   std::string text = story.disk.Fingerprint();
   for (const std::string& message : story.told) text += message + '\n';
   for (const auto& [path, version] : story.saved) text += path + ' ' + std::to_string(version);
+  for (const auto& [path, version] : story.releasedFrom)
+    text += path + " from " + std::to_string(version);
   text += story.waitedWithoutEnd ? "\nendless\n" : "\n";
   if (story.goesOn)
     text +=
