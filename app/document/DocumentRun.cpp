@@ -190,23 +190,28 @@ void DocumentRun::OpenAndProtect(const std::string& containerPath,
     waiting_.reset();
     dialog_.ShowFault(fault.what());
   }
-  if (ProtectWaitingDocument()) KeepLateSaves(releasedDocument);
+  ProtectWaitingDocument();
+  KeepLateSaves(releasedDocument);
   dialog_.ProcessMessages();
   EndRun(containerPath, releasedDocument);
 }
 
 void DocumentRun::KeepLateSaves(const std::string& releasedDocument) {
   // An editor other than the application waited for may save once more as it closes the
-  // document, also after its edits were kept elsewhere: that save is protected, or kept, too.
-  bool keptElsewhere = true;
-  while (keptElsewhere && editorElsewhere_ && !sessionEnded_ && !editsLeftInPlace_) {
+  // document, also after its edits went back or were kept elsewhere: that save is protected, or
+  // kept, too.
+  while (editorElsewhere_ && !lateSaveWatched_ && !sessionEnded_ && !editsLeftInPlace_ &&
+         !platform_.files.FileExists(releasedDocument)) {
     EditorWatch watch(
         platform_, releasedDocument, [this] { return sessionEnded_; },
         [this] { return ProtectSave(); });
-    if (!watch.ReappearsWithin(EditorWatch::kLateSaveMilliseconds)) return;
+    if (!watch.ReappearsWithin(EditorWatch::kLateSaveMilliseconds)) {
+      lateSaveWatched_ = true;
+      return;
+    }
     waiting_ = releasedDocument;
     watch.WaitUntilQuiet();
-    keptElsewhere = ProtectWaitingDocument();
+    ProtectWaitingDocument();
   }
 }
 
@@ -297,6 +302,10 @@ void DocumentRun::EndRun(const std::string& containerPath, const std::string& re
   files.DeleteFile(ProgramTarget(containerPath));
   const bool savedBesideStay = ProtectSavedBeside(containerPath);
   if (!editsLeftInPlace_) {
+    // A document that is deleted only now is looked for again a while, as after every other
+    // deletion while an editor elsewhere may have had it.
+    if (files.FileExists(releasedDocument) && files.DeleteFile(releasedDocument))
+      KeepLateSaves(releasedDocument);
     files.DeleteFile(releasedDocument);
     // The record stays as long as a file of the run does, so that a later start accounts for
     // every one: a document that another process holds still, a file saved beside it that could
@@ -444,6 +453,7 @@ void DocumentRun::FinishWhenEditorDone(EditorWatch& watch, bool editorElsewhere)
     // An editor other than the application waited for may still have had the document, and
     // save it once more as it closes it: that save is protected like the others.
     if (!editorElsewhere || !watch.ReappearsWithin(EditorWatch::kLateSaveMilliseconds)) {
+      lateSaveWatched_ = true;
       waiting_.reset();
       return;
     }

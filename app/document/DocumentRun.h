@@ -145,6 +145,8 @@ class DocumentRun {
   bool editsLeftInPlace_ = false;
   // An editor other than the application waited for may have the document.
   bool editorElsewhere_ = false;
+  // The document was looked for again a while after its last deletion, and did not come back.
+  bool lateSaveWatched_ = false;
   // The container's rights refuse its replace: no save goes into it.
   bool containerUnwritable_ = false;
   // A checkpoint is writing the document's new container.
