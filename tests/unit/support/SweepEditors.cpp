@@ -9,6 +9,8 @@ const std::vector<EditorFamily>& EditorFamilies() {
   // look is swept: the while is kept short.
   constexpr uint64_t kRuns = 8000;
   constexpr uint64_t kEndsAtOnce = 100;
+  // The families whose faults the others meet as well are swept only as they go, so that the
+  // whole sweep stays within minutes on two cores.
   static const std::vector<EditorFamily> families = {
       {"saves-in-place", kRuns, {{A::Save, 1000, 2}}, Depth::Full},
       {"saves-through-temporary", kRuns, {{A::SaveThroughTemporary, 1000, 2}}, Depth::Full},
@@ -27,19 +29,19 @@ const std::vector<EditorFamily>& EditorFamilies() {
         {A::Save, 1000, 2},
         {A::Close, 7500},
         {A::DropOwnerFile, 7500, 0, "~$"}},
-       Depth::Wide},
+       Depth::Clean},
       {"saves-as-converted",
        kRuns,
        {{A::Save, 1000, 2}, {A::SaveAs, 4000, 3, ".odt"}},
        Depth::Wide},
-      {"saves-as-copy", kRuns, {{A::SaveAs, 1000, 2, " - Copy.png"}}, Depth::Wide},
+      {"saves-as-copy", kRuns, {{A::SaveAs, 1000, 2, " - Copy.png"}}, Depth::Clean},
       {"two-runs-at-once", kRuns, {{A::Save, 1000, 2}, {A::SecondRun, 2000, 3}}, Depth::Wide},
       // A running instance that holds the document, saves twice (the module checkpoints the
       // first), and closes it.
       {"hands-to-instance-that-holds",
        kEndsAtOnce,
        {{A::Hold, 0}, {A::Save, 2000, 2}, {A::Save, 9000, 3}, {A::Close, 12000}},
-       Depth::Wide},
+       Depth::Clean},
       // A running instance that saves by renaming the document to a backup, moving the new file
       // in and deleting the backup, a step at a time while the module looks.
       {"replaces-with-backup",
@@ -52,7 +54,7 @@ const std::vector<EditorFamily>& EditorFamilies() {
         {A::MoveInNew, 8400, 3},
         {A::DeleteBackup, 8800},
         {A::TitleGone, 11000}},
-       Depth::Wide},
+       Depth::Clean},
       // A sync client puts another computer's version in the container's place after the first
       // save was checkpointed; the editor saves again.
       {"sync-client-replaces-container",
@@ -93,7 +95,7 @@ const std::vector<EditorFamily>& EditorFamilies() {
         {A::TitleShows, 16000},
         {A::Save, 17000, 3},
         {A::TitleGone, 20000}},
-       Depth::Wide},
+       Depth::Clean},
       {"crashes-leaving-owner-file",
        kRuns,
        {{A::OwnerFile, 0, 0, ".~lock."}, {A::Hold, 0}, {A::Save, 1000, 2}, {A::Close, 50000}},
@@ -104,7 +106,7 @@ const std::vector<EditorFamily>& EditorFamilies() {
       {"starts-without-a-process",
        kRuns,
        {{A::TitleShows, 0}, {A::Save, 2000, 2}, {A::Save, 9000, 3}, {A::TitleGone, 12000}},
-       Depth::Wide,
+       Depth::Clean,
        false,
        true},
   };
