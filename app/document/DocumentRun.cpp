@@ -343,14 +343,16 @@ bool DocumentRun::ProtectSavedBeside(const std::string& containerPath) {
 }
 
 bool DocumentRun::OnlyRecordLeft() {
-  // A listing that does not show the record itself cannot tell that nothing else is left.
+  // A listing that does not show the record itself cannot tell that nothing else is left. What
+  // counts is a file that may hold edits: the document, or one saved beside it; the run's new
+  // container and its release file hold none that are not elsewhere.
   const std::vector<std::string> names =
       platform_.files.FindFiles(releaseDirectory_, RunDocumentName(*run_) + "*");
   const std::string record = AsciiLowerCased(RunRecordName(*run_));
-  return std::all_of(names.begin(), names.end(),
-                     [&](const std::string& name) {
-                       return RunOfReleasedName(name) != run_ || AsciiLowerCased(name) == record;
-                     }) &&
+  return std::none_of(names.begin(), names.end(),
+                      [&](const std::string& name) {
+                        return IsSavedBesideName(name, *run_, std::string());
+                      }) &&
          std::any_of(names.begin(), names.end(),
                      [&](const std::string& name) { return AsciiLowerCased(name) == record; });
 }

@@ -110,8 +110,8 @@ class DocumentRun {
   // The edits stay in this run's released document: it is not deleted, and the run's record
   // tells later starts to leave it alone.
   void LeaveEditsInPlace();
-  // True when of this run's files only its record is left, as a listing that shows the record
-  // says.
+  // True when no file of this run that may hold edits is left beside its record, as a listing
+  // that shows the record says.
   bool OnlyRecordLeft();
   // The common end of a run that released its document: protects what the editor saved beside
   // it, removes what it made and ends the application.
