@@ -820,6 +820,48 @@ TEST_F(DocumentUnlockTest, AWindowThatShowedTheNameKeepsTheWatchWhileItShowsAnot
   EXPECT_EQ(PerUserFiles(), std::vector<std::string>{});
 }
 
+// A running instance takes the document over; its container cannot take the edits back, so the
+// save is kept elsewhere once the instance's window has gone. The instance saves once more as it
+// closes, after that: the late save is kept as well, and the user told of both.
+TEST_F(DocumentUnlockTest, ALateSaveAfterTheEditsWereKeptElsewhereIsKeptToo) {
+  Protect("report.doc", "pw");
+  files.deleteRefused.insert(container);
+  system.processRunsMilliseconds = 300;
+  uint64_t openedAt = 0;
+  system.onStart = [&](const std::string&) {
+    openedAt = system.now;
+    system.windows = {{7, "TmpZuvFile.4242.doc - Writer"}};
+    return true;
+  };
+  bool savedLate = false;
+  system.onPause = [&] {
+    const uint64_t shown = system.now - openedAt;
+    if (shown == 2000) WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "edited\n");
+    if (shown == 5000) system.windows.clear();
+    if (!savedLate && Exists("appdata/Selko/SelkoRecovered1.zuvec") &&
+        !Exists("appdata/Selko/TmpZuvFile.4242.doc")) {
+      WriteFile("appdata/Selko/TmpZuvFile.4242.doc", "saved late\n");
+      savedLate = true;
+    }
+  };
+  Unlock("pw");
+  files.deleteRefused.clear();
+  EXPECT_TRUE(savedLate);
+  EXPECT_EQ(dialog.errors,
+            (std::vector<std::string>{
+                texts::EditsKept(container, PathOf("appdata/Selko/SelkoRecovered1.zuvec")),
+                texts::EditsKept(container, PathOf("appdata/Selko/SelkoRecovered2.zuvec"))}));
+  EXPECT_EQ(
+      test::ReadBack(NativeFileSystem(), PathOf("appdata/Selko/SelkoRecovered1.zuvec")).content,
+      "edited\n");
+  EXPECT_EQ(
+      test::ReadBack(NativeFileSystem(), PathOf("appdata/Selko/SelkoRecovered2.zuvec")).content,
+      "saved late\n");
+  EXPECT_EQ(Read().content, "original\n");
+  EXPECT_EQ(PerUserFiles(),
+            (std::vector<std::string>{"SelkoRecovered1.zuvec", "SelkoRecovered2.zuvec"}));
+}
+
 // An application that ended at once leaves the user to say when the document is done with.
 // While the notice is shown the watch goes on: a save is in the container before the notice
 // closes, and once the editor's window that showed the document has gone for the quiet time,
