@@ -301,11 +301,13 @@ void DocumentRun::EndRun(const std::string& containerPath, const std::string& re
   FileSystem& files = platform_.files;
   files.DeleteFile(ProgramTarget(containerPath));
   const bool savedBesideStay = ProtectSavedBeside(containerPath);
+  // A document that is deleted only now is looked for again a while, as after every other
+  // deletion while an editor elsewhere may have had it; a late save that nothing could keep
+  // elsewhere then stays where it is.
+  if (!editsLeftInPlace_ && files.FileExists(releasedDocument) &&
+      files.DeleteFile(releasedDocument))
+    KeepLateSaves(releasedDocument);
   if (!editsLeftInPlace_) {
-    // A document that is deleted only now is looked for again a while, as after every other
-    // deletion while an editor elsewhere may have had it.
-    if (files.FileExists(releasedDocument) && files.DeleteFile(releasedDocument))
-      KeepLateSaves(releasedDocument);
     files.DeleteFile(releasedDocument);
     // The record stays as long as a file of the run does, so that a later start accounts for
     // every one: a document that another process holds still, a file saved beside it that could
